@@ -1,0 +1,3 @@
+file(REMOVE_RECURSE
+  "librevuva_screen.a"
+)

@@ -1,0 +1,3 @@
+// Placeholder until this module is built; replace the whole file.
+#include "log/CHAIN.h"
+void ChainACB(ACB*) {}

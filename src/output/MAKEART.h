@@ -1,0 +1,3 @@
+#pragma once
+struct ReaderContext;
+int MakeNewArticle(ReaderContext* rc);  // always 0

@@ -1,0 +1,3 @@
+#pragma once
+struct ReaderContext;
+int MakeMail(ReaderContext* rc);  // always 0

@@ -1,0 +1,3 @@
+#pragma once
+struct ReaderContext;
+int SaveArticle(ReaderContext* rc);

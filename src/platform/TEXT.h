@@ -1,0 +1,43 @@
+// Text at the boundary: Shift-JIS (code page 932) inside, the locale's character set outside.
+#pragma once
+#include <cstdarg>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// Call once at start (setlocale is done here); the conversions follow the locale's codeset.
+void InitLocale();
+bool LocaleIsCp932();
+
+// Shift-JIS to the locale, for the person: a byte or pair that cannot be shown becomes '?'.
+std::string ToLocale(std::string_view cp932);
+// The locale to Shift-JIS, for settings and typed text: characters CP932 cannot hold are dropped.
+std::string FromLocale(std::string_view local);
+// A path or command (bytes of the system) shown inside the reader: unmappable characters as '?'.
+std::string ForDisplay(std::string_view local);
+
+// UTF-8 literal to a std::string of the same bytes.
+inline std::string U8(const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); }
+
+// Shift-JIS text to stdout / stderr, converted.
+void Out(std::string_view cp932);
+void Err(std::string_view cp932);
+void Outf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void Errf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string VFormat(const char* fmt, va_list ap);
+
+// The system's text for an error number, in Shift-JIS for the screen.
+std::string ErrorText(int err);
+// The standard error report "name: text" on stderr: Report takes a Shift-JIS message (the
+// allocation reports), ReportPath a file name as the system gave it.
+void Report(std::string_view cp932Name, int err);
+void ReportPath(const char* path, int err);
+
+// While kept, every line written to stderr is also remembered, so that the start-up errors can
+// be shown again on the main screen after the alternate screen is left.
+void KeepErrors(bool on);
+void ReplayErrors();
+
+}  // namespace text

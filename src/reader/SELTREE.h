@@ -1,0 +1,5 @@
+#pragma once
+struct ReaderContext;
+int SelectTree(ReaderContext* rc);
+int RefreshTreeMenu(ReaderContext* rc);
+int RecolorTreeLines(ReaderContext* rc);

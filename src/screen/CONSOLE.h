@@ -1,0 +1,73 @@
+// The console contract: every screen, pane and menu of the reader talks to this and nothing else.
+// It works on a virtual screen of cells (a Shift-JIS byte and an attribute each); a back-end
+// (the terminal, or the headless one of the tests) shows it and delivers keys.
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace con {
+
+struct TextInfo {
+  int winleft = 1, wintop = 1, winright = 80, winbottom = 25;  // current window, absolute, 1-based
+  int attribute = 7;                                           // attribute of later writes
+  int normattr = 7;
+  int currmode = 3;
+  int screenheight = 25, screenwidth = 80;
+  int curx = 1, cury = 1;  // cursor, relative to the window
+};
+
+// --- geometry and output (positions are 1-based) ---
+void window(int left, int top, int right, int bottom);  // absolute; an invalid one is ignored
+void gotoxy(int x, int y);                               // relative to the window
+int wherex();
+int wherey();
+void cputs(const char* s);  // Shift-JIS; a double-byte character fills two cells
+void putch(int c);          // one byte
+void clreol();
+void clrscr();
+void insline();
+void delline();
+int gettext(int left, int top, int right, int bottom, void* cells);  // 2 bytes per cell
+int puttext(int left, int top, int right, int bottom, const void* cells);
+void gettextinfo(TextInfo* info);
+void textattr(int attr);
+void normvideo();
+void _setcursortype(int shape);  // 0 hidden, 1 block, 2 normal, 3 insert
+void setwscroll(bool on);        // the _wscroll switch: a write past the window's end scrolls it
+bool wscroll();
+// Plain output at the cursor that scrolls the whole screen (the fallback panes, the boss file).
+void print(const char* s);
+
+// --- keys and time ---
+void delay(int ms);
+uint16_t bioskey(int cmd);  // 0: wait, scan << 8 | character; 1: nonzero when a key waits; 2: shift state
+int kbhit();
+int getch();       // next byte (the trail byte of a typed double-byte character)
+void flushkeys();  // discard the type-ahead
+// Sleep until a key arrives or timeout_ms passes (-1: no limit); true when a key waits.
+bool waitkey(int timeout_ms);
+time_t now();  // wall clock in seconds (the headless back-end's clock is set by the test)
+struct timespec nowPrecise();
+
+// --- the session ---
+// Terminal back-end on the controlling terminal; false (with a reason) when the terminal cannot
+// host the full-screen interface (not a terminal, or smaller than 72x14).
+bool startTerminal(std::string* why);
+bool active();     // a back-end is up
+void flush();      // show what changed (done before every key wait anyway)
+void repaint();    // send the whole screen again (after an outside program drew over it)
+void suspend();    // give the terminal to an outside program: cooked mode, cursor shown
+void resume();     // take it back and repaint
+void endTerminal();  // give the terminal back exactly as it was
+// Read the terminal size again (after a shell); the virtual screen takes the new size.
+void refreshSize();
+
+// Run a command line through /bin/sh -c with the terminal handed over; the shell's status
+// as system() gives it (-1 when it could not run).
+int runCommand(const std::string& cmdline);
+
+// Bytes sent to the terminal so far (for the benchmarks of the renderer).
+uint64_t bytesSent();
+
+}  // namespace con

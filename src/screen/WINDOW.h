@@ -1,0 +1,18 @@
+// Saved screen rectangles, frames and the two message panes.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct ReaderContext;
+
+struct WindowSave {
+  int top = 0, left = 0, bottom = 0, right = 0;  // absolute, 1-based
+  int32_t size = 0;                              // bytes of the copy
+  std::vector<uint8_t> cells;                    // 2 bytes per cell, row by row
+};
+
+int SaveWindow(ReaderContext* rc, WindowSave* ws);  // 0, or -1 (after its pane)
+int RestoreWindow(WindowSave* ws);                  // 0, or -1 (the copy stays)
+void MakeBorder(int top, int left, int bottom, int right, const char* title, const char* footer);
+void ErrorPane(ReaderContext* rc, const char* message);
+void InformPane(ReaderContext* rc, const char* message);
