@@ -86,6 +86,15 @@ if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
 
+# e2e_progs at CMakeLists.txt:90 (file)
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/e2e/progs/*.cpp")
+set(OLD_GLOB
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
 # e2e_tests at CMakeLists.txt:71 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/e2e/test_*.sh")
 set(OLD_GLOB

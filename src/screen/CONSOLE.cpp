@@ -29,6 +29,7 @@ bool waitkey(int) { return false; }
 time_t now() { return time(nullptr); }
 struct timespec nowPrecise() { struct timespec t{}; clock_gettime(CLOCK_REALTIME, &t); return t; }
 bool startTerminal(std::string* why) { *why = "no terminal back-end yet"; return false; }
+void enterFullScreen() {}
 bool active() { return false; }
 void flush() {}
 void repaint() {}

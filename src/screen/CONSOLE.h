@@ -51,9 +51,14 @@ time_t now();  // wall clock in seconds (the headless back-end's clock is set by
 struct timespec nowPrecise();
 
 // --- the session ---
-// Terminal back-end on the controlling terminal; false (with a reason) when the terminal cannot
-// host the full-screen interface (not a terminal, or smaller than 72x14).
+// Terminal back-end on the controlling terminal: records the terminal's modes, enters the
+// alternate screen and installs the signal handlers that give the terminal back; output stays in
+// line mode (the start-up progress is printed there). False (with a reason, Shift-JIS) when the
+// terminal cannot host the full-screen interface (not a terminal, or smaller than 72x14).
 bool startTerminal(std::string* why);
+// From here on the virtual screen is shown: raw mode, keyboard protocols asked for, the screen
+// painted before every key wait.
+void enterFullScreen();
 bool active();     // a back-end is up
 void flush();      // show what changed (done before every key wait anyway)
 void repaint();    // send the whole screen again (after an outside program drew over it)

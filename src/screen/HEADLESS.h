@@ -19,12 +19,16 @@ void pushKey(uint16_t biosword, bool shift = false);
 void pushKeys(std::initializer_list<uint16_t> keys);
 void pushText(const std::string& cp932);  // each byte a key (a double-byte character: lead, trail)
 size_t pendingKeys();
+// A key that becomes available when the clock reaches t (waiting advances the clock to it).
+void pushKeyAt(time_t t, uint16_t biosword, bool shift = false);
 // What happens when the reader waits for a key and none is queued. The default throws
 // OutOfKeys so that a test never hangs.
 struct OutOfKeys {};
 void onEmpty(std::function<void()> hook);
 
-void setClock(time_t t);  // the clock waitkey() and now() see; waiting advances it
+// The clock now() sees. waitkey(ms) with nothing due advances it by ms; with no key queued and
+// none scheduled, an endless wait calls the onEmpty hook.
+void setClock(time_t t);
 time_t clock();
 
 // Commands given to runCommand(), in order; the command is still run through /bin/sh.
