@@ -1,13 +1,30 @@
+// Start-up: settings from the environment and the command line, the start screen, the analysis
+// of every log argument.
 #pragma once
+#include <string>
+#include <vector>
+
 struct ReaderContext;
 struct AttentionNode;
 
-// Options that only this build has (they begin with "--").
+// Options that only this build has; they begin with "--" and so never meet the option table.
 struct ExtensionOptions {
   bool list = false;  // --list: analyse, print the listing, no full-screen interface
   bool help = false;  // --help
 };
 
 int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext);
+
+// The parts of Init that tests drive on their own.
+void SetDefaults(ReaderContext* rc, int rows, int cols);
+void ReadEnvironment(ReaderContext* rc);
+bool ApplyOption(ReaderContext* rc, const char* arg);  // false: the argument is a log-file name
+void FinishPaths(ReaderContext* rc);
+// Log-file arguments with "*" or "?" expanded in sorted order; no match keeps the argument.
+std::vector<std::string> ExpandArgument(const char* arg);
+
 AttentionNode* SetAttentionString(char* value);
 void FreeAttentionList(AttentionNode* list);
+
+// The usage text, Shift-JIS, with "ＺＮＢ" filled in; withExtensions adds this build's options.
+std::string UsageText(bool withExtensions);

@@ -143,6 +143,11 @@ std::string ForDisplay(std::string_view local) {
   return Convert(g_disp, g_codeset, "CP932", local, "?", SkipLocale);
 }
 
+void OutLocal(std::string_view local) {
+  fflush(stdout);
+  WriteAll(STDOUT_FILENO, std::string(local));
+}
+
 void Out(std::string_view cp932) {
   fflush(stdout);
   WriteAll(STDOUT_FILENO, ToLocale(cp932));

@@ -1,0 +1,43 @@
+#include "main/TERM.h"
+
+#include "main/REVUVA.h"
+#include "platform/TEXT.h"
+#include "screen/CONSOLE.h"
+#include "screen/WINDOW.h"
+
+int Term(ReaderContext* rc) {
+  con::_setcursortype(2);
+  for (BCB* b = rc->firstBoard; b;) {
+    for (ACB* a = b->firstArticle; a;) {
+      ACB* next = a->next;
+      delete a;
+      a = next;
+    }
+    BCB* next = b->next;
+    delete b;
+    b = next;
+  }
+  rc->firstBoard = rc->lastBoard = rc->currentBoard = nullptr;
+  rc->currentArticle = nullptr;
+  AttentionNode* n = rc->attentionList;
+  while (n) {
+    AttentionNode* next = n->next;
+    delete n;
+    n = next;
+  }
+  rc->attentionList = nullptr;
+
+  if (rc->startScreenSaved) {
+    con::window(1, 1, rc->startTextInfo.screenwidth, rc->startTextInfo.screenheight);
+    RestoreWindow(&rc->startScreen);
+    con::gotoxy(rc->startTextInfo.curx, rc->startTextInfo.cury);
+    rc->startScreenSaved = false;
+  }
+  // Leaving the alternate screen is what puts the user's screen back.
+  con::endTerminal();
+  // Errors printed during the analysis were on the alternate screen: show them again here.
+  text::ReplayErrors();
+  text::KeepErrors(false);
+  text::Outf("%s ログ・リーダー終了\n", HostName);
+  return 0;
+}
