@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Start-up and end in a real terminal: the banner, the usage text, the closing line, readable
+# Japanese, the exit status, and an error that stays on the screen after the end.
+. "$(dirname "$0")/lib.sh"
+REVUVA=$1
+
+# No arguments: banner, usage, closing line; status 255.
+e2e_start 80 25 "$REVUVA"
+e2e_wait_exit
+e2e_wait "ＺＮＢ ログ・リーダー終了"
+screen=$(e2e_screen)
+grep -qF "ＺＮＢ ログ・リーダー (for ＤＯＳ／Ｖ), Ver ４.７８" <<<"$screen" || e2e_fail "banner missing"
+grep -qF "コマンド文法" <<<"$screen" || e2e_fail "usage text missing"
+grep -qF -- "-ep エディターパス" <<<"$screen" || e2e_fail "usage text garbled"
+[ "$E2E_RC" = 255 ] || e2e_fail "exit status $E2E_RC, expected 255"
+e2e_tty_intact
+e2e_stop
+
+# A log that cannot be opened: the error stays readable after the start screen comes back.
+E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
+e2e_start 80 25 "$REVUVA" /nonexistent/missing.log
+e2e_wait_exit
+e2e_wait "ＺＮＢ ログ・リーダー終了"
+grep -qF "/nonexistent/missing.log" <"$E2E_DIR/stderr" || e2e_fail "no error on stderr: $(e2e_stderr)"
+# On the screen, after the closing line's screen came back: banner, the error, the closing line.
+screen=$(e2e_screen)
+grep -qF "/nonexistent/missing.log: No such file or directory" <<<"$screen" || e2e_fail "error not on the screen"
+grep -qF "ＺＮＢ ログ・リーダー (for" <<<"$screen" || e2e_fail "banner missing"
+[ "$E2E_RC" = 253 ] || e2e_fail "exit status $E2E_RC, expected 253"
+e2e_tty_intact
+e2e_pass
