@@ -36,7 +36,7 @@ e2e_start() {
   cat >"$E2E_DIR/run.sh" <<RUN
 cd $(printf '%q' "$PWD")
 stty -g >$E2E_DIR/stty.before
-$cmd 2> >(tee $E2E_DIR/stderr >\&2)
+$cmd 2> >(tee $E2E_DIR/stderr >&2)
 echo \$? >$E2E_DIR/rc.tmp
 stty -g >$E2E_DIR/stty.after
 mv $E2E_DIR/rc.tmp $E2E_DIR/rc
