@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "main/REVUVA.h"
+#include "platform/COMMAND.h"
+#include "platform/DOSTEXT.h"
+#include "platform/TEXT.h"
+
+namespace {
+
+std::string U8(const char8_t* s) { return text::U8(s); }
+
+TEST(Text, ShiftJisToUtf8AndBack) {
+  EXPECT_EQ(text::ToLocale("･･･ 未読なし"), U8(u8"･･･ 未読なし"));
+  EXPECT_EQ(text::FromLocale(U8(u8"注目 ┃┣┗ ～")), "注目 ┃┣┗ ～");
+  EXPECT_EQ(text::ToLocale("plain ascii"), "plain ascii");
+}
+
+TEST(Text, WhatCannotBeShownIsMarkedAndWhatCannotBeHeldIsDropped) {
+  // A lead byte without its trail byte, then an unassigned pair, then a valid character.
+  EXPECT_EQ(text::ToLocale("\x82 " "\x82\x41" "あ"), "? ?" + U8(u8"あ"));
+  // An emoji (U+1F600) has no Shift-JIS form.
+  EXPECT_EQ(text::FromLocale(std::string("a\xf0\x9f\x98\x80" "b")), "ab");
+  EXPECT_EQ(text::ForDisplay(std::string("a\xf0\x9f\x98\x80" "b")), "a?b");
+}
+
+TEST(Text, FormatHasNoLengthLimit) {
+  std::string big(5000, 'x');
+  EXPECT_EQ(text::Format("<%s>", big.c_str()).size(), 5002u);
+}
+
+TEST(Command, QuotingKeepsOneWordAndRunsNothing) {
+  const char* dir = "/tmp/revuva quote test; touch /tmp/revuva-quote-pwned '\"$(x)";
+  std::string cmd = "printf '%s' " + command::Quote(dir) + " >/tmp/revuva-quote-out";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  FILE* f = fopen("/tmp/revuva-quote-out", "r");
+  ASSERT_NE(f, nullptr);
+  char buf[256] = {};
+  size_t n = fread(buf, 1, sizeof buf - 1, f);
+  fclose(f);
+  EXPECT_EQ(std::string(buf, n), dir);
+  EXPECT_NE(access("/tmp/revuva-quote-pwned", F_OK), 0);
+  unlink("/tmp/revuva-quote-out");
+}
+
+class ArticleText : public ::testing::Test {
+ protected:
+  std::string path;
+  void SetUp() override {
+    char name[] = "/tmp/revuva-dostext-XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    path = name;
+  }
+  void TearDown() override { unlink(path.c_str()); }
+  void write(const std::string& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  }
+  ACB article(int64_t offset, uint32_t length) {
+    ACB a;
+    a.logFile = path.c_str();
+    a.offset = offset;
+    a.length = length;
+    return a;
+  }
+};
+
+TEST_F(ArticleText, BytesAreReadUntranslated) {
+  write("head\r\nMessage  #1\r\nbody\r\n\x1a tail");
+  ACB a = article(6, 20);
+  std::string bytes;
+  int err = 0;
+  ASSERT_TRUE(dostext::ReadArticleBytes(&a, &bytes, &err));
+  EXPECT_EQ(bytes, "Message  #1\r\nbody\r\n\x1a");
+}
+
+TEST_F(ArticleText, DosLinesDropCrStopAtCtrlZAndKeepALastLineWithoutLineEnd) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\r\n\r\nb\r\n", {"a", "", "b"}},
+      {"a\r\n\x1a" "b\r\n", {"a"}},
+      {"a\rb\r\n", {"ab"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    dostext::SplitDosLines(c.bytes, &lines);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+TEST_F(ArticleText, ALogThatShrankIsAReadFailure) {
+  write("short\r\n");
+  ACB a = article(2, 100);
+  std::string bytes;
+  int err = 0;
+  EXPECT_FALSE(dostext::ReadArticleBytes(&a, &bytes, &err));
+  EXPECT_NE(err, 0);
+  ACB gone = article(0, 1);
+  gone.logFile = "/nonexistent/revuva.log";
+  EXPECT_FALSE(dostext::ReadArticleBytes(&gone, &bytes, &err));
+  EXPECT_EQ(err, ENOENT);
+}
+
+TEST_F(ArticleText, WriteDosLineEndsWithCrLf) {
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_TRUE(dostext::WriteDosLine(f, "abc"));
+  ASSERT_TRUE(dostext::WriteDosLine(f, ""));
+  fclose(f);
+  f = fopen(path.c_str(), "rb");
+  char buf[16] = {};
+  size_t n = fread(buf, 1, sizeof buf, f);
+  fclose(f);
+  EXPECT_EQ(std::string(buf, n), "abc\r\n\r\n");
+}
+
+TEST_F(ArticleText, FileStatusSeesNanoseconds) {
+  write("x");
+  filestat::Status a, b;
+  ASSERT_TRUE(filestat::Get(path, &a));
+  struct timespec times[2] = {a.mtime, a.mtime};
+  times[1].tv_nsec = (a.mtime.tv_nsec + 1) % 1000000000;
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  ASSERT_TRUE(filestat::Get(path, &b));
+  EXPECT_FALSE(a == b);
+  EXPECT_TRUE(filestat::IsDirectory("/tmp"));
+  EXPECT_FALSE(filestat::IsDirectory(path));
+}
+
+}  // namespace
