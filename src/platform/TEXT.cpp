@@ -78,7 +78,8 @@ std::string Convert(Converter& c, const std::string& from, const std::string& to
 
 size_t SkipSjis(const unsigned char* p, size_t n) {
   bool lead = (p[0] >= 0x81 && p[0] <= 0x9F) || (p[0] >= 0xE0 && p[0] <= 0xFC);
-  return (lead && n >= 2) ? 2 : 1;
+  bool trail = n >= 2 && ((p[1] >= 0x40 && p[1] <= 0x7E) || (p[1] >= 0x80 && p[1] <= 0xFC));
+  return (lead && trail) ? 2 : 1;
 }
 
 size_t SkipLocale(const unsigned char* p, size_t n) {
