@@ -244,6 +244,7 @@ int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
 
   if (!ext->list) {
     std::string why;
+    text::FlushOut();
     if (!con::startTerminal(&why)) {
       text::Err(why + "\n");
       return 254;

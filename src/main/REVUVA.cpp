@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  text::FlushOut();
   con::enterFullScreen();
   for (;;) {
     if (SelectBoardNo(&rc) < 0) break;

@@ -34,10 +34,12 @@ int Term(ReaderContext* rc) {
     rc->startScreenSaved = false;
   }
   // Leaving the alternate screen is what puts the user's screen back.
+  text::FlushOut();
   con::endTerminal();
   // Errors printed during the analysis were on the alternate screen: show them again here.
   text::ReplayErrors();
   text::KeepErrors(false);
   text::Outf("%s ログ・リーダー終了\n", HostName);
+  text::FlushOut();
   return 0;
 }

@@ -144,18 +144,30 @@ std::string ForDisplay(std::string_view local) {
   return Convert(g_disp, g_codeset, "CP932", local, "?", SkipLocale);
 }
 
-void OutLocal(std::string_view local) {
+// Progress output comes in many small pieces (a number per article): gather them and write at
+// line ends or when enough has piled up.
+namespace {
+std::string g_outBuffer;
+void Gather(const std::string& local) {
+  g_outBuffer += local;
+  if (g_outBuffer.size() >= 8192 || local.find('\n') != std::string::npos) FlushOut();
+}
+}  // namespace
+
+void FlushOut() {
   fflush(stdout);
-  WriteAll(STDOUT_FILENO, std::string(local));
+  if (g_outBuffer.empty()) return;
+  std::string s;
+  s.swap(g_outBuffer);
+  WriteAll(STDOUT_FILENO, s);
 }
 
-void Out(std::string_view cp932) {
-  fflush(stdout);
-  WriteAll(STDOUT_FILENO, ToLocale(cp932));
-}
+void OutLocal(std::string_view local) { Gather(std::string(local)); }
+
+void Out(std::string_view cp932) { Gather(ToLocale(cp932)); }
 
 void ErrRaw(const std::string& local) {
-  fflush(stdout);
+  FlushOut();
   if (g_keepErrors) g_keptErrors += local;
   WriteAll(STDERR_FILENO, local);
 }

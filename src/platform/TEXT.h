@@ -20,6 +20,8 @@ std::string ForDisplay(std::string_view local);
 // UTF-8 literal to a std::string of the same bytes.
 inline std::string U8(const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); }
 
+// Standard output is gathered and written at line ends; this writes what is pending.
+void FlushOut();
 // Bytes already in the locale's character set (paths, argument strings) to stdout.
 void OutLocal(std::string_view local);
 // Shift-JIS text to stdout / stderr, converted.
