@@ -1,3 +1,160 @@
-// Placeholder until this module is built; replace the whole file.
+// The end of reading: while the print list holds articles, the print run is offered first
+// (print, edit, or end keeping or deleting the list); then " 終了しますか？ ".
 #include "reader/QUITREAD.h"
-int QuitReading(ReaderContext*) { return 1; }
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "main/REVUVA.h"
+#include "output/PRTART.h"
+#include "platform/COMMAND.h"
+#include "platform/TEXT.h"
+#include "reader/SELBNO.h"
+#include "screen/CONSOLE.h"
+#include "screen/GETK.h"
+#include "screen/MENU.h"
+#include "screen/WINDOW.h"
+
+namespace {
+
+enum PrintChoice { ChoicePrint = 0, ChoiceEdit = 1, ChoiceKeep = 2, ChoiceDelete = 3 };
+
+// Enter takes the line; Esc leaves the print run for the question, keeping the list.
+const MenuKey PrintRunKeys[] = {{KeyEnter, nullptr}, {KeyEsc, nullptr}};
+
+const char* const PrintRunTexts[] = {
+    " 印刷を実行 ",
+    " 印刷内容を編集 ",
+    " 終了（印刷ファイルを残す） ",
+    " 終了（印刷ファイルを削除する） ",
+};
+
+const char* const PrintRunHelpLines[] = {
+    "",
+    "  ↓、２      　：選択行のダウンスクロール  ",
+    "  ↑、８      　：選択行のアップスクロール  ",
+    "  Page/Roll Up　：選択行のページアップ",
+    "  Page/Roll Down：選択行のページダウン",
+    "  ﾘﾀｰﾝ    　　　：選択行の決定",
+    "",
+    "　Home  　　　　：ボスが来た！",
+    "  ！　　　　　　：Ｄｏｓ－Ｓｈｅｌｌの起動",
+    "  ？、Help(End) ：ヘルプメッセージの表示",
+    "",
+};
+const HelpText PrintRunHelp = {static_cast<int>(std::size(PrintRunHelpLines)), PrintRunHelpLines};
+
+// The print-run menu: the index of the chosen line, or -1 to go on to the question.
+int RunPrintMenu(ReaderContext* rc) {
+  MenuLine lines[std::size(PrintRunTexts)];
+  for (size_t i = 0; i < std::size(lines); ++i) {
+    lines[i].flags = 0;
+    lines[i].fg = 15;
+    lines[i].bg = 0;
+    lines[i].text = PrintRunTexts[i];
+    lines[i].keyCount = static_cast<int>(std::size(PrintRunKeys));
+    lines[i].keys = PrintRunKeys;
+    lines[i].data = reinterpret_cast<void*>(static_cast<intptr_t>(i));
+    lines[i].prev = i > 0 ? &lines[i - 1] : nullptr;
+    lines[i].next = i + 1 < std::size(lines) ? &lines[i + 1] : nullptr;
+  }
+  MenuDescriptor md;
+  std::strcpy(md.name, "SPOOL");
+  md.flags = 0;
+  md.lineCount = static_cast<int>(std::size(lines));
+  md.top = (rc->screenRows - 3) / 2;
+  md.left = (rc->screenCols - 34) / 2;
+  md.height = 4;
+  md.width = 34;
+  md.startIndex = 0;
+  md.titleAttr = 7;
+  md.title = " 印刷選択処理メニュー ";
+  md.footer = nullptr;
+  md.refresh = nullptr;
+  md.afterAction = nullptr;
+  md.help = &PrintRunHelp;
+  md.firstLine = &lines[0];
+  int chosen = menu(rc, &md);
+  if (chosen < 0 || rc->lastKey == KeyEsc) return -1;
+  return chosen;
+}
+
+// What the error pane says after a command failed: the system's text where the interpreter could
+// not run, else how the command ended (an exit status alone carries no system error number).
+std::string FailureText(int status, int err) {
+  if (status == -1) return text::ErrorText(err);
+  if (WIFEXITED(status)) {
+    int code = WEXITSTATUS(status);
+    if (code == 127) return text::ErrorText(ENOENT);
+    if (code == 126) return text::ErrorText(EACCES);
+    return text::Format("終了コード %d", code);
+  }
+  if (WIFSIGNALED(status)) return text::Format("シグナル %d", WTERMSIG(status));
+  return text::ErrorText(err);
+}
+
+// The print command or the editor on the list file; the file name is quoted so that a response
+// directory with blanks or shell characters stays one argument and never runs anything.
+void RunOnPrintList(ReaderContext* rc, const std::string& program) {
+  std::string cmdline = program + " " + command::Quote(PrintListPath(rc));
+  con::_setcursortype(3);
+  errno = 0;
+  int status = con::runCommand(cmdline);
+  int err = errno;
+  if (status != 0) {
+    std::string message = text::ForDisplay(command::InterpreterName()) + " : " +
+                          FailureText(status, err);
+    ErrorPane(rc, message.c_str());
+  }
+  con::_setcursortype(0);
+}
+
+}  // namespace
+
+int QuitReading(ReaderContext* rc) {
+  // In the board-move popup Esc and Q only close the popup.
+  if (boardMenuDepth > 1) return 1;
+
+  while (rc->flags & FlagPrintList) {
+    int chosen = RunPrintMenu(rc);
+    if (chosen < 0) break;
+
+    WindowSave screen;
+    screen.top = 1;
+    screen.left = 1;
+    screen.bottom = rc->screenRows;
+    screen.right = rc->screenCols;
+    if (SaveWindow(rc, &screen) != 0) return 1;
+
+    bool done = false;
+    switch (chosen) {
+      case ChoicePrint:
+        RunOnPrintList(rc, rc->printCommand);
+        break;
+      case ChoiceEdit:
+        RunOnPrintList(rc, rc->editorPath);
+        break;
+      case ChoiceKeep:
+        rc->flags &= ~FlagPrintList;
+        done = true;
+        break;
+      case ChoiceDelete:
+        // A list that is already gone is as good as deleted.
+        unlink(PrintListPath(rc).c_str());
+        rc->flags &= ~FlagPrintList;
+        done = true;
+        break;
+      default:
+        break;
+    }
+    RestoreWindow(&screen);
+    if (done) break;
+  }
+
+  return SelectYesNo(rc, " 終了しますか？ ", nullptr, nullptr) == 1 ? 1 : 0;
+}
