@@ -1,3 +1,98 @@
-// Placeholder until this module is built; replace the whole file.
+// A mail reply, or a new mail to an ID the user types, written with the outside editor into an
+// upload file of the response directory.
 #include "output/MAKEMAIL.h"
-int MakeMail(ReaderContext*) { return 0; }
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "main/REVUVA.h"
+#include "output/UPLOAD.h"
+#include "platform/TEXT.h"
+#include "screen/WINDOW.h"
+
+namespace {
+
+constexpr int LastMailNumber = 99;  // mal01234.#99: the extension holds two digits
+
+// Asks for the recipient until a valid ID is typed; false when the user gave up (Esc or an
+// empty line) or the pane could not be shown.
+bool AskRecipient(ReaderContext* rc, int* id) {
+  for (;;) {
+    char typed[1024];
+    int got = upload::AskLine(rc, "送り先ＩＤ（ＩＤ番号）：", 23, 25, 24, typed, sizeof typed);
+    if (got <= 0) return false;
+    if (upload::ParseRecipient(typed, static_cast<size_t>(got), id)) return true;
+    ErrorPane(rc, "  ＩＤ番号が誤りです。正しい数値を入力して下さい  ");
+  }
+}
+
+void Write(ReaderContext* rc, uint16_t kind, ACB* source, int id, upload::WholeScreen* screen) {
+  const std::string& prefix = rc->responsePath;
+  std::string path;
+  FILE* f = nullptr;
+  int err = 0;
+  auto nameFor = [&](int n) { return text::Format("%smal%05d.#%02d", prefix.c_str(), id, n); };
+  if (!upload::CreateFirstFree(nameFor, LastMailNumber, &path, &f, &err)) {
+    screen->Restore();
+    if (err == EEXIST) upload::NoFreeNamePane(rc, path);
+    else upload::FileError(rc, path, err);
+    return;
+  }
+  auto discard = [&] {
+    if (f) fclose(f);
+    f = nullptr;
+    unlink(path.c_str());
+    screen->Restore();
+  };
+
+  if (kind == 'W') {
+    char title[1024];
+    int got = upload::AskTitle(rc, title, sizeof title);
+    if (got < 0) return discard();
+    if (!upload::WriteLine(rc, f, path, std::string(title, static_cast<size_t>(got)))) return discard();
+  } else if (source) {
+    if (!upload::WriteLine(rc, f, path, "Re:" + source->title)) return discard();
+  }
+  if (source && !upload::WriteQuote(rc, f, path, source, rc->quotePrompt, false)) return discard();
+  FILE* done = f;
+  f = nullptr;
+  if (fclose(done) != 0) {
+    int e = errno;
+    upload::FileError(rc, path, e);
+    return discard();
+  }
+
+  upload::Finish fin;
+  fin.uploadPath = path;
+  fin.program = rc->editorPath;
+  fin.command = source ? upload::EditCommand(rc->editorPath, source->logFile, source->lineNo, path)
+                       : upload::EditNewCommand(rc->editorPath, path);
+  fin.question = kind == 'R' ? " レスポンスファイル " : " 書き込みファイル ";
+  fin.escAsksAgain = false;
+  upload::EditAndKeep(rc, fin, screen);
+}
+
+}  // namespace
+
+int MakeMail(ReaderContext* rc) {
+  const uint16_t kind = upload::KindKey(rc);
+  const bool fromBoardMenu = upload::FromBoardMenu(rc);
+  ACB* source = fromBoardMenu ? nullptr : static_cast<ACB*>(rc->selectedData);
+  if (!fromBoardMenu && !source) return 0;
+
+  upload::WholeScreen screen;
+  if (!screen.Save(rc)) return 0;
+  int id = 0;
+  if (!fromBoardMenu) id = source->number;
+  if (fromBoardMenu && !AskRecipient(rc, &id)) {
+    screen.Restore();
+  } else {
+    Write(rc, kind, source, id, &screen);
+    screen.Restore();
+  }
+  rc->lastKey = kind;  // the questions asked meanwhile leave their answer there
+  return 0;
+}
