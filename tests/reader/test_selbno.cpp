@@ -1,0 +1,543 @@
+// The board menu on the headless console: lines, counts, colours, the cursor on the first board
+// with unread articles, C, the popup, resume start and the failure paths.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main/REVUVA.h"
+#include "platform/MEMORY.h"
+#include "reader/SELBNO.h"
+#include "screen/CONSOLE.h"
+#include "screen/GETK.h"
+#include "screen/HEADLESS.h"
+#include "screen/MENU.h"
+
+namespace hl = con::headless;
+
+namespace {
+
+// Boards and articles built as records, as the analysis leaves them after sorting.
+struct Boards {
+  std::vector<std::unique_ptr<BCB>> boards;
+  std::vector<std::unique_ptr<ACB>> articles;
+
+  BCB* Add(ReaderContext* rc, const std::string& name, uint16_t flags = 0) {
+    boards.push_back(std::make_unique<BCB>());
+    BCB* b = boards.back().get();
+    b->name = name;
+    b->flags = flags;
+    if (rc->lastBoard) {
+      rc->lastBoard->next = b;
+      b->prev = rc->lastBoard;
+    } else {
+      rc->firstBoard = b;
+    }
+    rc->lastBoard = b;
+    return b;
+  }
+  ACB* Article(BCB* b, int number, uint16_t flags = 0) {
+    articles.push_back(std::make_unique<ACB>());
+    ACB* a = articles.back().get();
+    a->number = number;
+    a->flags = flags;
+    a->board = b;
+    a->writer = "writer";
+    a->title = "title";
+    if (b->lastArticle) {
+      b->lastArticle->next = a;
+      a->prev = b->lastArticle;
+    } else {
+      b->firstArticle = a;
+    }
+    b->lastArticle = a;
+    ++b->articleCount;
+    return a;
+  }
+  void Articles(BCB* b, int count, uint16_t flags = 0) {
+    for (int i = 1; i <= count; ++i) Article(b, i, flags);
+  }
+};
+
+std::string Trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Runs checks at the moments the reader waits for a key: each step looks at the screen, then
+// gives the keys for the next stretch.
+class Steps {
+ public:
+  void Then(std::function<void()> check, std::vector<uint16_t> keys) {
+    steps_.push_back({std::move(check), std::move(keys)});
+  }
+  void Install() {
+    hl::onEmpty([this] {
+      if (next_ >= steps_.size()) throw hl::OutOfKeys{};
+      auto& s = steps_[next_++];
+      if (s.check) s.check();
+      for (uint16_t k : s.keys) hl::pushKey(k);
+    });
+  }
+  size_t done() const { return next_; }
+
+ private:
+  struct Step {
+    std::function<void()> check;
+    std::vector<uint16_t> keys;
+  };
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+};
+
+class BoardMenu : public ::testing::Test {
+ protected:
+  void SetUp() override { Start(80, 25); }
+  void TearDown() override {
+    hl::stop();
+    mem::FailAfter(-1);
+    boardMenuDepth = 0;
+  }
+  void Start(int cols, int rows) {
+    hl::start(cols, rows);
+    rc.screenCols = cols;
+    rc.screenRows = rows;
+    rc.scrollLines = rows - 2;
+    rc.shutterTime = -1;
+  }
+  // The usual start: the mail board and the free board always head the list.
+  void Standard() {
+    mail = b.Add(&rc, MailBoardName, BoardMail);
+    free = b.Add(&rc, FreeBoardName);
+  }
+  // The row of the screen that shows board line i of the full-screen menu (title on row 1).
+  static int RowOf(int i) { return 2 + i; }
+
+  ReaderContext rc;
+  Boards b;
+  BCB* mail = nullptr;
+  BCB* free = nullptr;
+  Steps steps;
+};
+
+TEST(BoardColor, FollowsTheStateOfTheArticles) {
+  struct Case {
+    std::vector<uint16_t> flags;
+    uint8_t colour;
+  } cases[] = {
+      {{}, 1},
+      {{0, 0}, 15},
+      {{ArticleRead, 0}, 15},
+      {{0, ArticleAttention}, 14},
+      {{ArticleRead, ArticleRead | ArticleAttention}, 11},
+      {{ArticleRead, ArticleRead}, 11},
+      {{ArticleRead | ArticleMarked, ArticleRead | ArticleAttention}, 2},
+      {{ArticleMarked, ArticleAttention}, 2},
+      {{ArticleRead | ArticleAttention, 0}, 14},  // attention anywhere counts while unread remain
+  };
+  for (const Case& c : cases) {
+    ReaderContext rc;
+    Boards bs;
+    BCB* board = bs.Add(&rc, "#01 x");
+    int n = 1;
+    for (uint16_t f : c.flags) bs.Article(board, n++, f);
+    EXPECT_EQ(GetBoardColor(board), c.colour) << "articles " << c.flags.size();
+  }
+}
+
+TEST_F(BoardMenu, LinesShowCountsNamesAndColours) {
+  Standard();
+  BCB* b1 = b.Add(&rc, "#01 雑談");
+  BCB* b2 = b.Add(&rc, "#02 注目");
+  BCB* b3 = b.Add(&rc, "#03 既読");
+  BCB* b4 = b.Add(&rc, "#04 マーク");
+  b.Articles(mail, 3, ArticleRead);
+  b.Articles(b1, 12);
+  b.Article(b2, 1, ArticleAttention);
+  b.Articles(b3, 2, ArticleRead);
+  b.Article(b4, 1, ArticleRead | ArticleMarked);
+  b.Article(b4, 2, ArticleRead | ArticleAttention);
+
+  steps.Then(
+      [&] {
+        EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (0003) 《 電子メール 》");
+        EXPECT_EQ(Trim(hl::rowText(RowOf(1))), " (----) 《 気軽な伝言板 》");
+        EXPECT_EQ(Trim(hl::rowText(RowOf(2))), " (0012) #01 雑談");
+        EXPECT_EQ(Trim(hl::rowText(RowOf(3))), " (0001) #02 注目");
+        EXPECT_EQ(Trim(hl::rowText(RowOf(6))), " (0002) #04 マーク");
+        // The first board with unread articles is current, and so first on the screen.
+        EXPECT_EQ(hl::attrAt(2, RowOf(0)), 0x70 | 15);
+        EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (0012) #01 雑談");
+      },
+      {KeyUp, KeyUp});
+  steps.Then(
+      [&] {
+        EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (0003) 《 電子メール 》");
+        EXPECT_EQ(hl::attrAt(2, RowOf(0)), 0x70 | 11);  // current, all read
+        EXPECT_EQ(hl::attrAt(2, RowOf(1)), 1);           // no articles: dark blue
+        EXPECT_EQ(hl::attrAt(2, RowOf(2)), 15);          // unread
+        EXPECT_EQ(hl::attrAt(2, RowOf(3)), 14);          // attention
+        EXPECT_EQ(hl::attrAt(2, RowOf(4)), 11);          // all read
+        EXPECT_EQ(hl::attrAt(2, RowOf(5)), 2);           // marked
+      },
+      {'Q', 'Y'});
+  steps.Install();
+  int result = SelectBoardNo(&rc);
+  EXPECT_EQ(steps.done(), 2u);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(rc.lastKey, 'Y');
+  EXPECT_EQ(boardMenuDepth, 0);
+}
+
+TEST_F(BoardMenu, FiveDigitCountWidensTheField) {
+  Standard();
+  BCB* big = b.Add(&rc, "#07 大");
+  b.Articles(big, 1);
+  big->articleCount = 12345;
+  steps.Then([&] { EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (12345) #07 大"); }, {'Q', 'Y'});
+  steps.Install();
+  SelectBoardNo(&rc);
+}
+
+TEST_F(BoardMenu, TitleIsCutOneByteShortOfTheScreenWidth) {
+  Standard();
+  b.Articles(mail, 1);
+  steps.Then(
+      [&] {
+        std::string row = hl::rowText(1);
+        EXPECT_EQ(row.substr(0, 65),
+                  "［ボード選択メニュー］ 白:未読  黄:注目  緑:ﾏｰｸ  水:読了  紺:無題");
+        EXPECT_EQ(hl::attrAt(1, 1), 0x30);
+        EXPECT_EQ(hl::attrAt(79, 1), 0x30);  // 79 of the title's 131 bytes
+        EXPECT_NE(hl::attrAt(80, 1), 0x30);
+      },
+      {'Q', 'Y'});
+  steps.Install();
+  SelectBoardNo(&rc);
+}
+
+TEST_F(BoardMenu, NarrowTitleKeepsWholeCharacters) {
+  // 36 bytes would end inside "注": the cut leaves the character out whole.
+  hl::stop();
+  Start(37, 25);
+  Standard();
+  b.Articles(mail, 1);
+  steps.Then(
+      [&] {
+        EXPECT_EQ(Trim(hl::rowText(1)), "［ボード選択メニュー］ 白:未読  黄:");
+        EXPECT_EQ(hl::attrAt(35, 1), 0x30);
+        EXPECT_NE(hl::attrAt(36, 1), 0x30);
+      },
+      {'Q', 'Y'});
+  steps.Install();
+  SelectBoardNo(&rc);
+}
+
+TEST_F(BoardMenu, EverythingReadShowsThePaneAndStartsAtTheTop) {
+  Standard();
+  BCB* b1 = b.Add(&rc, "#01 a");
+  b.Articles(mail, 1, ArticleRead);
+  b.Articles(b1, 2, ArticleRead);
+  std::vector<bool> paneSeen;
+  auto paneShown = [] {
+    for (int y = 1; y <= 25; ++y)
+      if (hl::rowText(y).find("全アーティクルを読み終りました") != std::string::npos) return true;
+    return false;
+  };
+  // The pane on opening, then after the action key C... which makes everything unread again.
+  steps.Then([&] { EXPECT_TRUE(paneShown()); }, {' '});
+  steps.Then(
+      [&] {
+        EXPECT_FALSE(paneShown());
+        EXPECT_EQ(hl::attrAt(2, RowOf(0)), 0x70 | 11);
+        EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (0001) 《 電子メール 》");
+      },
+      {'C'});
+  steps.Then(
+      [&] {
+        EXPECT_FALSE(paneShown());
+        EXPECT_EQ(hl::attrAt(2, RowOf(0)), 0x70 | 15);
+        EXPECT_EQ(hl::attrAt(2, RowOf(2)), 15);
+      },
+      {'Q', 'Y'});
+  steps.Install();
+  SelectBoardNo(&rc);
+  EXPECT_EQ(steps.done(), 3u);
+}
+
+TEST_F(BoardMenu, ClearReachesBoardsBelowTheScreen) {
+  Standard();
+  b.Articles(mail, 1, ArticleRead | ArticleMarked);
+  mail->flags |= BoardMarked;
+  std::vector<BCB*> many;
+  for (int i = 1; i <= 40; ++i) {
+    BCB* x = b.Add(&rc, "#" + std::to_string(10 + i) + " board");
+    b.Articles(x, 3, ArticleRead | (i == 40 ? ArticleMarked | ArticleAttention : 0));
+    many.push_back(x);
+  }
+  many.back()->flags |= BoardMarked;
+  steps.Then(nullptr, {'c'});
+  steps.Then(nullptr, {'Q', 'Y'});
+  steps.Install();
+  SelectBoardNo(&rc);
+  for (const auto& a : b.articles) {
+    EXPECT_EQ(a->flags & (ArticleRead | ArticleMarked), 0);
+  }
+  EXPECT_EQ(many.back()->firstArticle->flags & ArticleAttention, ArticleAttention);
+  for (const auto& x : b.boards) EXPECT_EQ(x->flags & BoardMarked, 0);
+  EXPECT_EQ(mail->flags & BoardMail, BoardMail);
+}
+
+TEST_F(BoardMenu, EnterAndFiveDoNothingOnAnEmptyBoard) {
+  Standard();
+  BCB* b1 = b.Add(&rc, "#01 a");
+  b.Articles(b1, 1);
+  // Cursor starts on #01; go to the free board (empty) and press Enter and 5.
+  steps.Then(nullptr, {KeyUp, KeyEnter, '5'});
+  steps.Then(
+      [&] {
+        EXPECT_EQ(Trim(hl::rowText(RowOf(1))), " (----) 《 気軽な伝言板 》");
+        EXPECT_EQ(hl::attrAt(2, RowOf(1)), 0x70 | 1);
+      },
+      {'Q', 'Y'});
+  steps.Install();
+  EXPECT_EQ(SelectBoardNo(&rc), 1);
+}
+
+TEST_F(BoardMenu, AnsweringNoKeepsTheMenuOpen) {
+  Standard();
+  b.Articles(mail, 1);
+  steps.Then(nullptr, {'Q'});
+  steps.Then(
+      [&] {
+        bool asked = false;
+        for (int y = 1; y <= 25; ++y)
+          asked |= hl::rowText(y).find(" 終了しますか？ ") != std::string::npos;
+        EXPECT_TRUE(asked);
+      },
+      {'N'});
+  steps.Then([&] { EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (0001) 《 電子メール 》"); },
+             {KeyEsc, 'Y'});
+  steps.Install();
+  EXPECT_EQ(SelectBoardNo(&rc), 0);
+  EXPECT_EQ(steps.done(), 3u);
+  EXPECT_EQ(rc.lastKey, 'Y');
+}
+
+TEST_F(BoardMenu, NoBoardsAtAll) {
+  steps.Then(
+      [&] {
+        bool shown = false;
+        for (int y = 1; y <= 25; ++y)
+          shown |= hl::rowText(y).find("ボード名がありません") != std::string::npos;
+        EXPECT_TRUE(shown);
+      },
+      {' '});
+  steps.Install();
+  EXPECT_EQ(SelectBoardNo(&rc), -100);
+}
+
+TEST_F(BoardMenu, OutOfMemoryForTheLines) {
+  Standard();
+  b.Articles(mail, 1);
+  std::string seen;
+  steps.Then(
+      [&] {
+        for (int y = 1; y <= 25; ++y) seen += hl::rowText(y);
+      },
+      {' '});
+  steps.Install();
+  mem::FailAfter(0);
+  EXPECT_EQ(SelectBoardNo(&rc), 0);
+  mem::FailAfter(-1);
+  EXPECT_NE(seen.find("メモリー不足（メニュー作成）"), std::string::npos);
+  EXPECT_EQ(boardMenuDepth, 0);
+}
+
+TEST_F(BoardMenu, OutOfMemoryForALineText) {
+  Standard();
+  b.Articles(mail, 1);
+  std::string seen;
+  steps.Then(
+      [&] {
+        for (int y = 1; y <= 25; ++y) seen += hl::rowText(y);
+      },
+      {' '});
+  steps.Install();
+  mem::FailAfter(1);  // the first line record, then nothing
+  EXPECT_EQ(SelectBoardNo(&rc), 0);
+  mem::FailAfter(-1);
+  EXPECT_NE(seen.find("メモリー不足（メニュー行）"), std::string::npos);
+}
+
+TEST_F(BoardMenu, PopupIsFramedAroundTheLongestNameAndClosesOnEsc) {
+  Standard();
+  BCB* b1 = b.Add(&rc, "#01 a");
+  b.Articles(b1, 1);
+  b.Articles(mail, 1, ArticleRead);
+  ACB* reading = b1->firstArticle;
+  rc.currentArticle = reading;
+  rc.selectedData = reading;
+  boardMenuDepth = 1;  // a tree is open under the top-level board menu
+  // L = 18 ("《 気軽な伝言板 》"): left (80 - 18) / 2 = 31, width 26, top (25 - 10) / 2 = 7.
+  steps.Then(
+      [&] {
+        EXPECT_EQ(hl::rowText(7, 31, 56), " (0001) 《 電子メール 》  ");
+        EXPECT_EQ(hl::rowText(8, 31, 56), " (----) 《 気軽な伝言板 》");
+        EXPECT_EQ(hl::charAt(29, 6), 0x01);   // frame corner, one column in from the saved area
+        EXPECT_NE(hl::rowText(6).find(" ボード選択メニュー "), std::string::npos);
+        // No "everything read" pane in the popup, and the cursor on the unread board.
+        EXPECT_EQ(hl::attrAt(31, 9), 0x70 | 15);
+      },
+      {KeyEsc});
+  steps.Install();
+  int result = SelectBoardNo(&rc);
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(rc.lastKey, 0);  // the popup hands back no key
+  EXPECT_EQ(rc.currentArticle, reading);
+  EXPECT_EQ(boardMenuDepth, 1);
+}
+
+TEST_F(BoardMenu, ResumeStartsOnTheSavedBoard) {
+  Standard();
+  BCB* b1 = b.Add(&rc, "#01 a");
+  BCB* b2 = b.Add(&rc, "#02 b");
+  b.Articles(b1, 1);
+  b.Articles(b2, 1, ArticleRead);
+  rc.flags |= FlagResume;
+  rc.resumeBoard = "#02 b";
+  rc.resumeArticle = 0;
+  // The replay presses Enter by itself on the saved board, not on the first unread one, and so
+  // opens that board's tree; without an article number the replay ends there.
+  steps.Then([&] { EXPECT_NE(hl::rowText(1).find("［#02 b］"), std::string::npos); }, {KeyEsc});
+  steps.Then([&] { EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (0001) #01 a"); }, {'Q', 'Y'});
+  steps.Install();
+  SelectBoardNo(&rc);
+  EXPECT_EQ(steps.done(), 2u);
+}
+
+TEST_F(BoardMenu, RefreshLeavesTheStartAloneDuringAReplay) {
+  Standard();
+  BCB* b1 = b.Add(&rc, "#01 a");
+  b.Articles(b1, 1);
+  MenuLine lines[3];
+  BCB* order[3] = {mail, free, b1};
+  for (int i = 0; i < 3; ++i) {
+    lines[i].data = order[i];
+    if (i > 0) lines[i].prev = &lines[i - 1];
+    if (i < 2) lines[i].next = &lines[i + 1];
+  }
+  MenuDescriptor md;
+  md.firstLine = md.currentLine = &lines[1];
+  md.lineCount = 3;
+  md.startIndex = 1;
+  rc.currentMenu = &md;
+  rc.flags |= FlagResume;
+  RefreshBoardMenu(&rc);
+  EXPECT_EQ(md.startIndex, 1);
+  EXPECT_EQ(lines[2].fg, 15);
+  rc.flags &= ~FlagResume;
+  RefreshBoardMenu(&rc);
+  EXPECT_EQ(md.startIndex, 2);
+}
+
+TEST_F(BoardMenu, ResumeIntoAnEmptyBoardEndsTheReplay) {
+  Standard();
+  BCB* b1 = b.Add(&rc, "#01 a");
+  b.Articles(b1, 1);
+  rc.flags |= FlagResume;
+  rc.resumeBoard = FreeBoardName;
+  rc.resumeArticle = 5;
+  steps.Then(
+      [&] {
+        EXPECT_EQ(rc.flags & FlagResume, 0);
+        // The cursor rests on the first board with unread articles.
+        EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (0001) #01 a");
+      },
+      {'Q', 'Y'});
+  steps.Install();
+  SelectBoardNo(&rc);
+  EXPECT_EQ(steps.done(), 1u);
+}
+
+TEST_F(BoardMenu, ResumeWithoutPositionIsNoReplay) {
+  Standard();
+  b.Articles(mail, 1);
+  rc.flags |= FlagResume;
+  steps.Then([&] { EXPECT_EQ(rc.flags & FlagResume, 0); }, {'Q', 'Y'});
+  steps.Install();
+  SelectBoardNo(&rc);
+  EXPECT_EQ(steps.done(), 1u);
+}
+
+TEST_F(BoardMenu, NoNextBoardKeepsTheCursorAndSkipsTheRefresh) {
+  Standard();
+  BCB* b1 = b.Add(&rc, "#01 a");
+  b.Articles(b1, 1);
+  rc.flags |= FlagNoNextBoard;
+  steps.Then([&] { EXPECT_EQ(hl::attrAt(2, RowOf(0)), 0x70 | 1); }, {'C'});
+  steps.Then([&] { EXPECT_EQ(hl::attrAt(2, RowOf(0)), 0x70 | 1); }, {'Q', 'Y'});
+  steps.Install();
+  EXPECT_EQ(SelectBoardNo(&rc), 0);
+}
+
+// UpdateBoardLine on its own: the line of the board just read takes its colour.
+class UpdateLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    board = b.Add(&rc, "#01 a");
+    other = b.Add(&rc, "#02 b");
+    b.Articles(board, 2, ArticleRead);
+    b.Articles(other, 1);
+    line.data = board;
+    line.fg = 15;
+    md.firstLine = md.currentLine = &line;
+    md.shownRow = 3;
+    rc.currentMenu = &md;
+  }
+  ReaderContext rc;
+  Boards b;
+  BCB* board = nullptr;
+  BCB* other = nullptr;
+  MenuLine line;
+  MenuDescriptor md;
+};
+
+TEST_F(UpdateLine, AllReadTurnsLightCyan) {
+  rc.currentArticle = board->lastArticle;
+  UpdateBoardLine(&rc);
+  EXPECT_EQ(line.fg, 11);
+  EXPECT_EQ(md.shownRow, -1);
+}
+
+TEST_F(UpdateLine, AMarkTurnsGreen) {
+  board->lastArticle->flags |= ArticleMarked;
+  UpdateBoardLine(&rc);
+  EXPECT_EQ(line.fg, 2);
+}
+
+TEST_F(UpdateLine, UnreadLeavesTheColour) {
+  board->firstArticle->flags = 0;
+  line.fg = 14;
+  UpdateBoardLine(&rc);
+  EXPECT_EQ(line.fg, 14);
+  EXPECT_EQ(md.shownRow, 3);
+}
+
+TEST_F(UpdateLine, PopupLineIsMeasuredByItsOwnBoard) {
+  // In the popup the outer tree's board is open; the line's own board decides.
+  rc.currentBoard = other;
+  UpdateBoardLine(&rc);
+  EXPECT_EQ(line.fg, 11);
+}
+
+TEST_F(UpdateLine, NoNextBoardLeavesTheHighlightAlone) {
+  rc.flags |= FlagNoNextBoard;
+  UpdateBoardLine(&rc);
+  EXPECT_EQ(line.fg, 11);
+  EXPECT_EQ(md.shownRow, 3);
+}
+
+}  // namespace
