@@ -1,7 +1,164 @@
-// Placeholder until this module is built; replace the whole file.
+// Saved screen rectangles, the frame every box shares, and the error and information panes.
 #include "screen/WINDOW.h"
-int SaveWindow(ReaderContext*, WindowSave*) { return 0; }
-int RestoreWindow(WindowSave*) { return 0; }
-void MakeBorder(int, int, int, int, const char*, const char*) {}
-void ErrorPane(ReaderContext*, const char*) {}
-void InformPane(ReaderContext*, const char*) {}
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "main/REVUVA.h"
+#include "platform/MEMORY.h"
+#include "platform/TEXT.h"
+#include "screen/CONSOLE.h"
+#include "screen/GETK.h"
+#include "screen/KEYTIME.h"
+
+namespace {
+
+void WholeScreen() {
+  con::TextInfo ti;
+  con::gettextinfo(&ti);
+  con::window(1, 1, ti.screenwidth, ti.screenheight);
+}
+
+enum class SaveResult { Saved, NoMemory, OffScreen };
+
+SaveResult CopyRectangle(WindowSave* ws) {
+  long w = ws->right - ws->left + 1, h = ws->bottom - ws->top + 1;
+  ws->size = static_cast<int32_t>(w * h * 2);
+  ws->cells.clear();
+  ws->cells.shrink_to_fit();
+  if (w <= 0 || h <= 0) return SaveResult::OffScreen;
+  if (!mem::Available(static_cast<size_t>(ws->size))) return SaveResult::NoMemory;
+  try {
+    ws->cells.resize(static_cast<size_t>(ws->size));
+  } catch (const std::bad_alloc&) {
+    return SaveResult::NoMemory;
+  }
+  WholeScreen();
+  if (!con::gettext(ws->left, ws->top, ws->right, ws->bottom, ws->cells.data())) {
+    ws->cells.clear();
+    ws->cells.shrink_to_fit();
+    return SaveResult::OffScreen;
+  }
+  return SaveResult::Saved;
+}
+
+// The message cut to what the pane holds, never inside a double-byte character.
+std::string CutMessage(const char* message, size_t limit) {
+  std::string m = message ? message : "";
+  size_t i = 0;
+  while (i < m.size()) {
+    size_t n = (IsLeadByte(static_cast<unsigned char>(m[i])) && i + 1 < m.size()) ? 2 : 1;
+    if (i + n > limit) break;
+    i += n;
+  }
+  m.resize(i);
+  return m;
+}
+
+void Pane(ReaderContext* rc, const char* message, int attr) {
+  con::TextInfo ti;
+  con::gettextinfo(&ti);
+  WholeScreen();
+  const std::string msg = CutMessage(message, 56);
+  const int len = static_cast<int>(msg.size());
+  WindowSave ws;
+  ws.top = 10;
+  ws.left = 10;
+  ws.bottom = 12;
+  ws.right = 71;
+  if (CopyRectangle(&ws) != SaveResult::Saved) {
+    // No copy of the rows under the pane: the message as plain text, without a frame.
+    int x = 40 - len;
+    con::gotoxy(x < 1 ? 1 : x, 10);
+    con::print(msg.c_str());
+    con::print("\n\n何かキーを押して下さい");
+    GetKeyTime(rc);
+    con::window(ti.winleft, ti.wintop, ti.winright, ti.winbottom);
+    return;
+  }
+  MakeBorder(10, 11, 12, 70, nullptr, nullptr);
+  bool scroll = con::wscroll();
+  con::setwscroll(false);
+  con::textattr(attr);
+  con::gotoxy(40 - len / 2, 11);
+  con::cputs(("  " + msg + "  ").c_str());
+  static const char prompt[] = "何かキーを押して下さい";
+  con::textattr(3);
+  con::gotoxy(40 - static_cast<int>(strlen(prompt)) / 2, 12);
+  con::cputs(prompt);
+  con::setwscroll(scroll);
+  GetKeyTime(rc);
+  WholeScreen();
+  RestoreWindow(&ws);
+  con::textattr(ti.attribute);
+  con::window(ti.winleft, ti.wintop, ti.winright, ti.winbottom);
+}
+
+// A frame row: its corner pieces and fill pieces up to w bytes (w + 1 when w is odd).
+std::string FrameRow(const char* leftPiece, const char* rightPiece, int w) {
+  std::string s = leftPiece;
+  while (static_cast<int>(s.size()) < w - 2) s += "\x06\x06";
+  s += rightPiece;
+  return s;
+}
+
+void PutCentred(const char* text, int top, int left, int w) {
+  if (!text) return;
+  int x = w / 2 - static_cast<int>(strlen(text)) / 2 + left - 1;
+  if (x % 2 != 0) x += 1;  // keep a double-byte title on the frame's two-byte pieces
+  con::gotoxy(x, top);
+  con::cputs(text);
+}
+
+}  // namespace
+
+int SaveWindow(ReaderContext* rc, WindowSave* ws) {
+  switch (CopyRectangle(ws)) {
+    case SaveResult::Saved:
+      return 0;
+    case SaveResult::OffScreen:
+      return -1;
+    case SaveResult::NoMemory:
+      break;
+  }
+  std::string msg = text::Format("メモリー不足(%3d,%3d,%3d,%3d)", ws->top, ws->bottom, ws->left, ws->right);
+  ErrorPane(rc, msg.c_str());
+  return -1;
+}
+
+int RestoreWindow(WindowSave* ws) {
+  if (ws->cells.empty() || static_cast<int32_t>(ws->cells.size()) != ws->size) return -1;
+  WholeScreen();
+  if (!con::puttext(ws->left, ws->top, ws->right, ws->bottom, ws->cells.data())) return -1;
+  ws->cells.clear();
+  ws->cells.shrink_to_fit();
+  return 0;
+}
+
+void MakeBorder(int top, int left, int bottom, int right, const char* title, const char* footer) {
+  con::TextInfo ti;
+  con::gettextinfo(&ti);
+  WholeScreen();
+  bool scroll = con::wscroll();
+  con::setwscroll(false);  // a frame may end in the screen's bottom-right cell
+  con::textattr(3);
+  const int w = right - left + 1;
+  con::gotoxy(left, top);
+  con::cputs(FrameRow("\x01\x06", "\x06\x02", w).c_str());
+  PutCentred(title, top, left, w);
+  std::string side = "\x05\x20" + std::string(w > 4 ? w - 4 : 0, ' ') + "\x20\x05";
+  for (int row = top + 1; row < bottom; ++row) {
+    con::gotoxy(left, row);
+    con::cputs(side.c_str());
+  }
+  con::gotoxy(left, bottom);
+  con::cputs(FrameRow("\x03\x06", "\x06\x04", w).c_str());
+  PutCentred(footer, bottom, left, w);
+  con::setwscroll(scroll);
+  con::textattr(ti.attribute);
+}
+
+void ErrorPane(ReaderContext* rc, const char* message) { Pane(rc, message, 12); }
+
+void InformPane(ReaderContext* rc, const char* message) { Pane(rc, message, 15); }
