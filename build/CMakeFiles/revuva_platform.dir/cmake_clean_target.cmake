@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "librevuva_platform.a"
-)

@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "librevuva_reader.a"
-)
