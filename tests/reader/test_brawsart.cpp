@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reader/BRAWSART.h"
+#include "test_brawse_fixture.h"
+
+using viewertest::FixturePath;
+using viewertest::ReadAll;
+using viewertest::World;
+
+namespace {
+
+struct Read {
+  std::vector<std::string> text;
+  std::vector<int> fg;
+};
+
+Read Collect(MenuLine* first) {
+  Read r;
+  for (MenuLine* l = first; l; l = l->next) {
+    r.text.push_back(l->text);
+    r.fg.push_back(l->fg * 16 + l->bg);
+  }
+  return r;
+}
+
+// The whole fixture as one article.
+ACB* WholeLog(World& w, const char* fixture) {
+  w.log = FixturePath(fixture);
+  ACB* a = w.add(1);
+  a->logFile = w.log.c_str();
+  a->offset = 0;
+  a->length = static_cast<uint32_t>(ReadAll(w.log).size());
+  a->logSize = a->length;
+  return a;
+}
+
+TEST(ReadArticleLines, CutsAtTheScreenWidthWithoutSplittingACharacter) {
+  World w;
+  ACB* a = WholeLog(w, "viewer_lines.log");
+  MenuLine* lines = ReadArticleLines(a, &w.rc);
+  ASSERT_NE(lines, nullptr);
+  Read r = Collect(lines);
+  const std::vector<std::string> expected = {
+      "Message  #   1          From: たろう",
+      "普通の行です。",
+      std::string(80, 'a'),
+      "",  // a line of exactly the width is followed by an empty one
+      std::string(79, 'b'),
+      "漢",  // its lead byte stood in the last column
+      std::string(78, 'c') + "ぁ",  // 0x9F, a trail byte, in the last column: the pair stays whole
+      "あ",
+      "注目の行：ＺＮＢ速報があります",
+      std::string(78, 'd') + "速",
+      "報",
+      "アイ",  // its line ended in LF alone: nothing else goes
+      "速報と速報",
+      "最後の行",
+  };
+  ASSERT_GE(r.text.size(), expected.size() + 1);
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(r.text[i], expected[i]) << "line " << i;
+  EXPECT_EQ(r.text.size(), expected.size() + 1);
+  for (MenuLine* l = lines; l; l = l->next) {
+    EXPECT_LE(l->text.size(), 80u);
+    EXPECT_EQ(l->data, a);
+  }
+  FreeArticleLines(lines);
+}
+
+TEST(ReadArticleLines, EndOfArticleLineLayout) {
+  for (int cols : {80, 72, 81}) {
+    World w(cols, 25);
+    ACB* a = WholeLog(w, "viewer_noeol.log");
+    MenuLine* lines = ReadArticleLines(a, &w.rc);
+    ASSERT_NE(lines, nullptr);
+    MenuLine* last = lines;
+    while (last->next) last = last->next;
+    const int at = cols / 2 - 9;
+    EXPECT_EQ(last->text, std::string(at, '-') + "  End of Article  " + std::string(cols - at - 18, '-'))
+        << cols;
+    EXPECT_EQ(last->fg, 0x30);
+    EXPECT_EQ(last->bg, 0);
+    FreeArticleLines(lines);
+  }
+  // 31 dashes each side on 80 columns.
+  World w;
+  ACB* a = WholeLog(w, "viewer_noeol.log");
+  MenuLine* lines = ReadArticleLines(a, &w.rc);
+  ASSERT_NE(lines, nullptr);
+  MenuLine* last = lines;
+  while (last->next) last = last->next;
+  EXPECT_EQ(last->text.find("  End"), 31u);
+  FreeArticleLines(lines);
+}
+
+TEST(ReadArticleLines, TheLastLineWithoutLineEndKeepsAllItsText) {
+  World w;
+  ACB* a = WholeLog(w, "viewer_noeol.log");
+  MenuLine* lines = ReadArticleLines(a, &w.rc);
+  ASSERT_NE(lines, nullptr);
+  Read r = Collect(lines);
+  ASSERT_EQ(r.text.size(), 3u);
+  EXPECT_EQ(r.text[0], "一行目");
+  EXPECT_EQ(r.text[1], "最後の行ＡＢ");
+  FreeArticleLines(lines);
+}
+
+TEST(ReadArticleLines, AttentionLinesInYellowOnCharacterBoundaries) {
+  World w;
+  ACB* a = WholeLog(w, "viewer_lines.log");
+  AttentionNode cut{nullptr, "Aイ"};  // bytes that occur only across "ア" and "イ"
+  AttentionNode word{&cut, "速報"};
+  w.rc.attentionList = &word;
+  w.rc.flags |= FlagAttention;
+  MenuLine* lines = ReadArticleLines(a, &w.rc);
+  ASSERT_NE(lines, nullptr);
+  std::vector<std::string> yellow;
+  for (MenuLine* l = lines; l; l = l->next)
+    if (l->fg == 14) yellow.push_back(l->text);
+  // The word cut over two screen lines is found on neither; twice in a line is one line.
+  EXPECT_EQ(yellow, (std::vector<std::string>{"注目の行：ＺＮＢ速報があります", "速報と速報"}));
+  FreeArticleLines(lines);
+
+  // Without the flag nothing is highlighted.
+  w.rc.flags &= ~FlagAttention;
+  lines = ReadArticleLines(a, &w.rc);
+  for (MenuLine* l = lines; l && l->next; l = l->next) EXPECT_EQ(l->fg, 15) << l->text;
+  FreeArticleLines(lines);
+}
+
+TEST(ReadArticleLines, AnArticleNoLongerInItsLogGivesTheErrorPane) {
+  World w;
+  ACB* a = WholeLog(w, "viewer_lines.log");
+  const uint32_t size = a->length;
+  a->offset = size - 10;  // the log is shorter than recorded
+  a->length = 100;
+  w.keys({' '});
+  EXPECT_EQ(ReadArticleLines(a, &w.rc), nullptr);
+  EXPECT_TRUE(w.shown(w.log.substr(w.log.rfind('/') + 1))) << "the pane names the log";
+
+  std::string missing = w.log + ".gone";
+  a->logFile = missing.c_str();
+  a->offset = 0;
+  w.keys({' '});
+  EXPECT_EQ(ReadArticleLines(a, &w.rc), nullptr);
+}
+
+// --- the viewer with its command keys ---
+
+struct Board : World {
+  ACB *a1, *a2, *a3;
+  Board() {
+    log = FixturePath("viewer_lines.log");
+    a1 = add(1);
+    a2 = add(2, 1);
+    a3 = add(3);
+    thread({a1, a2, a3});
+    const std::string bytes = ReadAll(log);
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    // Three stretches of the same log: lines 1-2, 3-5 and the rest.
+    std::vector<uint32_t> starts = {0};
+    for (size_t i = 0; i < bytes.size(); ++i)
+      if (bytes[i] == '\n') starts.push_back(static_cast<uint32_t>(i + 1));
+    a1->offset = 0, a1->length = starts[2];
+    a2->offset = starts[2], a2->length = starts[5] - starts[2];
+    a3->offset = starts[5], a3->length = size - starts[5];
+    for (ACB* a : {a1, a2, a3}) a->logFile = log.c_str(), a->logSize = size;
+  }
+  int open(ACB* a) {
+    rc.selectedData = a;
+    return BrawseArticle(&rc);
+  }
+};
+
+TEST(BrawseArticle, EscLeavesWithTheArticleReadAndTheScreenBack) {
+  Board b;
+  con::window(1, 1, 80, 25);
+  con::gotoxy(1, 5);
+  con::cputs("the tree below");
+  b.keys({KeyEsc});
+  EXPECT_EQ(b.open(b.a1), 0);
+  EXPECT_TRUE(b.a1->flags & ArticleRead);
+  EXPECT_EQ(viewertest::Trimmed(con::headless::rowText(5)), "the tree below");
+  ASSERT_FALSE(b.screens.empty());
+  EXPECT_EQ(b.screens[0][1].substr(0, 14), "Message  #   1");
+}
+
+TEST(BrawseArticle, MTwiceLeavesTheArticleReadAndUnmarked) {
+  Board b;
+  b.keys({'m', 'M', 'q'});
+  EXPECT_EQ(b.open(b.a1), 0);
+  EXPECT_EQ(b.a1->flags & (ArticleRead | ArticleMarked), ArticleRead);
+  EXPECT_FALSE(b.board.flags & BoardMarked);
+  // The status line showed the mark after the first M.
+  ASSERT_GE(b.screens.size(), 3u);
+  EXPECT_EQ(b.screens[1][0].substr(0, 6), " Mark ");
+  EXPECT_EQ(b.screens[2][0].substr(0, 6), " 読了 ");
+}
+
+TEST(BrawseArticle, UnmarkingKeepsTheBoardMarkedWhileAnotherArticleIs) {
+  Board b;
+  b.a3->flags |= ArticleMarked;
+  b.board.flags |= BoardMarked;
+  b.keys({'M', KeyEsc});
+  b.open(b.a1);
+  EXPECT_TRUE(b.a1->flags & ArticleMarked);
+  b.keys({'M', KeyEsc});
+  b.open(b.a1);
+  EXPECT_FALSE(b.a1->flags & ArticleMarked);
+  EXPECT_TRUE(b.board.flags & BoardMarked);
+}
+
+TEST(BrawseArticle, SKeepsTheFlagsAsTheyWere) {
+  Board b;
+  b.a1->flags |= ArticleAttention;
+  // S asks before saving; "N" answers it (or is ignored where no question is asked).
+  b.keys({'S', 'N', KeyEsc});
+  b.open(b.a1);
+  EXPECT_EQ(b.a1->flags, ArticleRoot | ArticleAttention | ArticleRead);
+}
+
+TEST(BrawseArticle, NumberKeysLoadTheNextArticleAndTheEndsStay) {
+  Board b;
+  // 9 moves to 2 and to 3; 9 on 3 shows the pane and stays; 7 goes back to 2.
+  b.keys({'9', '9', '9', ' ', '7', KeyEsc});
+  EXPECT_EQ(b.open(b.a1), 0);
+  EXPECT_EQ(b.rc.currentArticle, b.a2);
+  EXPECT_TRUE(b.shown("最後のアーティクルです"));
+  for (ACB* a : {b.a1, b.a2, b.a3}) EXPECT_TRUE(a->flags & ArticleRead) << a->number;
+}
+
+TEST(BrawseArticle, LeavingTheBoardAtItsEndGivesMinusOne) {
+  Board b;
+  // 6 on the last article: next topic? yes; no more threads: end this board.
+  b.keys({'6', 'Y', 'Y'});
+  EXPECT_EQ(b.open(b.a3), -1);
+  EXPECT_EQ(b.rc.currentArticle, nullptr);
+  EXPECT_TRUE(b.shown(" 未読アーティクルはありません "));
+}
+
+TEST(BrawseArticle, AnUnreadableArticleShowsThePaneAndTheTreeStays) {
+  Board b;
+  std::string gone = b.log + ".gone";
+  b.a1->logFile = gone.c_str();
+  con::window(1, 1, 80, 25);
+  con::gotoxy(1, 3);
+  con::cputs("the tree");
+  b.keys({' '});
+  EXPECT_EQ(b.open(b.a1), 0);
+  EXPECT_FALSE(b.a1->flags & ArticleRead);
+  EXPECT_EQ(viewertest::Trimmed(con::headless::rowText(3)), "the tree");
+}
+
+TEST(BrawseArticle, MovingToAnArticleThatCannotBeReadEndsTheViewer) {
+  Board b;
+  std::string gone = b.log + ".gone";
+  b.a2->logFile = gone.c_str();
+  b.keys({'9', ' '});
+  EXPECT_EQ(b.open(b.a1), 0);
+  EXPECT_TRUE(b.a1->flags & ArticleRead);
+}
+
+TEST(BrawseArticle, CurrentMenuIsTheOpenersAfterEveryCommand) {
+  Board b;
+  MenuDescriptor tree;
+  std::snprintf(tree.name, sizeof tree.name, "TREE");
+  b.rc.currentMenu = &tree;
+  b.keys({'9', '7', '6', KeyEsc});
+  b.open(b.a1);
+  EXPECT_EQ(b.rc.currentMenu, &tree);
+}
+
+}  // namespace
