@@ -121,11 +121,11 @@ int MakeNewArticle(ReaderContext* rc) {
   }
   if (!target || ((logView || kind == 'R') && !source)) return 0;
 
+  upload::KeepCaller keep(rc, kind);
   upload::WholeScreen screen;
   if (!screen.Save(rc)) return 0;
   if (logView) LogView(rc, source);
   else Write(rc, kind, target, source, &screen);
   screen.Restore();
-  rc->lastKey = kind;  // the questions asked meanwhile leave their answer there
   return 0;
 }

@@ -83,6 +83,7 @@ int MakeMail(ReaderContext* rc) {
   ACB* source = fromBoardMenu ? nullptr : static_cast<ACB*>(rc->selectedData);
   if (!fromBoardMenu && !source) return 0;
 
+  upload::KeepCaller keep(rc, kind);
   upload::WholeScreen screen;
   if (!screen.Save(rc)) return 0;
   int id = 0;
@@ -93,6 +94,5 @@ int MakeMail(ReaderContext* rc) {
     Write(rc, kind, source, id, &screen);
     screen.Restore();
   }
-  rc->lastKey = kind;  // the questions asked meanwhile leave their answer there
   return 0;
 }

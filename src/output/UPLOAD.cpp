@@ -314,6 +314,15 @@ void NoFreeNamePane(ReaderContext* rc, const std::string& lastName) {
   ErrorPane(rc, text::Format("%s : %s", text::ForDisplay(base).c_str(), "空き番号がありません").c_str());
 }
 
+KeepCaller::KeepCaller(ReaderContext* rc, uint16_t kind)
+    : rc_(rc), menu_(rc->currentMenu), selected_(rc->selectedData), kind_(kind) {}
+
+KeepCaller::~KeepCaller() {
+  rc_->currentMenu = menu_;
+  rc_->selectedData = selected_;
+  rc_->lastKey = kind_;
+}
+
 bool WholeScreen::Save(ReaderContext* rc) {
   con::window(1, 1, rc->screenCols, rc->screenRows);
   ws_ = WindowSave{};

@@ -130,3 +130,113 @@ struct Boards {
 };
 
 }  // namespace makeart_test
+
+// ---- Driving MakeNewArticle and MakeMail on the headless console ----
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "screen/HEADLESS.h"
+#include "screen/MENU.h"
+
+namespace makeart_test {
+
+// The stand-in editor's settings, removed again at the end.
+struct EditorEnv {
+  std::vector<std::string> names;
+  void set(const char* n, const std::string& v) {
+    setenv(n, v.c_str(), 1);
+    names.push_back(n);
+  }
+  ~EditorEnv() {
+    for (auto& n : names) unsetenv(n.c_str());
+  }
+};
+
+struct Flow {
+  TempDir tmp;
+  Boards boards{tmp.path};
+  ReaderContext rc;
+  MenuDescriptor boardMenu, treeMenu;
+  EditorEnv env;
+  std::string resDir;
+  std::string record;  // what the stand-in editor was called with
+
+  Flow() {
+    con::headless::start(80, 25);
+    strcpy(boardMenu.name, "BOARD");
+    strcpy(treeMenu.name, "TREE");
+    resDir = tmp / "res";
+    mkdir(resDir.c_str(), 0755);
+    rc.screenRows = 25;
+    rc.screenCols = 80;
+    rc.responsePath = resDir + "/";
+    rc.editorPath = StandIn("fake-editor") + " ";
+    rc.quotePrompt = ">";
+    record = tmp / "editor-args";
+    env.set("FAKE_EDITOR_LOG", record);
+    unsetenv("FAKE_EDITOR_MODE");
+    unsetenv("FAKE_EDITOR_ENDING");
+    unsetenv("FAKE_EDITOR_STATUS");
+    unsetenv("COMSPEC");
+    con::headless::onEmpty([] { throw con::headless::OutOfKeys{}; });
+  }
+  ~Flow() {
+    con::headless::onEmpty([] { throw con::headless::OutOfKeys{}; });
+    con::headless::stop();
+  }
+
+  // The first time the reader waits with no key queued, f looks at the screen and queues the
+  // keys; a later wait with none queued fails the test.
+  void OnFirstWait(std::function<void()> f) {
+    auto once = std::make_shared<std::function<void()>>(std::move(f));
+    con::headless::onEmpty([once] {
+      if (!*once) throw con::headless::OutOfKeys{};
+      auto run = std::move(*once);
+      *once = nullptr;
+      run();
+    });
+  }
+
+  // The tree or the viewer on an article, with key R, W or Shift+Enter.
+  void OnArticle(ACB* a, uint16_t key) {
+    rc.currentMenu = &treeMenu;
+    rc.currentBoard = a->board;
+    rc.currentArticle = a;
+    rc.selectedData = a;
+    rc.lastKey = key;
+  }
+  // The board menu on a board line; from and reading are the board and article open below
+  // it (NULL in the top-level board menu).
+  void OnBoard(BCB* b, BCB* from = nullptr, ACB* reading = nullptr) {
+    rc.currentMenu = &boardMenu;
+    rc.currentBoard = from;
+    rc.currentArticle = reading;
+    rc.selectedData = b;
+    rc.lastKey = 'W';
+  }
+  void Keys(const std::string& typed) { con::headless::pushText(typed); }
+  void Key(uint16_t k) { con::headless::pushKey(k); }
+
+  std::string Res(const std::string& name) const { return resDir + "/" + name; }
+  std::vector<std::string> ResFiles() const { return tmp.Files("res"); }
+  std::string Screen() const {
+    std::string s;
+    for (int y = 1; y <= 25; ++y) s += con::headless::rowText(y) + "\n";
+    return s;
+  }
+  std::string Row(int y) const { return con::headless::rowText(y); }
+};
+
+inline bool Contains(const std::string& hay, const std::string& needle) {
+  return hay.find(needle) != std::string::npos;
+}
+
+// The stand-in editor under another name, for the editors judged by name (vim, less ...).
+inline std::string StandInAs(const TempDir& tmp, const char* original, const char* name) {
+  std::string link = tmp / name;
+  if (symlink(StandIn(original).c_str(), link.c_str()) != 0) return "";
+  return link;
+}
+
+}  // namespace makeart_test
