@@ -1,0 +1,108 @@
+// P: the article shown is appended to the print list.
+#include <gtest/gtest.h>
+
+#include "output/PRTART.h"
+#include "platform/TEXT.h"
+#include "screen/GETK.h"
+#include "test_saveart_support.h"
+
+using namespace outtest;
+namespace hl = con::headless;
+
+namespace {
+
+struct PrintWorld : World {
+  ACB* a;
+  PrintWorld() {
+    BCB* b5 = board("#05 ソフトウェア");
+    article(b5, 123, "Message  #0123");
+    a = article(b5, 124, "Message  #0124", ArticleRead);
+    rc.responsePath = "./";
+  }
+  // As the viewer does before every P: the question's menu leaves selectedData pointing elsewhere.
+  int print() {
+    rc.selectedData = a;
+    return PrintArticle(&rc);
+  }
+};
+
+}  // namespace
+
+TEST(PrintArticle, TwiceAppendsTheTextTwiceAndMarksItPrinted) {
+  ScratchDir dir;
+  HeadlessScreen screen;
+  PrintWorld w;
+  hl::pushKey('Y');
+  EXPECT_EQ(w.print(), 0);
+  EXPECT_EQ(ReadFile("revuva.lst"), w.text(w.a));
+  EXPECT_EQ(w.a->flags, ArticleRead | ArticlePrinted);
+  EXPECT_TRUE(w.rc.flags & FlagPrintList);
+  hl::pushKey('Y');
+  w.print();
+  EXPECT_EQ(ReadFile("revuva.lst"), w.text(w.a) + w.text(w.a));
+  EXPECT_EQ(w.a->flags, ArticleRead | ArticlePrinted);
+  EXPECT_TRUE(Contains(ReadFile("revuva.lst"), "どれですか？\r\n"));
+}
+
+TEST(PrintArticle, TheListGoesToTheResponseDirectory) {
+  ScratchDir dir;
+  HeadlessScreen screen;
+  PrintWorld w;
+  std::filesystem::create_directory("res");
+  w.rc.responsePath = "res/";
+  w.rc.savePath = "./";
+  EXPECT_EQ(PrintListPath(&w.rc), "res/revuva.lst");
+  hl::pushKey('Y');
+  w.print();
+  EXPECT_EQ(ReadFile("res/revuva.lst"), w.text(w.a));
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"res"});
+}
+
+TEST(PrintArticle, CancellingChangesNothing) {
+  ScratchDir dir;
+  HeadlessScreen screen;
+  PrintWorld w;
+  hl::pushKey(KeyDown);  // the bar onto " キャンセル "
+  hl::pushKey(KeyEnter);
+  w.print();
+  EXPECT_FALSE(Exists("revuva.lst"));
+  EXPECT_EQ(w.a->flags, ArticleRead);
+  EXPECT_FALSE(w.rc.flags & FlagPrintList);
+}
+
+TEST(PrintArticle, FailuresSetNoFlagAndNameTheFile) {
+  ScratchDir dir;
+  HeadlessScreen screen;
+  PrintWorld w;
+  std::string seen;
+  hl::onEmpty([&] {
+    seen = HeadlessScreen::all();
+    hl::pushKey(' ');
+  });
+
+  w.rc.responsePath = "missing/";
+  hl::pushKey('Y');
+  w.print();
+  EXPECT_TRUE(Contains(seen, "missing/revuva.lst : " + text::ErrorText(ENOENT))) << seen;
+
+  // An unreadable log creates no list file.
+  seen.clear();
+  w.rc.responsePath = "./";
+  w.a->logFile = "gone.log";
+  hl::pushKey('Y');
+  w.print();
+  EXPECT_TRUE(Contains(seen, "gone.log : " + text::ErrorText(ENOENT))) << seen;
+  EXPECT_FALSE(Exists("revuva.lst"));
+
+  // A log that shrank since it was analysed.
+  seen.clear();
+  WriteFile("short.log", w.logBytes.substr(0, static_cast<size_t>(w.a->offset) + 10));
+  w.a->logFile = "short.log";
+  hl::pushKey('Y');
+  w.print();
+  EXPECT_TRUE(Contains(seen, "short.log : ")) << seen;
+  EXPECT_FALSE(Exists("revuva.lst"));
+
+  EXPECT_EQ(w.a->flags, ArticleRead);
+  EXPECT_FALSE(w.rc.flags & FlagPrintList);
+}
