@@ -110,12 +110,6 @@ bool BlanksAt(const MenuLine* line, int col) {
   return line->text.size() == static_cast<size_t>(col) + 1 || line->text[col + 1] == ' ';
 }
 
-// Last line seen with a given parentNumber, within one thread.
-struct SiblingMark {
-  MenuLine* line;
-  unsigned thread;
-};
-
 void ReleaseLines(MenuLine* first) {
   while (first) {
     MenuLine* n = first->next;
@@ -189,8 +183,9 @@ MenuLine* MakeTree(ReaderContext* rc, ACB* first, int* count) {
   MenuLine* head = nullptr;
   MenuLine* tail = nullptr;
   int lines = 0;
-  unsigned thread = 0;
-  std::unordered_map<int32_t, SiblingMark> lastWithParent;
+  // The nearest line so far whose article has a given parentNumber: an answer's earlier sibling
+  // is found at once instead of by walking up the lines.
+  std::unordered_map<int32_t, MenuLine*> lastWithParent;
   // Every article before the cursor in number order is already in the tree, so looking for the
   // next thread's root never walks the same articles twice.
   ACB* cursor = first;
@@ -237,7 +232,6 @@ MenuLine* MakeTree(ReaderContext* rc, ACB* first, int* count) {
 
     // An article without a line above starts a thread even when the chain says otherwise.
     if ((p->flags & ArticleRoot) || !above) {
-      ++thread;
       std::snprintf(number, sizeof number, "%04d", static_cast<int>(p->number));
       line->text = number;
       line->keyCount = 0;
@@ -254,12 +248,12 @@ MenuLine* MakeTree(ReaderContext* rc, ACB* first, int* count) {
         indent = aboveIndent;
       } else {
         auto it = lastWithParent.find(p->parentNumber);
-        if (it != lastWithParent.end() && it->second.thread == thread && it->second.line->keyCount >= 2) {
-          sibling = it->second.line;
+        if (it != lastWithParent.end() && it->second->keyCount >= 2) {
+          sibling = it->second;
           indent = sibling->keyCount;
         } else {
-          // A chain that does not match the numbers (flags brought back from another run):
-          // keep the line in the thread without drawing branches through it.
+          // A chain that does not match the numbers (a thread flag brought back from another
+          // run, say): keep the line in the thread without drawing branches through others.
           indent = aboveIndent >= 2 ? aboveIndent : 2;
         }
       }
@@ -275,7 +269,7 @@ MenuLine* MakeTree(ReaderContext* rc, ACB* first, int* count) {
         }
       }
     }
-    lastWithParent[p->parentNumber] = SiblingMark{line, thread};
+    lastWithParent[p->parentNumber] = line;
     p->flags |= ArticleInTree;
 
     ACB* next = p->threadNext;

@@ -1,0 +1,161 @@
+// Boards built as records for the tests of the thread tree, the tree screen and the jump list:
+// number order through next/prev and thread order as the chainer leaves it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "main/REVUVA.h"
+#include "screen/HEADLESS.h"
+#include "screen/MENU.h"
+
+namespace treetest {
+
+namespace hl = con::headless;
+
+struct Art {
+  int number;
+  int parent = -1;
+  std::string writer = "writer";
+  std::string title = "title";
+  uint16_t flags = 0;
+};
+
+// Thread order by the chainer's rules: each root in number order, followed depth first by its
+// answers, each answer looked for among the later articles only.
+inline void ChainChild(ACB* p, ACB*& last) {
+  for (ACB* c = p->next; c; c = c->next) {
+    if (c->flags & ArticleChainSpare) continue;
+    if (c->parentNumber != p->number) continue;
+    c->threadPrev = last;
+    last->threadNext = c;
+    c->flags |= ArticleChainSpare;
+    last = c;
+    ChainChild(c, last);
+  }
+}
+
+inline void Chain(ACB* first) {
+  ACB* last = nullptr;
+  for (ACB* a = first; a; a = a->next) {
+    if (a->flags & ArticleChainSpare) continue;
+    a->flags |= ArticleRoot;
+    a->threadPrev = last;
+    if (last) last->threadNext = a;
+    last = a;
+    ChainChild(a, last);
+  }
+  for (ACB* a = first; a; a = a->next) a->flags &= ~ArticleChainSpare;
+}
+
+struct Board {
+  BCB bcb;
+  std::vector<std::unique_ptr<ACB>> acbs;
+
+  explicit Board(std::vector<Art> arts, const std::string& name = "#01 テスト", uint16_t flags = 0,
+                 bool chain = true) {
+    bcb.name = name;
+    bcb.flags = flags;
+    for (const Art& x : arts) {
+      auto a = std::make_unique<ACB>();
+      a->number = x.number;
+      a->parentNumber = x.parent;
+      a->writer = x.writer;
+      a->title = x.title;
+      a->board = &bcb;
+      a->logFile = "none.log";
+      if (bcb.lastArticle) {
+        bcb.lastArticle->next = a.get();
+        a->prev = bcb.lastArticle;
+      } else {
+        bcb.firstArticle = a.get();
+      }
+      bcb.lastArticle = a.get();
+      ++bcb.articleCount;
+      acbs.push_back(std::move(a));
+    }
+    if (chain) Chain(bcb.firstArticle);
+    // Reading flags come after the chainer, which clears them.
+    for (size_t i = 0; i < arts.size(); ++i) acbs[i]->flags |= arts[i].flags;
+  }
+  ACB* at(int number) {
+    for (auto& a : acbs)
+      if (a->number == number) return a.get();
+    return nullptr;
+  }
+};
+
+inline std::vector<std::string> Texts(const MenuLine* l) {
+  std::vector<std::string> v;
+  for (; l; l = l->next) v.push_back(l->text);
+  return v;
+}
+
+// A writer's handle as the tree shows it: blank-padded to 16 bytes in brackets.
+inline std::string W(const std::string& writer) {
+  std::string s = writer;
+  s.resize(16, ' ');
+  return "【" + s + "】";
+}
+
+inline std::vector<std::string> Screen(int rows) {
+  std::vector<std::string> s;
+  for (int y = 1; y <= rows; ++y) s.push_back(hl::rowText(y));
+  return s;
+}
+
+inline std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Checks run at the moments the reader waits for a key: each step looks at the screen and then
+// queues the keys for the next stretch. Running out of steps fails the test.
+class Steps {
+ public:
+  Steps& Then(std::function<void()> check, std::vector<uint16_t> keys) {
+    steps_.push_back({std::move(check), std::move(keys)});
+    return *this;
+  }
+  void Install() {
+    hl::onEmpty([this] {
+      if (next_ >= steps_.size()) throw hl::OutOfKeys{};
+      auto& s = steps_[next_++];
+      if (s.check) s.check();
+      for (uint16_t k : s.keys) hl::pushKey(k);
+    });
+  }
+  size_t done() const { return next_; }
+
+ private:
+  struct Step {
+    std::function<void()> check;
+    std::vector<uint16_t> keys;
+  };
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+};
+
+// The headless console at a given size and a reader context that matches it.
+class TreeTest : public ::testing::Test {
+ protected:
+  ReaderContext rc;
+  void Start(int cols, int rows) {
+    hl::start(cols, rows);
+    rc.screenCols = cols;
+    rc.screenRows = rows;
+    rc.scrollLines = rows - 2;
+    rc.flags = FlagBossCommand;
+  }
+  void SetUp() override { Start(80, 25); }
+  void TearDown() override {
+    hl::onEmpty(nullptr);
+    hl::stop();
+  }
+};
+
+}  // namespace treetest
