@@ -18,9 +18,14 @@ void stop();
 void pushKey(uint16_t biosword, bool shift = false);
 void pushKeys(std::initializer_list<uint16_t> keys);
 void pushText(const std::string& cp932);  // each byte a key (a double-byte character: lead, trail)
-size_t pendingKeys();
+// A key typed before the reader looks: the type-ahead flush at the start of a key wait drops it.
+void pushTypeAhead(uint16_t biosword, bool shift = false);
+size_t pendingKeys();  // pushed, scheduled or typed, and not yet taken
 // A key that becomes available when the clock reaches t (waiting advances the clock to it).
 void pushKeyAt(time_t t, uint16_t biosword, bool shift = false);
+// Keys pushed with pushKey/pushKeys/pushText become typed one at a time, when the reader looks for
+// a key (bioskey, kbhit, getch, waitkey) and no other is typed: they stand for keys pressed while
+// the reader waits, so the flush at the start of each wait keeps them.
 // What happens when the reader waits for a key and none is queued. The default throws
 // OutOfKeys so that a test never hangs.
 struct OutOfKeys {};
@@ -31,6 +36,9 @@ void onEmpty(std::function<void()> hook);
 void setClock(time_t t);
 time_t clock();
 
+// With nothing queued or scheduled, a wait with a timeout also calls the hook (and then lets the
+// time pass), and so does a loop that keeps polling kbhit() (after 10000 empty looks).
+
 // Commands given to runCommand(), in order; the command is still run through /bin/sh.
 const std::vector<std::string>& commands();
 
@@ -39,8 +47,15 @@ std::string rowText(int y);             // Shift-JIS bytes of row y, trailing bl
 std::string rowText(int y, int x1, int x2);
 uint8_t attrAt(int x, int y);
 uint8_t charAt(int x, int y);
-int cursorShape();
+int cursorShape();  // 0 hidden, 1 block, 2 normal, 3 insert
 int cursorX();  // absolute
 int cursorY();
+
+// The terminal renderer writing into memory instead of a terminal of termCols x termRows, so a
+// test or benchmark sees what the terminal would be sent (bytesSent() counts it): from now on
+// every flush (and every key wait) renders into it.
+void captureRendering(int termCols, int termRows);
+// The bytes rendered since the last call, after a flush of what is still pending.
+std::string takeRendered();
 
 }  // namespace con::headless
