@@ -317,6 +317,7 @@ TEST(MakeNewArticleLogView, PagerAtTheArticlesLineAndNoFile) {
     Flow t;
     std::string pagerLog = t.tmp / "pager-args";
     t.env.set("FAKE_PAGER_LOG", pagerLog);
+    t.env.set("FAKE_EDITOR_MODE", "untouched");
     if (c.pagerName)
       t.rc.pagerPath = std::string(c.pagerName) == "fake-pager" ? makeart_test::StandIn("fake-pager")
                                                                  : makeart_test::StandInAs(t.tmp, "fake-pager", c.pagerName);
