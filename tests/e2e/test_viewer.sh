@@ -76,6 +76,15 @@ on_article() {
   e2e_fail "row 2 is not the header of article $1"
 }
 
+# k KEY...: one key at a time; every key wait starts by dropping keys typed ahead.
+k() {
+  local x
+  for x in "$@"; do
+    e2e_keys "$x"
+    sleep 0.15
+  done
+}
+
 cd "$WORK"
 E2E_ENV="ATTENTION_STRING=重要" e2e_start 80 25 "$REVUVA" board.log
 e2e_wait "(0005) #12 テスト会議室"
@@ -103,18 +112,18 @@ e2e_wait "重要なお知らせ：明日は休みです。"
 expect_colour "重要なお知らせ" 11 0
 expect_colour "一番目の記事の本文" 15 0
 # Forward stops with the end-of-article line on the bottom row.
-e2e_keys PageUp PageUp Down Down
+k PageUp PageUp Down Down
 e2e_wait "  End of Article  "
 for i in $(seq 1 40); do [[ "$(e2e_row 25)" == *"  End of Article  "* ]] && break; sleep 0.05; done
 [[ "$(e2e_row 25)" == "-------------------------------  End of Article  -------------------------------" ]] \
   || e2e_fail "end line: $(e2e_row 25)"
 expect_colour "  End of Article  " 0 6
 bottom_before=$(e2e_row 24)
-e2e_keys Down 2 PageUp
+k Down 2 PageUp
 sleep 0.3
 [ "$(e2e_row 24)" = "$bottom_before" ] || e2e_fail "scrolled past the end"
 # Back stops with the header on row 2.
-e2e_keys PageDown PageDown PageDown Up 8
+k PageDown PageDown PageDown Up 8
 on_article 1
 e2e_keys Up
 sleep 0.2
@@ -174,7 +183,7 @@ on_article 1
 # J: the jump list, the third line of the tree is article 4.
 e2e_keys j
 e2e_wait " ジャンプ先アーティクル選択メニュー "
-e2e_keys Down Down Enter
+k Down Down Enter
 e2e_wait_gone " ジャンプ先アーティクル選択メニュー "
 on_article 4
 e2e_keys 9
@@ -201,7 +210,7 @@ on_article 5
 e2e_keys Escape
 e2e_wait "［#12 テスト会議室］"
 e2e_wait "話題Ｂ"
-e2e_keys Up Up Up Up Up Down
+k Up Up Up Up Up Down
 expect_colour "話題Ａ" 14 0
 e2e_keys Escape
 e2e_wait "(0005) #12 テスト会議室"
@@ -232,8 +241,9 @@ e2e_wait "話題Ｂ"
 e2e_keys Enter
 e2e_wait "Message  #"
 # Whichever article the tree offered, 9 to the last one, then 6 through to the end question.
-for i in 1 2 3 4 5; do e2e_keys 9; sleep 0.1; done
-e2e_keys Space
+k 9 9 9
+e2e_wait "最後のアーティクルです"
+k Space
 on_article 5
 e2e_keys 6
 e2e_wait " 次の話題に進みますか？ "

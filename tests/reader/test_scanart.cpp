@@ -118,8 +118,6 @@ TEST(ScanArticle, TheEndOfTheBoardOffersToEndIt) {
     EXPECT_TRUE(viewertest::ScreenHolds(t.screens[1], " 未読アーティクルはありません "));
     EXPECT_TRUE(viewertest::ScreenHolds(t.screens[1], " このボードを終了する "));
     EXPECT_TRUE(viewertest::ScreenHolds(t.screens[1], " キ ャ ン セ ル "));
-    // The search pane stands under the question with the last number passed.
-    EXPECT_TRUE(viewertest::ScreenHolds(t.screens[1], "アーティクル番号："));
   }
   {
     Threads t;
@@ -139,17 +137,31 @@ TEST(ScanArticle, TheEndOfTheBoardOffersToEndIt) {
   }
 }
 
-TEST(ScanArticle, SearchPaneShowsTheNumbersPassed) {
+TEST(ScanArticle, TheSearchPaneAndQuestionsLeaveTheScreenAsItWas) {
   Threads t;
   ACB* a7 = t.add(7, 6);
   t.thread({t.a1, t.a3, t.a4, t.a2, t.a5, t.a6, a7});
+  con::window(1, 1, 80, 25);
+  con::textattr(0x0F);
+  con::setwscroll(false);
+  for (int y = 2; y <= 25; ++y) {
+    con::gotoxy(1, y);
+    con::cputs(std::string(80, static_cast<char>('A' + y % 26)).c_str());
+  }
+  con::setwscroll(true);
+  // Row 1 holds the clock of the key wait; the rest must come back as it was.
+  auto below = [] {
+    auto s = viewertest::Screen(25);
+    s.erase(s.begin());
+    return s;
+  };
+  const auto before = below();
   t.keys({'Y', 'N'});
-  t.scan(a7, '6');
-  ASSERT_EQ(t.screens.size(), 2u);
-  // Pane on rows 10-12, label from column 27, the number from column 47.
-  const std::string& row = t.screens[1][10];
-  EXPECT_EQ(row.substr(26, 18), "アーティクル番号：");
-  EXPECT_EQ(row.substr(46, 4), "7   ");
+  EXPECT_EQ(t.scan(a7, '6'), 1);
+  EXPECT_EQ(below(), before);
+  t.keys({'Y'});
+  EXPECT_EQ(t.scan(t.a4, '6'), 1);  // found at once: the pane comes and goes
+  EXPECT_EQ(below(), before);
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+// The article viewer on a 1 MB article: reading it back and cutting it into screen lines,
+// opening it on the screen, and what scrolling sends to the terminal.
+//
+// Baselines measured in the same run: reading the article's bytes alone (the least any viewer
+// must do) and, for scrolling, the bytes of one full-screen repaint.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "main/REVUVA.h"
+#include "platform/DOSTEXT.h"
+#include "reader/BRAWSART.h"
+#include "reader/BRAWSE.h"
+#include "screen/CONSOLE.h"
+#include "screen/GETK.h"
+#include "screen/HEADLESS.h"
+#include "screen/MENU.h"
+
+namespace {
+
+struct Article {
+  std::string path;
+  BCB board;
+  ACB acb;
+  Article() {
+    char name[] = "/tmp/revuva-bench-viewer.XXXXXX";
+    int fd = mkstemp(name);
+    path = name;
+    std::string bytes;
+    const std::string line = "本文の行です。ＺＮＢホストから読み込んだ記事のテキストが続きます。";
+    for (int i = 0; bytes.size() < (1u << 20); ++i) {
+      bytes += line;
+      if (i % 7 == 0) bytes += std::string(40, 'x');  // some lines need a cut
+      if (i % 50 == 0) bytes += "重要";
+      bytes += "\r\n";
+    }
+    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+    close(fd);
+    board.name = "#01 ベンチ";
+    board.firstArticle = board.lastArticle = &acb;
+    acb.board = &board;
+    acb.logFile = path.c_str();
+    acb.offset = 0;
+    acb.length = static_cast<uint32_t>(bytes.size());
+    acb.logSize = acb.length;
+    acb.flags = ArticleRoot;
+  }
+  ~Article() { unlink(path.c_str()); }
+};
+
+Article& TheArticle() {
+  static Article a;
+  return a;
+}
+
+struct Reader {
+  ReaderContext rc;
+  AttentionNode word{nullptr, "重要"};
+  explicit Reader(bool attention) {
+    con::headless::start(80, 25);
+    rc.screenCols = 80;
+    rc.screenRows = 25;
+    rc.scrollLines = 23;
+    rc.shutterTime = -1;
+    if (attention) {
+      rc.flags |= FlagAttention;
+      rc.attentionList = &word;
+    }
+    rc.currentArticle = &TheArticle().acb;
+  }
+  ~Reader() { con::headless::stop(); }
+};
+
+void BM_ReadBytesBaseline(benchmark::State& state) {
+  std::string bytes;
+  int err = 0;
+  for (auto _ : state) {
+    dostext::ReadArticleBytes(&TheArticle().acb, &bytes, &err);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(state.iterations() * TheArticle().acb.length);
+}
+BENCHMARK(BM_ReadBytesBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_ReadArticleLines(benchmark::State& state) {
+  Reader r(state.range(0) != 0);
+  for (auto _ : state) {
+    MenuLine* lines = ReadArticleLines(&TheArticle().acb, &r.rc);
+    benchmark::DoNotOptimize(lines);
+    FreeArticleLines(lines);
+  }
+  state.SetBytesProcessed(state.iterations() * TheArticle().acb.length);
+}
+BENCHMARK(BM_ReadArticleLines)->Arg(0)->Arg(1)->ArgNames({"attention"})->Unit(benchmark::kMillisecond);
+
+// Enter on a tree line to the painted first screen, and Esc back: the whole viewer.
+void BM_OpenArticleInViewer(benchmark::State& state) {
+  Reader r(true);
+  con::headless::captureRendering(80, 25);
+  for (auto _ : state) {
+    con::headless::pushKey(KeyEsc);
+    r.rc.selectedData = &TheArticle().acb;
+    BrawseArticle(&r.rc);
+    benchmark::DoNotOptimize(con::headless::takeRendered().size());
+  }
+}
+BENCHMARK(BM_OpenArticleInViewer)->Unit(benchmark::kMillisecond);
+
+// Terminal bytes per line scrolled, against the bytes of one full repaint of the screen.
+void BM_ScrollBytesPerLine(benchmark::State& state) {
+  Reader r(false);
+  MenuLine* lines = ReadArticleLines(&TheArticle().acb, &r.rc);
+  con::headless::captureRendering(80, 25);
+  const int steps = 200;
+  double perLine = 0, fullScreen = 0;
+  for (auto _ : state) {
+    con::headless::takeRendered();
+    for (int i = 0; i < steps; ++i) con::headless::pushKey(KeyDown);
+    for (int i = 0; i < steps; ++i) con::headless::pushKey(KeyUp);
+    con::headless::pushKey(KeyEsc);
+    Brawse(&r.rc, lines);
+    std::string first = con::headless::takeRendered();
+    // The same run once more with nothing to scroll gives the cost of opening alone.
+    con::headless::pushKey(KeyEsc);
+    Brawse(&r.rc, lines);
+    std::string open = con::headless::takeRendered();
+    con::repaint();
+    fullScreen = static_cast<double>(con::headless::takeRendered().size());
+    perLine = (static_cast<double>(first.size()) - static_cast<double>(open.size())) / (2.0 * steps);
+  }
+  FreeArticleLines(lines);
+  state.counters["bytes_per_line"] = perLine;
+  state.counters["full_repaint_bytes"] = fullScreen;
+  state.counters["ratio_to_repaint"] = fullScreen > 0 ? perLine / fullScreen : 0;
+  state.counters["rows_per_line"] = fullScreen > 0 ? perLine / (fullScreen / 25) : 0;
+}
+BENCHMARK(BM_ScrollBytesPerLine)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
