@@ -25,6 +25,7 @@ void ShowFileError(ReaderContext* rc, const std::string& name, int err) {
 int PrintArticle(ReaderContext* rc) {
   ACB* a = static_cast<ACB*>(rc->selectedData);
   if (!a) return 0;
+  KeepCallerState keep(rc);
   if (!SelectYesNo(rc, " 印 刷 処 理 ", " 印 刷 す る ", " キャンセル ")) return 0;
 
   // The text is read before the list is touched, so an unreadable log creates no list file.

@@ -114,6 +114,7 @@ const char* ResumeFileName() {
 }
 
 int ExecResume(ReaderContext* rc) {
+  KeepCallerState keep(rc);
   char screen[9] = {};
   if (rc->currentMenu) memcpy(screen, rc->currentMenu->name, 8);
   const bool inViewer = strncmp(screen, "ART", 3) == 0;

@@ -25,6 +25,15 @@ std::string CutAtCharBoundary(const std::string& s, size_t bytes) {
   return s.substr(0, i < s.size() ? i : s.size());
 }
 
+KeepCallerState::KeepCallerState(ReaderContext* rc)
+    : rc_(rc), menu_(rc->currentMenu), selected_(rc->selectedData), key_(rc->lastKey) {}
+
+KeepCallerState::~KeepCallerState() {
+  rc_->currentMenu = menu_;
+  rc_->selectedData = selected_;
+  rc_->lastKey = key_;
+}
+
 ProgressPane::ProgressPane(ReaderContext* rc) {
   con::gettextinfo(&info_);
   con::window(1, 1, rc->screenCols, rc->screenRows);
@@ -157,6 +166,7 @@ bool SaveFileName(ReaderContext* rc, std::string* file) {
 }  // namespace
 
 int SaveArticle(ReaderContext* rc) {
+  KeepCallerState keep(rc);
   if (!SelectYesNo(rc, " 保 存 処 理 ", " 保 存 す る ", " キャンセル ")) return 0;
   std::string file;
   if (!SaveFileName(rc, &file)) return 0;

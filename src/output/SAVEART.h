@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "screen/WINDOW.h"
 
 struct ReaderContext;
+struct MenuDescriptor;
 int SaveArticle(ReaderContext* rc);  // always 0
 
 // The progress pane that saving and writing the resume file share: the board being worked on
@@ -32,6 +34,23 @@ class ProgressPane {
   bool open_ = false;
   WindowSave saved_;
   con::TextInfo info_{};
+};
+
+// What the question asked meanwhile changes in the context (its menu sets the open menu, the
+// selected data and the last key), put back when the action ends so that the screen that called
+// it sees its own again.
+class KeepCallerState {
+ public:
+  explicit KeepCallerState(ReaderContext* rc);
+  ~KeepCallerState();
+  KeepCallerState(const KeepCallerState&) = delete;
+  KeepCallerState& operator=(const KeepCallerState&) = delete;
+
+ private:
+  ReaderContext* rc_;
+  MenuDescriptor* menu_;
+  void* selected_;
+  uint16_t key_;
 };
 
 // At most `bytes` bytes of a Shift-JIS text, never ending inside a double-byte character.

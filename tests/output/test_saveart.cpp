@@ -3,7 +3,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstring>
+
+#include "output/PRTART.h"
+#include "output/RESUME.h"
 #include "output/SAVEART.h"
+#include "screen/MENU.h"
 #include "platform/TEXT.h"
 #include "screen/GETK.h"
 #include "test_saveart_support.h"
@@ -195,4 +200,25 @@ TEST(SaveArticle, ErrorsAreShownWithTheFileConcerned) {
   EXPECT_TRUE(Contains(seen, "gone.log : " + text::ErrorText(ENOENT))) << seen;
   EXPECT_EQ(ReadFile("revuva.sav"), w.text(w.mailUnread));
   hl::onEmpty(nullptr);
+}
+
+TEST(SaveArticle, TheCallersMenuSelectionAndKeyAreKept) {
+  ScratchDir dir;
+  HeadlessScreen screen;
+  SaveWorld w;
+  MenuDescriptor viewer;
+  strcpy(viewer.name, "ART");
+  auto call = [&](int (*action)(ReaderContext*), uint16_t key, uint16_t answer) {
+    w.rc.currentMenu = &viewer;
+    w.rc.selectedData = w.a124;
+    w.rc.lastKey = key;
+    hl::pushKey(answer);
+    action(&w.rc);
+    EXPECT_EQ(w.rc.currentMenu, &viewer);
+    EXPECT_EQ(w.rc.selectedData, w.a124);
+    EXPECT_EQ(w.rc.lastKey, key);
+  };
+  call(SaveArticle, 'S', 'Y');
+  call(PrintArticle, 'P', 'Y');
+  call(ExecResume, 'X', 'N');
 }
