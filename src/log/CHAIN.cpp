@@ -1,3 +1,95 @@
-// Placeholder until this module is built; replace the whole file.
+// Thread order of a board. The articles are taken in number order; an article not yet linked
+// starts a thread, and each article is followed at once by its responses (the later articles, in
+// number order, whose parent number is its number), each with its own responses before the next.
+// Responses are found through an index of parent numbers instead of a scan of the whole list, and
+// the depth of a thread is kept on a stack of our own, so a long chain of answers cannot exhaust
+// the call stack.
 #include "log/CHAIN.h"
-void ChainACB(ACB*) {}
+
+#include <algorithm>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "log/PROGRESS.h"
+#include "main/REVUVA.h"
+
+namespace {
+
+struct Index {
+  // (parent number, position in number order) of every article that answers another, sorted.
+  std::vector<std::pair<int32_t, size_t>> byParent;
+  // Next entry of byParent that may still be unlinked (a skip list with path halving).
+  std::vector<size_t> skip;
+
+  size_t alive(size_t k) {
+    while (k < skip.size() && skip[k] != k) {
+      skip[k] = skip[skip[k]];  // the last entry points to itself, so this stays in range
+      k = skip[k];
+    }
+    return k;
+  }
+};
+
+}  // namespace
+
+void ChainACB(ACB* first) {
+  std::vector<ACB*> arts;
+  for (ACB* a = first; a; a = a->next) {
+    if (progress::On()) progress::Putf("%04d ", a->number);
+    arts.push_back(a);
+  }
+  progress::Flush();
+  const size_t n = arts.size();
+
+  Index ix;
+  std::vector<size_t> where(n, SIZE_MAX);  // entry of each article in byParent
+  for (size_t i = 0; i < n; ++i)
+    if (arts[i]->parentNumber != -1) ix.byParent.emplace_back(arts[i]->parentNumber, i);
+  std::sort(ix.byParent.begin(), ix.byParent.end());
+  ix.skip.resize(ix.byParent.size() + 1);
+  for (size_t k = 0; k <= ix.byParent.size(); ++k) ix.skip[k] = k;
+  for (size_t k = 0; k < ix.byParent.size(); ++k) where[ix.byParent[k].second] = k;
+
+  std::vector<char> linked(n, 0);
+  auto take = [&](size_t i) {
+    linked[i] = 1;
+    if (where[i] != SIZE_MAX) ix.skip[where[i]] = where[i] + 1;
+  };
+  // The first unlinked response to article p: a later article whose parent is p's number.
+  auto nextChild = [&](size_t p) -> size_t {
+    std::pair<int32_t, size_t> key(arts[p]->number, p + 1);
+    size_t k = static_cast<size_t>(std::lower_bound(ix.byParent.begin(), ix.byParent.end(), key) - ix.byParent.begin());
+    k = ix.alive(k);
+    if (k < ix.byParent.size() && ix.byParent[k].first == arts[p]->number) return ix.byParent[k].second;
+    return SIZE_MAX;
+  };
+
+  ACB* tail = nullptr;
+  auto link = [&](size_t i) {
+    ACB* a = arts[i];
+    a->threadPrev = tail;
+    a->threadNext = nullptr;
+    if (tail) tail->threadNext = a;
+    tail = a;
+  };
+  std::vector<size_t> stack;
+  for (size_t i = 0; i < n; ++i) {
+    if (linked[i]) continue;
+    take(i);
+    arts[i]->flags |= ArticleRoot;
+    link(i);
+    stack.push_back(i);
+    while (!stack.empty()) {
+      size_t c = nextChild(stack.back());
+      if (c == SIZE_MAX) {
+        stack.pop_back();
+        continue;
+      }
+      take(c);
+      link(c);
+      stack.push_back(c);
+    }
+  }
+  for (ACB* a : arts) a->flags &= static_cast<uint16_t>(~(ArticleRead | ArticleChainSpare | ArticleMarked));
+}

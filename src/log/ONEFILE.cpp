@@ -1,9 +1,680 @@
-// Placeholder until this module is built; replace the whole file.
+// The scanner of one capture log and its three section parsers: numbered board sections, mail,
+// and visits of the free message board.
 #include "log/ONEFILE.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "log/LINEREAD.h"
+#include "log/PROGRESS.h"
 #include "main/REVUVA.h"
-int OneFile(ReaderContext*, const char*) { return 0; }
-BCB* CheckBoardName(const std::string&, ReaderContext*) { return nullptr; }
-int AppendACB(ACB**, ACB**, const ACB&) { return -1; }
-void RemoveACB(ACB**, ACB**, ACB*) {}
-void SetAnalysisProgress(bool) {}
-bool AnalysisProgress() { return true; }
+#include "platform/MEMORY.h"
+#include "platform/TEXT.h"
+
+using logscan::Line;
+using logscan::LineReader;
+
+namespace {
+
+enum ScanState { ScanNormal = 0, ScanBoard = 1, ScanIgnore = 2 };
+
+constexpr int64_t kNone = INT64_MAX;
+
+const char kPrompt[] = "メッセージを入力して下さい";
+const char kMarkerEmpty[] = "･･･ 未読なし";
+const char kMarkerNoMessages[] = "･･･ No messages found.";
+const char kMarkerSearching[] = "･･･ 検索中";
+const char kMarkerSkip[] = "･･･ スキップ";
+const char kMarkerSkipped[] = "･･･ Skipped.";
+const char kMarkerLead[] = "･･･ ";
+
+// What one log's scan shares with its section parsers.
+struct Scan {
+  ReaderContext* rc;
+  const char* name;
+  LineReader reader;
+  int state = ScanNormal;
+  int64_t logSize = 0;
+  uint16_t flags = 0;  // the context's flags when the log was opened
+  std::vector<std::string> attention;
+  bool attentionOn = false;
+  // Attention of the line last examined, worked out once even when the line is read again.
+  int64_t attnLineNo = -1;
+  bool attnLine = false;
+};
+
+bool Contains(const Line& l, const char* lit, size_t len, size_t* at = nullptr) {
+  if (len > l.n) return false;
+  const void* p = memmem(l.s, l.n, lit, len);
+  if (!p) return false;
+  if (at) *at = static_cast<size_t>(static_cast<const char*>(p) - l.s);
+  return true;
+}
+template <size_t N>
+bool Contains(const Line& l, const char (&lit)[N], size_t* at = nullptr) {
+  return Contains(l, lit, N - 1, at);
+}
+
+bool LineAttention(Scan& sc, const Line& l) {
+  if (!sc.attentionOn) return false;
+  if (sc.attnLineNo == l.no) return sc.attnLine;
+  bool hit = false;
+  for (const std::string& a : sc.attention)
+    if (logscan::FindOnBoundary(l.s, l.n, a)) {
+      hit = true;
+      break;
+    }
+  sc.attnLineNo = l.no;
+  sc.attnLine = hit;
+  return hit;
+}
+
+// "*CH" followed by a decimal number.
+bool IsChannelMark(const Line& l) {
+  int32_t v;
+  return l.begins("*CH") && logscan::ReadNumber(l.s, l.n, 3, false, 2, &v);
+}
+
+int32_t ClampLine(int64_t no) { return no > INT32_MAX ? INT32_MAX : static_cast<int32_t>(no); }
+
+uint32_t LengthBetween(int64_t from, int64_t to) {
+  int64_t d = to - from;
+  if (d < 0) return 0;
+  return d > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(d);
+}
+
+// Text of the line from `col` to its end, without the line end.
+std::string Rest(const Line& l, size_t col) { return col < l.n ? std::string(l.s + col, l.n - col) : std::string(); }
+
+// The first blank at or after `col`, or npos.
+size_t BlankFrom(const Line& l, size_t col) {
+  if (col >= l.n) return std::string::npos;
+  const void* p = memchr(l.s + col, ' ', l.n - col);
+  return p ? static_cast<size_t>(static_cast<const char*>(p) - l.s) : std::string::npos;
+}
+
+bool NewString(std::string* out, const std::string& from) {
+  if (!mem::Available(from.size() + 1)) return false;
+  try {
+    *out = from;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void ReportMessage(const char* cp932) {
+  progress::Flush();
+  text::Report(cp932, ENOMEM);
+}
+
+void ReportName(const char* name, int err) {
+  progress::Flush();
+  text::ReportPath(name, err);
+}
+
+// The subject line: the title, and the parent number when it answers another article.
+void ParseSubject(const Line& l, std::string* title, int32_t* parent) {
+  *parent = -1;
+  if (l.withEnd() <= 7) {
+    *title = " ";
+    return;
+  }
+  int32_t v;
+  if (l.n >= 9 && memcmp(l.s + 6, "Re:", 3) == 0 && logscan::ReadNumber(l.s, l.n, 9, false, 0, &v)) {
+    *parent = v;
+    const void* close = memchr(l.s, ')', l.n);
+    // A subject that names the article it answers but holds no ")" keeps its whole text.
+    *title = close ? Rest(l, static_cast<size_t>(static_cast<const char*>(close) - l.s) + 1) : Rest(l, 6);
+    return;
+  }
+  *title = Rest(l, 6);
+}
+
+// A "Private Message" line that carries a sender: its ID (0 for the system operator).
+bool MailHeaderId(const Line& l, int32_t* id) {
+  int32_t v = 0;
+  bool read = logscan::ReadNumber(l.s, l.n, 28, true, 0, &v) || logscan::ReadNumber(l.s, l.n, 29, true, 0, &v);
+  bool sysop = l.n >= 30 && strncasecmp(l.s + 25, "SYSOP", 5) == 0;
+  if (sysop) {
+    *id = 0;
+    return true;
+  }
+  if (read) *id = v;
+  return read;
+}
+
+// Appends the finished article and shows its progress.
+void Finish(ACB& tmpl, BCB* board, int64_t end, int64_t attnMin) {
+  if (tmpl.offset < 0 || !board) return;
+  tmpl.length = LengthBetween(tmpl.offset, end);
+  if (attnMin < end) tmpl.flags |= ArticleAttention;
+  AppendACB(&board->firstArticle, &board->lastArticle, tmpl);
+  tmpl.offset = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbered board sections.
+
+int ParseBoardSection(Scan& sc) {
+  ACB tmpl;
+  tmpl.offset = -1;
+  BCB* pendingBoard = nullptr;
+  // Smallest offset of a line holding an attention string since the pending article began: the
+  // article holds one exactly when that line lies before the article's end.
+  int64_t attnMin = kNone;
+  int64_t refLine = 0;
+  bool refSet = false;
+  int64_t lastHeaderPos = -1;
+  Line l;
+
+  auto note = [&](const Line& x, int64_t* hdrMin) {
+    if (LineAttention(sc, x)) {
+      if (attnMin == kNone) attnMin = x.start;
+      if (hdrMin && *hdrMin == kNone) *hdrMin = x.start;
+    }
+  };
+  auto endSection = [&](int64_t end) {
+    Finish(tmpl, pendingBoard, end, attnMin);
+    return 0;
+  };
+
+  for (;;) {
+    if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
+    if (!refSet) {
+      refLine = l.no;  // the section's opening line
+      refSet = true;
+    }
+    note(l, nullptr);
+
+    // The host asks for a message: the header before it began a posting, not a reading. The
+    // article that was pending is complete and ends where the posting's header began.
+    if (l.no == refLine + 4 && l.begins(kPrompt)) {
+      sc.state = ScanNormal;
+      int64_t end = lastHeaderPos > tmpl.offset ? lastHeaderPos : l.start;
+      Finish(tmpl, pendingBoard, end, attnMin);
+      return 0;
+    }
+    if (IsChannelMark(l) || l.begins("\x1b[2J")) {
+      sc.state = ScanNormal;
+      return endSection(l.start);
+    }
+    if (l.begins("Private Message")) {
+      sc.reader.handBack();
+      sc.state = ScanNormal;
+      return endSection(l.start);
+    }
+    if (l.n > 0 && l.s[0] >= '0' && l.s[0] <= '9') {
+      int32_t bn;
+      if (logscan::ReadNumber(l.s, l.n, 0, false, 4, &bn)) {
+        size_t d = 0;
+        while (d < l.n && d < 4 && l.s[d] >= '0' && l.s[d] <= '9') ++d;
+        if (d + 1 < l.n && l.s[d] == ':' && l.s[d + 1] == ' ' && Contains(l, kMarkerLead)) {
+          int found = -1;
+          if (Contains(l, kMarkerEmpty) || Contains(l, kMarkerNoMessages) || Contains(l, kMarkerSearching))
+            found = ScanNormal;
+          else if (Contains(l, kMarkerSkip) || Contains(l, kMarkerSkipped))
+            found = ScanBoard;
+          if (found >= 0) {
+            sc.state = found;
+            Finish(tmpl, pendingBoard, l.start, attnMin);
+            sc.reader.handBack();
+            return 0;
+          }
+          return endSection(l.start);
+        }
+      }
+    }
+
+    int32_t number;
+    if (!(l.begins("Message  #") && logscan::ReadNumber(l.s, l.n, 10, true, 4, &number))) continue;
+
+    // A header: "Message  #", the time line with the board, the subject line, three more.
+    const int64_t hdrPos = l.start;
+    lastHeaderPos = hdrPos;
+    size_t blank = BlankFrom(l, 24);
+    if (blank == std::string::npos) continue;
+    std::string writer = Rest(l, blank + 1);
+    int64_t hdrAttn = LineAttention(sc, l) ? l.start : kNone;
+
+    if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
+    refLine = l.no;
+    note(l, &hdrAttn);
+    int32_t boardNo;
+    if (!l.begins("Time: ") || l.n < 32 || memcmp(l.s + 24, "Section ", 8) != 0 ||
+        !logscan::ReadNumber(l.s, l.n, 32, true, 0, &boardNo))
+      continue;
+    size_t tb = BlankFrom(l, 32);
+    if (tb == std::string::npos) continue;
+    std::string boardName = text::Format("#%02d ", boardNo) + Rest(l, tb + 1);
+
+    if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
+    note(l, &hdrAttn);
+    if (!l.begins("Subj: ")) continue;
+    std::string title;
+    int32_t parent;
+    ParseSubject(l, &title, &parent);
+
+    int64_t lastHeaderLine = l.no;
+    bool prompt = false;
+    for (int k = 0; k < 3; ++k) {
+      if (!sc.reader.next(&l)) break;
+      note(l, &hdrAttn);
+      lastHeaderLine = l.no;
+      if (l.begins(kPrompt)) {
+        prompt = true;
+        break;
+      }
+    }
+    if (prompt) {
+      sc.state = ScanNormal;
+      Finish(tmpl, pendingBoard, hdrPos, attnMin);
+      return 0;
+    }
+
+    BCB* board = CheckBoardName(boardName, sc.rc);
+    if (!board) continue;
+    if (sc.flags & FlagVerbose && board != pendingBoard) {
+      progress::Put("\x1b[36;1m");
+      progress::Put("===== ");
+      progress::PutShown(boardName);
+      progress::Put(" =====\n");
+      progress::Put("\x1b[37;1m");
+    }
+    if (!pendingBoard) pendingBoard = board;
+
+    const int32_t lineNo = ClampLine(lastHeaderLine + 1);
+    auto duplicate = [&]() {
+      progress::Put("\n");
+      progress::PutLocal(sc.name);
+      progress::Putf(" : %d ｱｰﾃｨｸﾙ番号=%d が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n", lineNo, number);
+      --board->articleCount;
+    };
+    for (ACB* a = board->firstArticle; a; a = a->next)
+      if (a->number == number) {
+        duplicate();
+        RemoveACB(&board->firstArticle, &board->lastArticle, a);
+        break;
+      }
+    // The same number twice in a row: the later showing replaces the pending one too.
+    if (tmpl.offset >= 0 && pendingBoard == board && tmpl.number == number) {
+      duplicate();
+      tmpl.offset = -1;
+    }
+
+    Finish(tmpl, pendingBoard, hdrPos, attnMin);
+    attnMin = hdrAttn;
+
+    std::string w, t;
+    if (!NewString(&w, writer)) {
+      ReportMessage("書き込み者領域不足です");
+      return 240;
+    }
+    if (!NewString(&t, title)) {
+      ReportMessage("アーティクルのタイトル領域不足です");
+      return 240;
+    }
+    tmpl = ACB();
+    tmpl.offset = hdrPos;
+    tmpl.logSize = sc.logSize;
+    tmpl.flags = 0;
+    tmpl.logFile = sc.name;
+    tmpl.board = board;
+    tmpl.writer = std::move(w);
+    tmpl.title = std::move(t);
+    tmpl.number = number;
+    tmpl.parentNumber = parent;
+    tmpl.lineNo = lineNo;
+    ++board->articleCount;
+    pendingBoard = board;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mail.
+
+int ParseMail(Scan& sc) {
+  ACB tmpl;
+  tmpl.offset = -1;
+  BCB* mailBoard = nullptr;
+  Line l;
+  auto endSection = [&](int64_t end) {
+    Finish(tmpl, mailBoard, end, kNone);  // mail is not looked at for attention strings
+    return 0;
+  };
+  for (;;) {
+    if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
+    if (IsChannelMark(l) || l.begins("EDIT (S:") || l.begins("[RET]:next")) {
+      sc.state = ScanNormal;
+      return endSection(l.start);
+    }
+    if (l.begins("Message  #")) {
+      sc.reader.handBack();
+      sc.state = ScanNormal;
+      return endSection(l.start);
+    }
+    int32_t id;
+    if (!(l.begins("Private Message") && MailHeaderId(l, &id))) continue;
+
+    const int64_t pos = l.start;
+    const int64_t headerLine = l.no;
+    size_t blank = BlankFrom(l, 25);
+    if (blank == std::string::npos) continue;
+    size_t w = blank + 1;
+    while (w < l.n && l.s[w] == ' ') ++w;
+    if (w >= l.n) continue;  // no word
+    size_t we = w;
+    while (we < l.n && l.s[we] != ' ') ++we;
+    std::string writer(l.s + w, we - w);
+    if (we == l.n && l.lf) writer += '\n';  // a word that ends the line keeps the line end
+
+    if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
+    if (!l.begins("Time: ")) continue;
+    if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
+    if (!l.begins("Subj: ")) continue;
+    std::string title = l.withEnd() <= 7 ? std::string(" ") : Rest(l, 6);
+
+    BCB* board = CheckBoardName(MailBoardName, sc.rc);
+    if (!board) continue;
+    if (sc.flags & FlagVerbose) {
+      progress::Putf("#00 - %04d : ", id);
+      progress::PutShown(title);
+      progress::Put("\n");
+    } else {
+      progress::Putf("%04d ", id);
+    }
+    mailBoard = mailBoard ? mailBoard : board;
+    Finish(tmpl, mailBoard, pos, kNone);
+    mailBoard = board;
+
+    std::string ws, ts;
+    if (!NewString(&ws, writer)) {
+      ReportMessage("書き込み者領域不足です");
+      return 240;
+    }
+    if (!NewString(&ts, title)) {
+      ReportMessage("アーティクルのタイトル領域不足です");
+      return 240;
+    }
+    tmpl = ACB();
+    tmpl.board = board;
+    tmpl.logFile = sc.name;
+    tmpl.writer = std::move(ws);
+    tmpl.title = std::move(ts);
+    tmpl.offset = pos;
+    tmpl.logSize = sc.logSize;
+    tmpl.flags = 0;
+    tmpl.number = id;
+    tmpl.parentNumber = -1;
+    tmpl.lineNo = ClampLine(headerLine + 3);
+    ++board->articleCount;
+    board->flags |= BoardMail;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A visit of the free message board: one article for the whole stretch.
+
+int ParseFreeBoard(Scan& sc) {
+  std::string writer, title;
+  Line l;
+  if (!NewString(&writer, "Free Post")) {
+    ReportMessage("書き込み者領域不足です");
+    sc.reader.next(&l);  // the visit is lost; scanning goes on after its first line
+    return 240;
+  }
+  if (!NewString(&title, FreeBoardName)) {
+    ReportMessage("アーティクルのタイトル領域不足です");
+    sc.reader.next(&l);
+    return 240;
+  }
+  BCB* board = CheckBoardName(FreeBoardName, sc.rc);
+  if (!board) {
+    sc.reader.next(&l);
+    return 0;
+  }
+  if (!sc.reader.next(&l)) return 0;
+  ACB tmpl;
+  tmpl.board = board;
+  tmpl.logFile = sc.name;
+  tmpl.writer = std::move(writer);
+  tmpl.title = std::move(title);
+  tmpl.offset = l.start;
+  tmpl.logSize = sc.logSize;
+  tmpl.flags = 0;
+  // The visits are numbered over the whole run; the board counts every visit taken.
+  tmpl.number = board->articleCount + 1;
+  tmpl.parentNumber = -1;
+  tmpl.lineNo = ClampLine(l.no);
+  ++board->articleCount;
+  board->flags |= BoardFreePost;
+
+  int64_t attnMin = kNone;
+  for (bool first = true;; first = false) {
+    if (!first && !sc.reader.next(&l)) break;
+    if (IsChannelMark(l)) {
+      sc.state = ScanNormal;
+      Finish(tmpl, board, l.start, attnMin);
+      return 0;
+    }
+    int32_t id;
+    if ((l.begins("Private Message") && MailHeaderId(l, &id)) || l.begins("Message  #")) {
+      sc.reader.handBack();
+      sc.state = ScanNormal;
+      Finish(tmpl, board, l.start, attnMin);
+      return 0;
+    }
+    if (attnMin == kNone && LineAttention(sc, l)) attnMin = l.start;
+  }
+  Finish(tmpl, board, sc.reader.lastStart(), attnMin);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The host's list of boards: "0012: ", nine more bytes, the title from column 15, a marker.
+
+void BoardListLine(Scan& sc, const Line& l) {
+  int32_t number;
+  if (!logscan::ReadNumber(l.s, l.n, 0, false, 4, &number)) return;
+  size_t d = 0;
+  while (d < l.n && d < 4 && l.s[d] >= '0' && l.s[d] <= '9') ++d;
+  if (!(d + 1 < l.n && l.s[d] == ':' && l.s[d + 1] == ' ')) return;
+  size_t cut;
+  if (Contains(l, kMarkerEmpty, &cut) || Contains(l, kMarkerNoMessages, &cut) || Contains(l, kMarkerSearching, &cut))
+    sc.state = ScanNormal;
+  else if (Contains(l, kMarkerSkip, &cut) || Contains(l, kMarkerSkipped, &cut))
+    sc.state = ScanBoard;
+  else
+    return;
+  while (cut > 0) {
+    unsigned char c = static_cast<unsigned char>(l.s[cut - 1]);
+    if (c != ' ' && c != 0xA5 && c != '.') break;
+    --cut;
+  }
+  std::string name = text::Format("#%02d ", number);
+  if (cut > 15) name.append(l.s + 15, cut - 15);
+  if (!mem::Available(name.size() + 1)) {
+    ReportMessage("タイトル文字列領域不足です");
+    return;
+  }
+  CheckBoardName(name, sc.rc);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+BCB* CheckBoardName(const std::string& name, ReaderContext* rc) {
+  for (BCB* b = rc->firstBoard; b; b = b->next)
+    if (b->name == name) return b;
+  BCB* b = nullptr;
+  if (mem::Available(sizeof(BCB))) b = new (std::nothrow) BCB;
+  if (!b) {
+    ReportMessage("ＢＣＢ領域不足です");
+    return nullptr;
+  }
+  if (!NewString(&b->name, name)) {
+    delete b;
+    ReportMessage("タイトル文字列領域不足です");
+    return nullptr;
+  }
+  b->prev = rc->lastBoard;
+  if (rc->lastBoard) rc->lastBoard->next = b;
+  else rc->firstBoard = b;
+  rc->lastBoard = b;
+  return b;
+}
+
+static uint16_t g_scanFlags = 0;  // the flags copy of the log being analysed
+
+int AppendACB(ACB** head, ACB** tail, const ACB& tmpl) {
+  ACB* a = nullptr;
+  if (mem::Available(sizeof(ACB))) {
+    try {
+      a = new ACB(tmpl);
+    } catch (const std::bad_alloc&) {
+      a = nullptr;
+    }
+  }
+  if (!a) {
+    ReportMessage("ＡＣＢ領域不足です");
+    return -1;
+  }
+  a->next = a->prev = a->threadNext = a->threadPrev = nullptr;
+  a->prev = *tail;
+  if (*tail) (*tail)->next = a;
+  else *head = a;
+  *tail = a;
+  if (progress::On()) {
+    progress::Put((a->flags & ArticleAttention) ? "\x1b[33;1m" : "\x1b[37;1m");
+    if (g_scanFlags & FlagVerbose) {
+      std::string w;
+      for (char c : a->writer) w += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+      progress::Putf("%04d : %-14s : ", a->number, w.c_str());
+      progress::PutShown(a->title);
+      progress::Put("\n");
+    } else {
+      progress::Putf("%04d ", a->number);
+    }
+  }
+  return 0;
+}
+
+void RemoveACB(ACB** head, ACB** tail, ACB* a) {
+  if (!*head || !a) return;
+  if (a == *head) {
+    if (a == *tail) {
+      *head = *tail = nullptr;
+    } else {
+      *head = a->next;
+      (*head)->prev = nullptr;
+    }
+  } else if (a == *tail) {
+    *tail = a->prev;
+    (*tail)->next = nullptr;
+  } else {
+    a->prev->next = a->next;
+    a->next->prev = a->prev;
+  }
+  delete a;
+}
+
+int OneFile(ReaderContext* rc, const char* name) {
+  Scan sc;
+  sc.rc = rc;
+  sc.name = name;
+  sc.flags = rc->flags;
+  g_scanFlags = sc.flags;
+  if ((rc->flags & FlagAttention) && rc->attentionList) {
+    for (AttentionNode* n = rc->attentionList; n; n = n->next) sc.attention.push_back(n->text);
+    sc.attentionOn = !sc.attention.empty();
+  }
+
+  BCB* mail = CheckBoardName(MailBoardName, rc);
+  if (!mail) return 251;
+  mail->flags |= BoardMail;
+  if (!CheckBoardName(FreeBoardName, rc)) return 251;
+
+  int fd = open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    ReportName(name, errno);
+    return 253;
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    ReportName(name, EISDIR);
+    return 253;
+  }
+  off_t size = lseek(fd, 0, SEEK_END);
+  if (size == static_cast<off_t>(-1)) {
+    int e = errno;
+    ::close(fd);
+    ReportName(name, e);
+    return 245;
+  }
+  if (size < 0) {
+    ::close(fd);
+    ReportName(name, EINVAL);
+    return 244;
+  }
+  if (lseek(fd, 0, SEEK_SET) != 0) {
+    int e = errno;
+    ::close(fd);
+    ReportName(name, e);
+    return 243;
+  }
+  sc.logSize = size;
+  // Only the bytes that were there when the log was opened are read: the offsets and the size
+  // recorded stay true, and a device without end cannot hold the analysis.
+  sc.reader.attach(fd, size);
+
+  sc.state = ScanNormal;
+  progress::Put("\x1b[1m");
+  Line l;
+  while (sc.reader.next(&l)) {
+    if (l.nulFirst) continue;
+    if (sc.state == ScanIgnore) {
+      if (l.begins("MAIN (")) sc.state = ScanNormal;
+      continue;
+    }
+    if (l.begins("ENTER (") || l.begins("FILE NEWS:")) {
+      sc.state = ScanIgnore;
+      continue;
+    }
+    if (l.begins(FreeBoardName)) {
+      sc.reader.handBack();
+      ParseFreeBoard(sc);
+    } else if (l.begins("Private Message")) {
+      sc.reader.handBack();
+      ParseMail(sc);
+    } else if (l.begins("Message  #")) {
+      sc.reader.handBack();
+      sc.state = ScanBoard;
+      ParseBoardSection(sc);
+    } else if (l.n > 0 && l.s[0] >= '0' && l.s[0] <= '9') {
+      BoardListLine(sc, l);
+    }
+  }
+  progress::Put("\x1b[37;1m");
+  progress::Put("\x1b[0m");
+  progress::Flush();
+  if (int e = sc.reader.error()) {
+    sc.reader.close();
+    ReportName(name, e);
+    return 253;
+  }
+  if (int e = sc.reader.close()) {
+    ReportName(name, e);
+    return 254;
+  }
+  return 0;
+}

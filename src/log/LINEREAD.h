@@ -1,0 +1,81 @@
+// Reading a capture log as DOS text, whole lines of any length, with the file offset and the real
+// line number of every line.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace logscan {
+
+// One line as the analysis sees it: every CR dropped, no line end, cut at the first NUL (the
+// host's patterns and fields are C strings). `lf` tells whether the line end still belongs to the
+// text (the line ended with LF and held no NUL before it): a field that runs to the end of the line
+// may keep it.
+struct Line {
+  const char* s = "";
+  size_t n = 0;
+  bool lf = false;
+  bool nulFirst = false;  // the first byte of the line is NUL
+  int64_t start = 0;      // file offset of the line's first byte
+  int64_t no = 0;         // line number, from 1
+
+  bool begins(const char* lit, size_t len) const;
+  template <size_t N>
+  bool begins(const char (&lit)[N]) const { return begins(lit, N - 1); }
+  // Length of the text as a C string that keeps its line end.
+  size_t withEnd() const { return n + (lf ? 1 : 0); }
+};
+
+class LineReader {
+ public:
+  LineReader() = default;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  ~LineReader();
+
+  // Reads from an open descriptor (taken over) at most `limit` bytes.
+  void attach(int fd, int64_t limit);
+  // Closes the descriptor: 0, or the errno of a failed close.
+  int close();
+
+  // The next line; false at the end of the log (the end of the file, the size found at the
+  // start, or a Ctrl-Z) or after a read error (error() then says which).
+  bool next(Line* line);
+  // The line last read is read again by the next call, with the same number.
+  void handBack() { handed_ = true; }
+  int error() const { return error_; }
+  // Start of the line last read (0 before the first).
+  int64_t lastStart() const { return cur_.start; }
+  int64_t linesRead() const { return cur_.no; }
+
+ private:
+  bool fill();  // more bytes into the buffer; false when none came
+  void makeLine(const char* b, const char* e, bool lf);
+
+  int fd_ = -1;
+  int64_t limit_ = 0;
+  int64_t readTotal_ = 0;  // bytes taken from the file so far
+  std::vector<char> buf_;
+  size_t pos_ = 0, end_ = 0;  // unread bytes are buf_[pos_, end_)
+  int64_t bufOffset_ = 0;     // file offset of buf_[0]
+  bool eof_ = false;
+  int error_ = 0;
+  bool handed_ = false;
+  Line cur_;
+  std::string scratch_;
+};
+
+// Shift-JIS lead byte.
+inline bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+inline bool IsTrail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
+// Whether `needle` occurs in [s, s+n) starting on a character boundary (a lead byte carries the
+// next byte with it).
+bool FindOnBoundary(const char* s, size_t n, const std::string& needle);
+
+// Digits only, at most `maxDigits` of them (0: any number), the value saturated at INT32_MAX.
+// Blanks before the digits are skipped when `skipBlanks`. Returns false when no digit reads.
+bool ReadNumber(const char* s, size_t n, size_t col, bool skipBlanks, size_t maxDigits, int32_t* value);
+
+}  // namespace logscan
