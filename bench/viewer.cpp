@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "main/REVUVA.h"
 #include "platform/DOSTEXT.h"
@@ -32,6 +34,9 @@ struct Article {
     std::string bytes;
     const std::string line = "本文の行です。ＺＮＢホストから読み込んだ記事のテキストが続きます。";
     for (int i = 0; bytes.size() < (1u << 20); ++i) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%06d ", i);  // every row differs from the next
+      bytes += number;
       bytes += line;
       if (i % 7 == 0) bytes += std::string(40, 'x');  // some lines need a cut
       if (i % 50 == 0) bytes += "重要";
@@ -50,6 +55,15 @@ struct Article {
   }
   ~Article() { unlink(path.c_str()); }
 };
+
+double Millis() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Reading the article's bytes alone, in milliseconds: the baseline of the ratios.
+double ReadBytesMillis();
 
 Article& TheArticle() {
   static Article a;
@@ -96,46 +110,85 @@ void BM_ReadArticleLines(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadArticleLines)->Arg(0)->Arg(1)->ArgNames({"attention"})->Unit(benchmark::kMillisecond);
 
+double ReadBytesMillis() {
+  std::string bytes;
+  int err = 0;
+  const int runs = 50;
+  double start = Millis();
+  for (int i = 0; i < runs; ++i) dostext::ReadArticleBytes(&TheArticle().acb, &bytes, &err);
+  return (Millis() - start) / runs;
+}
+
 // Enter on a tree line to the painted first screen, and Esc back: the whole viewer.
 void BM_OpenArticleInViewer(benchmark::State& state) {
   Reader r(true);
   con::headless::captureRendering(80, 25);
+  const double baseline = ReadBytesMillis();
+  double total = 0;
   for (auto _ : state) {
+    double start = Millis();
     con::headless::pushKey(KeyEsc);
     r.rc.selectedData = &TheArticle().acb;
     BrawseArticle(&r.rc);
     benchmark::DoNotOptimize(con::headless::takeRendered().size());
+    total += Millis() - start;
   }
+  const double open = total / static_cast<double>(state.iterations());
+  state.counters["open_ms"] = open;
+  state.counters["read_bytes_ms"] = baseline;
+  state.counters["ratio_to_read"] = baseline > 0 ? open / baseline : 0;
 }
 BENCHMARK(BM_OpenArticleInViewer)->Unit(benchmark::kMillisecond);
+
+// Keys given one at a time, when the reader waits: the screen is flushed to the terminal
+// before each, as it is when a person presses them.
+struct OneKeyAtATime {
+  std::vector<uint16_t> keys;
+  size_t next = 0;
+  OneKeyAtATime() {
+    con::headless::onEmpty([this] {
+      if (next < keys.size()) con::headless::pushKey(keys[next++]);
+    });
+  }
+  ~OneKeyAtATime() {
+    con::headless::onEmpty([] { throw con::headless::OutOfKeys{}; });
+  }
+  void give(std::vector<uint16_t> k) {
+    keys = std::move(k);
+    next = 0;
+  }
+};
 
 // Terminal bytes per line scrolled, against the bytes of one full repaint of the screen.
 void BM_ScrollBytesPerLine(benchmark::State& state) {
   Reader r(false);
   MenuLine* lines = ReadArticleLines(&TheArticle().acb, &r.rc);
   con::headless::captureRendering(80, 25);
+  OneKeyAtATime script;
   const int steps = 200;
   double perLine = 0, fullScreen = 0;
   for (auto _ : state) {
+    std::vector<uint16_t> keys(steps, KeyDown);
+    keys.insert(keys.end(), steps, KeyUp);
+    keys.push_back(KeyEsc);
+    script.give(keys);
     con::headless::takeRendered();
-    for (int i = 0; i < steps; ++i) con::headless::pushKey(KeyDown);
-    for (int i = 0; i < steps; ++i) con::headless::pushKey(KeyUp);
-    con::headless::pushKey(KeyEsc);
     Brawse(&r.rc, lines);
-    std::string first = con::headless::takeRendered();
-    // The same run once more with nothing to scroll gives the cost of opening alone.
-    con::headless::pushKey(KeyEsc);
+    std::string scrolled = con::headless::takeRendered();
+    // The same call with nothing scrolled gives the cost of opening alone.
+    script.give({KeyEsc});
     Brawse(&r.rc, lines);
     std::string open = con::headless::takeRendered();
     con::repaint();
     fullScreen = static_cast<double>(con::headless::takeRendered().size());
-    perLine = (static_cast<double>(first.size()) - static_cast<double>(open.size())) / (2.0 * steps);
+    perLine = (static_cast<double>(scrolled.size()) - static_cast<double>(open.size())) / (2.0 * steps);
   }
   FreeArticleLines(lines);
   state.counters["bytes_per_line"] = perLine;
   state.counters["full_repaint_bytes"] = fullScreen;
   state.counters["ratio_to_repaint"] = fullScreen > 0 ? perLine / fullScreen : 0;
-  state.counters["rows_per_line"] = fullScreen > 0 ? perLine / (fullScreen / 25) : 0;
+  // How many average rows of text one line of scrolling costs.
+  state.counters["rows_per_line"] = fullScreen > 0 ? perLine / (fullScreen / r.rc.screenRows) : 0;
 }
 BENCHMARK(BM_ScrollBytesPerLine)->Iterations(3)->Unit(benchmark::kMillisecond);
 
