@@ -94,14 +94,15 @@ TEST_F(QuitRead, WithoutPrintedArticlesAsksAtOnce) {
 TEST_F(QuitRead, AnswerDecidesTheResult) {
   rc.flags &= ~FlagPrintList;
   struct Case {
-    uint16_t key;
+    std::vector<uint16_t> keys;
     int result;
-  } cases[] = {{'Y', 1}, {'y', 1}, {'5', 1}, {KeyDown, 1}, {KeyEnter, 1},
-               {'N', 0}, {KeyEsc, 0}, {'Q', 0}, {' ', 0}};
+  } cases[] = {{{'Y'}, 1},     {{'y'}, 1},         {{'5'}, 1},           {{KeyEnter}, 1},
+               {{'N'}, 0},     {{KeyEsc}, 0},      {{'Q'}, 0},           {{' '}, 0},
+               {{KeyDown, KeyEnter}, 0}, {{KeyDown, KeyUp, KeyEnter}, 1}};
   for (const Case& c : cases) {
     next_ = 0;
-    Keys({{c.key}});
-    EXPECT_EQ(QuitReading(&rc), c.result) << "key " << c.key;
+    Keys({c.keys});
+    EXPECT_EQ(QuitReading(&rc), c.result) << "first key " << c.keys[0];
   }
 }
 

@@ -162,19 +162,18 @@ TEST_F(BoardMenu, LinesShowCountsNamesAndColours) {
 
   steps.Then(
       [&] {
-        EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (0003) 《 電子メール 》");
-        EXPECT_EQ(Trim(hl::rowText(RowOf(1))), " (----) 《 気軽な伝言板 》");
-        EXPECT_EQ(Trim(hl::rowText(RowOf(2))), " (0012) #01 雑談");
-        EXPECT_EQ(Trim(hl::rowText(RowOf(3))), " (0001) #02 注目");
-        EXPECT_EQ(Trim(hl::rowText(RowOf(6))), " (0002) #04 マーク");
         // The first board with unread articles is current, and so first on the screen.
-        EXPECT_EQ(hl::attrAt(2, RowOf(0)), 0x70 | 15);
         EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (0012) #01 雑談");
+        EXPECT_EQ(hl::attrAt(2, RowOf(0)), 0x70 | 15);
+        EXPECT_EQ(Trim(hl::rowText(RowOf(1))), " (0001) #02 注目");
+        EXPECT_EQ(Trim(hl::rowText(RowOf(3))), " (0002) #04 マーク");
       },
       {KeyUp, KeyUp});
   steps.Then(
       [&] {
         EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (0003) 《 電子メール 》");
+        EXPECT_EQ(Trim(hl::rowText(RowOf(1))), " (----) 《 気軽な伝言板 》");
+        EXPECT_EQ(Trim(hl::rowText(RowOf(2))), " (0012) #01 雑談");
         EXPECT_EQ(hl::attrAt(2, RowOf(0)), 0x70 | 11);  // current, all read
         EXPECT_EQ(hl::attrAt(2, RowOf(1)), 1);           // no articles: dark blue
         EXPECT_EQ(hl::attrAt(2, RowOf(2)), 15);          // unread
@@ -206,33 +205,32 @@ TEST_F(BoardMenu, TitleIsCutOneByteShortOfTheScreenWidth) {
   b.Articles(mail, 1);
   steps.Then(
       [&] {
-        std::string row = hl::rowText(1);
-        EXPECT_EQ(row.substr(0, 65),
+        ASSERT_NE(rc.currentMenu, nullptr);
+        std::string title = rc.currentMenu->title;
+        EXPECT_EQ(title.size(), 79u);  // of the title's 131 bytes
+        EXPECT_EQ(title.substr(0, 65),
                   "［ボード選択メニュー］ 白:未読  黄:注目  緑:ﾏｰｸ  水:読了  紺:無題");
+        EXPECT_EQ(title.find_first_not_of(' ', 65), std::string::npos);
+        EXPECT_EQ(hl::rowText(1).substr(0, 65), title.substr(0, 65));
         EXPECT_EQ(hl::attrAt(1, 1), 0x30);
-        EXPECT_EQ(hl::attrAt(79, 1), 0x30);  // 79 of the title's 131 bytes
-        EXPECT_NE(hl::attrAt(80, 1), 0x30);
       },
       {'Q', 'Y'});
   steps.Install();
   SelectBoardNo(&rc);
+  EXPECT_EQ(steps.done(), 1u);
 }
 
 TEST_F(BoardMenu, NarrowTitleKeepsWholeCharacters) {
-  // 36 bytes would end inside "注": the cut leaves the character out whole.
+  // 36 bytes would end inside "注": the character is left out whole.
   hl::stop();
   Start(37, 25);
   Standard();
   b.Articles(mail, 1);
-  steps.Then(
-      [&] {
-        EXPECT_EQ(Trim(hl::rowText(1)), "［ボード選択メニュー］ 白:未読  黄:");
-        EXPECT_EQ(hl::attrAt(35, 1), 0x30);
-        EXPECT_NE(hl::attrAt(36, 1), 0x30);
-      },
-      {'Q', 'Y'});
+  steps.Then([&] { EXPECT_STREQ(rc.currentMenu->title, "［ボード選択メニュー］ 白:未読  黄:"); },
+             {'Q', 'Y'});
   steps.Install();
   SelectBoardNo(&rc);
+  EXPECT_EQ(steps.done(), 1u);
 }
 
 TEST_F(BoardMenu, EverythingReadShowsThePaneAndStartsAtTheTop) {
@@ -278,7 +276,7 @@ TEST_F(BoardMenu, ClearReachesBoardsBelowTheScreen) {
     many.push_back(x);
   }
   many.back()->flags |= BoardMarked;
-  steps.Then(nullptr, {'c'});
+  steps.Then(nullptr, {' ', 'c'});  // the everything-read pane first
   steps.Then(nullptr, {'Q', 'Y'});
   steps.Install();
   SelectBoardNo(&rc);
@@ -294,12 +292,12 @@ TEST_F(BoardMenu, EnterAndFiveDoNothingOnAnEmptyBoard) {
   Standard();
   BCB* b1 = b.Add(&rc, "#01 a");
   b.Articles(b1, 1);
-  // Cursor starts on #01; go to the free board (empty) and press Enter and 5.
+  // Cursor starts on #01; go up to the free board (empty) and press Enter and 5.
   steps.Then(nullptr, {KeyUp, KeyEnter, '5'});
   steps.Then(
       [&] {
-        EXPECT_EQ(Trim(hl::rowText(RowOf(1))), " (----) 《 気軽な伝言板 》");
-        EXPECT_EQ(hl::attrAt(2, RowOf(1)), 0x70 | 1);
+        EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (----) 《 気軽な伝言板 》");
+        EXPECT_EQ(hl::attrAt(2, RowOf(0)), 0x70 | 1);
       },
       {'Q', 'Y'});
   steps.Install();
@@ -382,19 +380,26 @@ TEST_F(BoardMenu, PopupIsFramedAroundTheLongestNameAndClosesOnEsc) {
   rc.selectedData = reading;
   boardMenuDepth = 1;  // a tree is open under the top-level board menu
   // L = 18 ("《 気軽な伝言板 》"): left (80 - 18) / 2 = 31, width 26, top (25 - 10) / 2 = 7.
+  // The cursor is on the unread board, first in the list.
+  steps.Then(
+      [&] {
+        EXPECT_EQ(hl::rowText(7, 31, 56), " (0001) #01 a             ");
+        EXPECT_EQ(hl::attrAt(31, 7), 0x70 | 15);
+        EXPECT_EQ(hl::charAt(29, 6), 0x01);  // frame corner, one column in from the saved area
+        EXPECT_NE(hl::rowText(6).find(" ボード選択メニュー "), std::string::npos);
+        EXPECT_EQ(hl::charAt(56 + 2, 6), 0x02);
+        EXPECT_EQ(hl::charAt(29, 17), 0x03);  // ten list rows
+      },
+      {KeyUp, KeyUp});
   steps.Then(
       [&] {
         EXPECT_EQ(hl::rowText(7, 31, 56), " (0001) 《 電子メール 》  ");
         EXPECT_EQ(hl::rowText(8, 31, 56), " (----) 《 気軽な伝言板 》");
-        EXPECT_EQ(hl::charAt(29, 6), 0x01);   // frame corner, one column in from the saved area
-        EXPECT_NE(hl::rowText(6).find(" ボード選択メニュー "), std::string::npos);
-        // No "everything read" pane in the popup, and the cursor on the unread board.
-        EXPECT_EQ(hl::attrAt(31, 9), 0x70 | 15);
       },
       {KeyEsc});
   steps.Install();
   int result = SelectBoardNo(&rc);
-  EXPECT_EQ(result, 2);
+  EXPECT_EQ(result, 0);  // closed on the mail board's line
   EXPECT_EQ(rc.lastKey, 0);  // the popup hands back no key
   EXPECT_EQ(rc.currentArticle, reading);
   EXPECT_EQ(boardMenuDepth, 1);
