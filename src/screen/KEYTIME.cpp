@@ -146,8 +146,9 @@ uint16_t GetKeyTime(ReaderContext* rc) {
       shownMin = lt.tm_min;
       shownSec = lt.tm_sec;
     }
-    if (!idle) continue;  // the shutter just ended: a new idle stretch begins at once
     // Sleep until a key comes or the clock's second (and with it the shutter's moment) is due.
+    // After the shutter this also keeps a shutter time of 0, or a shutter command that ends at
+    // once, from running the shutter again and again without a pause.
     con::waitkey(MillisToNextSecond());
   }
 }
