@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -270,6 +273,40 @@ TEST(BrawseArticle, CurrentMenuIsTheOpenersAfterEveryCommand) {
   b.keys({'9', '7', '6', KeyEsc});
   b.open(b.a1);
   EXPECT_EQ(b.rc.currentMenu, &tree);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BrawseArticle, ShiftEnterOpensTheLogViewAtTheArticle) {
+  Board b;
+  b.rc.pagerPath = "true";
+  b.a2->lineNo = 3;
+  b.shifted(KeyEnter);
+  b.keys({KeyEsc});
+  EXPECT_EQ(b.open(b.a2), 0);
+  const auto& cmds = con::headless::commands();
+  ASSERT_EQ(cmds.size(), 1u);
+  // The pager's own form of the line number (+3 for those known to take it).
+  EXPECT_TRUE(cmds[0].find("+3") != std::string::npos || cmds[0].find("J3") != std::string::npos) << cmds[0];
+  EXPECT_NE(cmds[0].find("viewer_lines.log"), std::string::npos) << cmds[0];
+  // The viewer shows the article again afterwards.
+  EXPECT_EQ(b.screens.back()[1].substr(0, 3), b.screens.front()[1].substr(0, 3));
+}
+
+TEST(BrawseArticle, PrintingShowsInTheStatusLine) {
+  Board b;
+  char dir[] = "/tmp/revuva-viewer-print.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  b.rc.responsePath = std::string(dir) + "/";
+  b.keys({'p', 'Y', KeyEsc});
+  b.open(b.a1);
+  EXPECT_TRUE(b.a1->flags & ArticlePrinted);
+  EXPECT_EQ(b.screens.front()[0].substr(6, 8), " 未印刷 ");
+  EXPECT_EQ(b.screens.back()[0].substr(6, 8), " 印刷済 ");
+  std::remove((b.rc.responsePath + "revuva.lst").c_str());
+  rmdir(dir);
 }
 
 }  // namespace
