@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "output/RESUME.h"
+#include "platform/MEMORY.h"
 #include "platform/TEXT.h"
 #include "screen/GETK.h"
 #include "screen/MENU.h"
@@ -224,6 +225,21 @@ TEST(ExecResume, AFileThatCannotBeCreatedIsReported) {
   EXPECT_EQ(ExecResume(&w.rc), 2);
   EXPECT_FALSE(w.rc.flags & FlagResume);
   EXPECT_TRUE(Contains(seen, text::ForDisplay(ResumeFileName()) + " : " + text::ErrorText(ENOENT))) << seen;
+}
+
+TEST(ExecResume, WithoutRoomForTheProgressPaneNothingIsLeft) {
+  ScratchDir dir;
+  HeadlessScreen screen;
+  ResumeWorld w;
+  w.openScreen("ART", w.a123);
+  hl::onEmpty([] { hl::pushKey(' '); });  // the memory message waits for a key
+  hl::pushKey('Y');
+  mem::FailAfter(1);  // the question's menu gets its copy, the progress pane does not
+  int result = ExecResume(&w.rc);
+  mem::FailAfter(-1);
+  EXPECT_EQ(result, 2);
+  EXPECT_FALSE(w.rc.flags & FlagResume);
+  EXPECT_TRUE(dir.entries().empty());
 }
 
 TEST(CheckResume, WithoutAFileSaysNothing) {
