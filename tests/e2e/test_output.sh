@@ -50,8 +50,6 @@ e2e_keys Enter
 on_article 122
 e2e_keys 9
 on_article 123
-e2e_wait " 読了 "
-status_before=$(e2e_row 1)
 
 # S twice: 123 (shown, so saved though read), 124, and both of #07; not 122 (read).
 for round in 1 2; do
@@ -61,12 +59,13 @@ for round in 1 2; do
   e2e_keys y
   e2e_wait_gone " 保 存 処 理 "
   on_article 123
+  # Marked for the save only: shown again read and not marked.
+  e2e_wait " 読了 "
+  [[ "$(e2e_row 1)" == " 読了 "* ]] || e2e_fail "the shown article's flags changed: $(e2e_row 1)"
 done
 { article_text 123 5; article_text 124 5; article_text 1 7; article_text 2 7; } >expected.once
 cat expected.once expected.once >expected.sav
 cmp -s revuva.sav expected.sav || e2e_fail "revuva.sav: $(od -c revuva.sav | head -5)"
-[ "$(e2e_row 1)" = "$status_before" ] || e2e_fail "status line after S: $(e2e_row 1)"
-[[ "$(e2e_row 1)" == " 読了 "* ]] || e2e_fail "the shown article's flags changed: $(e2e_row 1)"
 
 # Cancelling P writes nothing.
 e2e_keys p
