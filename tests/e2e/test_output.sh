@@ -97,7 +97,11 @@ e2e_wait "［ボード選択メニュー］"
 e2e_keys q
 e2e_wait " 印刷選択処理メニュー "
 e2e_wait " 終了（印刷ファイルを削除する） "
-e2e_keys Down Down Down Enter
+# Every key wait drops keys typed ahead: one key at a time.
+for key in Down Down Down Enter; do
+  e2e_keys "$key"
+  sleep 0.15
+done
 e2e_wait " 終了しますか？ "
 [ ! -e res/revuva.lst ] || e2e_fail "the print run did not delete the list"
 e2e_keys y
