@@ -114,7 +114,9 @@ int MakeNewArticle(ReaderContext* rc) {
   ACB* source = nullptr;
   if (upload::FromBoardMenu(rc)) {
     target = static_cast<BCB*>(rc->selectedData);
-    source = rc->currentArticle;
+    // Only a popup over an open board quotes: at the top level currentArticle still names the
+    // last article read, which a new article there must not carry.
+    source = rc->currentBoard ? rc->currentArticle : nullptr;
   } else {
     source = static_cast<ACB*>(rc->selectedData);
     target = source ? source->board : nullptr;

@@ -120,6 +120,18 @@ TEST(MakeNewArticle, NewArticleInTheTopLevelBoardMenuHasTheTitleAndNoQuote) {
   EXPECT_EQ(con::headless::commands()[0], t.rc.editorPath + " '" + path + "'");
 }
 
+// Back from a board's tree, currentArticle is the last article shown; the top-level menu
+// (no board open) still starts an empty article.
+TEST(MakeNewArticle, TopLevelAfterReadingQuotesNothing) {
+  Flow t;
+  t.OnBoard(&t.boards.b05, nullptr, &t.boards.a123);
+  t.Keys("T");
+  t.Key(KeyEnter);
+  t.Key('Y');
+  MakeNewArticle(&t.rc);
+  EXPECT_EQ(ReadAll(t.Res("ent1.#05")), "T\r\nmy reply\r\n");
+}
+
 TEST(MakeNewArticle, TitlePaneStandsWhereTheBoxIsDrawn) {
   Flow t;
   t.OnBoard(&t.boards.b05);
