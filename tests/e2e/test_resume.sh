@@ -152,11 +152,13 @@ recorded_has "レジューム情報の復旧を終了しました"
 [ ! -e "$RESUME" ] || e2e_fail "the resume file was not removed"
 quit_reading
 
-# 4. A malformed file is kept (writable now) and the reader starts.
+# 4. A malformed file is kept (writable now) and the reader starts. Its message goes to stderr,
+# kept in a file here: the helper's stderr copy runs on its own and could reach the terminal after
+# the full screen is painted.
 printf 'not a resume file\r\n\r\n\r\n' >"$RESUME"
 chmod 444 "$RESUME"
 new_run
-e2e_start 80 25 "$REVUVA" session.log
+e2e_start 80 25 bash -c "exec $(printf '%q' "$REVUVA") session.log 2>stderr.txt"
 e2e_wait "［ボード選択メニュー］"
 e2e_keys q
 e2e_wait " 終了しますか？ "
@@ -164,8 +166,9 @@ e2e_keys y
 e2e_wait_exit
 [ "$E2E_RC" = 0 ] || e2e_fail "exit status $E2E_RC"
 e2e_tty_intact
-e2e_stderr | grep -qF "レジュームデータの形式異常(1)" || e2e_fail "stderr: $(e2e_stderr)"
+grep -qF "レジュームデータの形式異常(1)" stderr.txt || e2e_fail "stderr: $(cat stderr.txt)"
 e2e_stop
+rm -f stderr.txt
 [ -f "$RESUME" ] || e2e_fail "the malformed file was removed"
 [ "$(stat -c %a "$RESUME")" = 644 ] || e2e_fail "malformed file mode $(stat -c %a "$RESUME")"
 cmp -s "$RESUME" <(printf 'not a resume file\r\n\r\n\r\n') || e2e_fail "the malformed file changed"
