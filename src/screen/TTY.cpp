@@ -2,14 +2,21 @@
 // sequences, and the session on the controlling terminal (modes, signals, keys, outside programs).
 #include "screen/TTY.h"
 
+#include <fcntl.h>
 #include <iconv.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
+#include <cstddef>
+#include <cstdlib>
 
 #include "platform/TEXT.h"
 #include "screen/CONSOLE.h"
@@ -200,7 +207,7 @@ void Renderer::setAttr(uint8_t attr) {
 
 void Renderer::lineScroll(int top, int bottom, int row, bool insert) {
   if (cols_ == 0 || top < 1 || bottom > rows_ || row < top || row > bottom) return;
-  auto rowAt = [&](int y) { return shadow_.begin() + static_cast<ptrdiff_t>(y - 1) * cols_; };
+  auto rowAt = [&](int y) { return shadow_.begin() + static_cast<std::ptrdiff_t>(y - 1) * cols_; };
   if (bottom > termRows_) {
     // The region does not fit the terminal: those rows are simply drawn again.
     std::fill(rowAt(row), rowAt(bottom) + cols_, kUnknown);
@@ -331,12 +338,362 @@ void Renderer::flush(const VirtualScreen& vs) {
 
 }  // namespace con::tty
 
+// --- the session on the controlling terminal ---
+//
+// What must be undone lives in plain globals, so that the signal handlers can give the terminal
+// back with nothing but write() and tcsetattr().
+namespace con::tty {
+namespace {
+
+constexpr int kMinCols = 72, kMinRows = 14;
+
+int g_in = 0, g_out = 1;
+struct termios g_saved;
+volatile sig_atomic_t g_up = 0;         // the terminal is ours and must be given back
+volatile sig_atomic_t g_alt = 0;        // on the alternate screen
+volatile sig_atomic_t g_protocols = 0;  // keyboard protocols asked for
+volatile sig_atomic_t g_winch = 0;      // the size changed
+volatile sig_atomic_t g_cont = 0;       // continued after a stop: modes may have been changed
+uint64_t g_bytes = 0;
+
+constexpr char kProtocolsOn[] = "\x1b[>4;1m\x1b[>1u";    // modifyOtherKeys 1, kitty flag 1 (push)
+constexpr char kProtocolsOff[] = "\x1b[<u\x1b[>4m";      // kitty pop, modifyOtherKeys back
+constexpr char kModesBack[] = "\x1b[0m\x1b[r\x1b[0 q\x1b[?25h";
+constexpr char kAltOn[] = "\x1b[?1049h";
+constexpr char kAltOff[] = "\x1b[?1049l";
+
+void WriteRaw(const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(g_out, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        struct pollfd pf{g_out, POLLOUT, 0};
+        if (poll(&pf, 1, 1000) > 0) continue;
+      }
+      return;  // the terminal is gone
+    }
+    g_bytes += static_cast<uint64_t>(w);
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+template <size_t N>
+void WriteLit(const char (&s)[N]) { WriteRaw(s, N - 1); }
+
+// Everything back as it was: async-signal-safe.
+void GiveBack() {
+  if (!g_up) return;
+  g_up = 0;
+  if (g_protocols) WriteLit(kProtocolsOff);  // the kitty stack belongs to the alternate screen
+  g_protocols = 0;
+  WriteLit(kModesBack);
+  if (g_alt) WriteLit(kAltOff);
+  g_alt = 0;
+  tcsetattr(g_in, TCSANOW, &g_saved);
+}
+
+void OnTerminate(int sig) {
+  GiveBack();
+  _exit(128 + sig);
+}
+
+struct sigaction g_oldCrash[NSIG];
+
+void OnCrash(int sig, siginfo_t* info, void*) {
+  GiveBack();
+  // Let the usual report (a core, the sanitizer) happen: the fault repeats under the old handler.
+  sigaction(sig, &g_oldCrash[sig], nullptr);
+  if (sig == SIGABRT || !info || info->si_code <= 0) raise(sig);
+}
+
+void OnWinch(int) { g_winch = 1; }
+void OnCont(int) { g_cont = 1; }
+
+void InstallHandlers() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  struct sigaction sa{};
+  sigemptyset(&sa.sa_mask);
+  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&sa.sa_mask, s);
+  sa.sa_handler = OnTerminate;
+  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(s, &sa, nullptr);
+  sa.sa_handler = OnWinch;  // no SA_RESTART: the key wait wakes up to repaint
+  sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = OnCont;
+  sigaction(SIGCONT, &sa, nullptr);
+  // A crash may come from a stack overflow: the handler gets a stack of its own.
+  static char altStack[1 << 16];
+  stack_t cur{};
+  if (sigaltstack(nullptr, &cur) == 0 && (cur.ss_flags & SS_DISABLE)) {
+    stack_t st{};
+    st.ss_sp = altStack;
+    st.ss_size = sizeof altStack;
+    sigaltstack(&st, nullptr);
+  }
+  struct sigaction crash{};
+  sigemptyset(&crash.sa_mask);
+  crash.sa_sigaction = OnCrash;
+  crash.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+  for (int s : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) sigaction(s, &crash, &g_oldCrash[s]);
+  atexit([] { con::endTerminal(); });
+}
+
+bool TermSize(int* cols, int* rows) {
+  struct winsize ws{};
+  if (ioctl(g_out, TIOCGWINSZ, &ws) < 0 && ioctl(g_in, TIOCGWINSZ, &ws) < 0) return false;
+  if (ws.ws_col == 0 || ws.ws_row == 0) return false;
+  *cols = ws.ws_col;
+  *rows = ws.ws_row;
+  return true;
+}
+
+struct timespec Monotonic() {
+  struct timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t;
+}
+int64_t MsSince(const struct timespec& t0) {
+  struct timespec t = Monotonic();
+  return (t.tv_sec - t0.tv_sec) * 1000 + (t.tv_nsec - t0.tv_nsec) / 1000000;
+}
+
+class Terminal final : public detail::Backend {
+ public:
+  Terminal() : renderer_([](const std::string& s) { WriteRaw(s.data(), s.size()); }), decoder_(text::LocaleIsCp932()) {}
+
+  bool fullScreen = false;
+
+  void start(int cols, int rows) {
+    termCols_ = cols;
+    termRows_ = rows;
+    renderer_.setTerminalSize(cols, rows);
+    renderer_.invalidate();
+    fullScreen = suspended_ = false;
+    decoder_.reset();
+  }
+
+  void enterFullScreen() {
+    if (fullScreen) return;
+    rawMode();
+    fullScreen = true;
+    renderer_.invalidate();
+  }
+
+  bool gather(std::deque<KeyEvent>& typed, int timeout_ms) override {
+    const struct timespec start = Monotonic();
+    for (;;) {
+      readAvailable(typed);
+      if (!typed.empty()) return true;
+      int wait = timeout_ms;
+      if (decoder_.waiting()) {
+        int64_t left = keys::kEscTimeoutMs - MsSince(heldSince_);
+        if (left <= 0) {
+          std::vector<KeyEvent> out;
+          decoder_.expire(out);
+          typed.insert(typed.end(), out.begin(), out.end());
+          if (!typed.empty()) return true;
+          continue;
+        }
+        if (wait < 0 || wait > left) wait = static_cast<int>(left);
+      }
+      if (timeout_ms >= 0) {
+        int64_t remaining = timeout_ms - MsSince(start);
+        if (remaining <= 0 && !decoder_.waiting()) return false;
+        if (remaining < 0) remaining = 0;
+        if (wait < 0 || wait > remaining) wait = static_cast<int>(remaining);
+        if (decoder_.waiting() && wait == 0) wait = 1;  // let the ESC timeout run out
+      }
+      struct pollfd pf{g_in, POLLIN, 0};
+      int r = poll(&pf, 1, wait);
+      if (r < 0 && errno == EINTR) {
+        if (g_winch || g_cont) flush();  // a resize: repaint within the new size
+        continue;
+      }
+      if (r > 0 && (pf.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(pf.revents & POLLIN)) hangUp();
+      if (r == 0 && timeout_ms >= 0 && !decoder_.waiting() && MsSince(start) >= timeout_ms) return false;
+    }
+  }
+
+  void discardTypeAhead(std::deque<KeyEvent>& typed) override {
+    readAvailable(typed);
+    typed.clear();
+  }
+
+  void delay(int ms) override {
+    flush();
+    struct timespec t{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) < 0 && errno == EINTR) {
+    }
+  }
+  time_t now() override { return time(nullptr); }
+  struct timespec nowPrecise() override {
+    struct timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return t;
+  }
+
+  void flush() override {
+    if (!fullScreen || suspended_ || !g_up) return;
+    if (g_cont) {
+      g_cont = 0;
+      rawMode();
+      renderer_.invalidate();
+    }
+    if (g_winch) {
+      g_winch = 0;
+      int c, r;
+      if (TermSize(&c, &r)) {
+        termCols_ = c;
+        termRows_ = r;
+        renderer_.setTerminalSize(c, r);
+      }
+      renderer_.invalidate();
+    }
+    renderer_.flush(detail::screen());
+  }
+
+  void repaint() override {
+    renderer_.invalidate();
+    flush();
+  }
+
+  void lineScroll(int top, int bottom, int row, bool insert) override {
+    if (fullScreen && !suspended_) renderer_.lineScroll(top, bottom, row, insert);
+  }
+
+  void suspend() override {
+    if (!fullScreen || suspended_ || !g_up) return;
+    flush();
+    if (g_protocols) WriteLit(kProtocolsOff);
+    g_protocols = 0;
+    WriteLit(kModesBack);
+    tcsetattr(g_in, TCSADRAIN, &g_saved);
+    suspended_ = true;
+  }
+
+  void resume() override {
+    if (!suspended_ || !g_up) return;
+    suspended_ = false;
+    rawMode();
+    decoder_.reset();
+    renderer_.invalidate();  // the outside program drew over everything
+    flush();
+  }
+
+  void refreshSize() override {
+    int c, r;
+    if (!TermSize(&c, &r)) return;
+    termCols_ = c;
+    termRows_ = r;
+    renderer_.setTerminalSize(c, r);
+    // The fixed panes of the reader need 72 x 14; a smaller terminal shows the top-left part.
+    detail::resizeScreen(std::max(c, kMinCols), std::max(r, kMinRows));
+    repaint();
+  }
+
+  int run(const std::string& cmdline) override {
+    suspend();
+    int status = detail::RunShell(cmdline);
+    resume();
+    return status;
+  }
+
+  uint64_t bytesSent() override { return g_bytes; }
+
+  void end() override {
+    GiveBack();
+    fullScreen = suspended_ = false;
+    if (detail::backend() == this) detail::setBackend(nullptr);
+  }
+
+ private:
+  void rawMode() {
+    struct termios raw = g_saved;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    raw.c_lflag |= ISIG;  // Ctrl+C still ends the reader, through the handler that gives the terminal back
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;  // a stopped reader would leave the terminal in raw mode
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(g_in, TCSADRAIN, &raw);
+    WriteLit(kProtocolsOn);
+    g_protocols = 1;
+  }
+
+  void readAvailable(std::deque<KeyEvent>& typed) {
+    char buf[512];
+    for (;;) {
+      struct pollfd pf{g_in, POLLIN, 0};
+      int r = poll(&pf, 1, 0);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return;
+      if (!(pf.revents & POLLIN)) {
+        if (pf.revents & (POLLHUP | POLLERR | POLLNVAL)) hangUp();
+        return;
+      }
+      ssize_t n = read(g_in, buf, sizeof buf);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) hangUp();
+      std::vector<KeyEvent> out;
+      decoder_.feed(std::string_view(buf, static_cast<size_t>(n)), out);
+      typed.insert(typed.end(), out.begin(), out.end());
+      if (decoder_.waiting()) heldSince_ = Monotonic();
+    }
+  }
+
+  // The terminal went away: nobody can answer a key any more.
+  [[noreturn]] void hangUp() {
+    GiveBack();
+    std::exit(128 + SIGHUP);
+  }
+
+  Renderer renderer_;
+  keys::Decoder decoder_;
+  struct timespec heldSince_{};
+  bool suspended_ = false;
+  int termCols_ = 80, termRows_ = 25;
+};
+
+Terminal* g_terminal = nullptr;  // never destroyed: endTerminal may run from atexit
+
+}  // namespace
+}  // namespace con::tty
+
 namespace con {
 
 bool startTerminal(std::string* why) {
-  if (why) *why = "terminal back-end not built yet";
-  return false;
+  using namespace tty;
+  auto fail = [&](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (g_up && g_terminal && detail::backend() == g_terminal) return true;
+  if (!isatty(g_in) || !isatty(g_out))
+    return fail("the full-screen interface needs a terminal on standard input and output");
+  int cols = 80, rows = 25;
+  TermSize(&cols, &rows);
+  if (cols < kMinCols || rows < kMinRows)
+    return fail(text::Format("the terminal is %d columns by %d rows; the full-screen interface needs at least %d by %d",
+                             cols, rows, kMinCols, kMinRows));
+  if (tcgetattr(g_in, &g_saved) < 0) return fail("cannot read the terminal's modes: " + text::ErrorText(errno));
+  if (!g_terminal) g_terminal = new Terminal;
+  InstallHandlers();
+  g_up = 1;
+  WriteLit(kAltOn);
+  g_alt = 1;
+  g_terminal->start(cols, rows);
+  detail::resetScreen(cols, rows);
+  detail::setBackend(g_terminal);
+  return true;
 }
-void enterFullScreen() {}
+
+void enterFullScreen() {
+  if (tty::g_terminal && detail::backend() == tty::g_terminal) tty::g_terminal->enterFullScreen();
+}
 
 }  // namespace con
