@@ -74,19 +74,21 @@ class TempFile {
   bool flush() {
     bool ok = WriteAll(fd_, buffer_);
     buffer_.clear();
-    return ok;
+    return ok || failed();
   }
-  // Everything written, on the disk, read-only, and under the real name; false with errno set.
+  // Everything written, on the disk, read-only, and under the real name.
   bool commit() {
-    if (!flush() || fsync(fd_) != 0) return false;
+    if (!flush() || fsync(fd_) != 0) return failed();
     int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) return false;
-    if (chmod(path_.c_str(), 0444) != 0) return false;
-    if (rename(path_.c_str(), ResumeFileName()) != 0) return false;
+    if (::close(fd) != 0) return failed();
+    if (chmod(path_.c_str(), 0444) != 0) return failed();
+    if (rename(path_.c_str(), ResumeFileName()) != 0) return failed();
     path_.clear();
     return true;
   }
+  // The error of the first step that failed (the screen work in between may change errno).
+  int error() const { return error_; }
   void discard() {
     int err = errno;
     if (fd_ >= 0) ::close(fd_);
@@ -97,9 +99,14 @@ class TempFile {
   }
 
  private:
+  bool failed() {
+    if (error_ == 0) error_ = errno ? errno : EIO;
+    return false;
+  }
   std::string path_;
   std::string buffer_;
   int fd_ = -1;
+  int error_ = 0;
 };
 
 std::string Line(const std::string& s) { return s + "\r\n"; }
@@ -153,9 +160,8 @@ int ExecResume(ReaderContext* rc) {
     }
   }
   if (!ok || !file.commit()) {
-    int err = errno;
     file.discard();
-    ShowFileError(rc, err);
+    ShowFileError(rc, file.error());
     return 2;
   }
   rc->flags |= FlagResume;
