@@ -399,3 +399,37 @@ TEST_F(MenuTest, TheClockRunsOverAFullScreenTitleWhileTheMenuWaits) {
 
 }  // namespace
 }  // namespace toolkit_test
+
+namespace toolkit_test {
+namespace {
+
+// What one key sends to the terminal in a long full-screen list: the bar's two rows, or a
+// scroll of the list region and the rows around the bar, never the whole list again.
+TEST_F(MenuTest, OneKeySendsAFewRowsNotTheWholeList) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 1000; ++i) texts.push_back("line " + std::to_string(i) + " ＺＮＢの会員 Re: 題名のある記事");
+  Lines l(texts, EscQ, 2);
+  MenuDescriptor md;
+  md.flags = MenuFullScreen;
+  md.lineCount = l.count();
+  md.firstLine = l.first();
+  md.title = " title ";
+  hl::captureRendering(80, 25);
+  std::vector<size_t> sent;
+  OnEachWait([&](int n) {
+    sent.push_back(hl::takeRendered().size());
+    if (n < 30) hl::pushKey(KeyDown);
+    else if (n < 31) hl::pushKey(KeyPgDn);
+    else hl::pushKey(KeyEsc);
+  });
+  menu(&rc, &md);
+  ASSERT_EQ(sent.size(), 32u);
+  const size_t full = sent[0];
+  size_t row = full / 25;
+  for (int n = 1; n <= 23; ++n) EXPECT_LT(sent[n], 3 * row) << "bar move " << n;
+  for (int n = 24; n <= 30; ++n) EXPECT_LT(sent[n], 4 * row) << "scroll " << n;
+  EXPECT_GT(sent[31], full / 2);  // a page down does change every row
+}
+
+}  // namespace
+}  // namespace toolkit_test
