@@ -152,6 +152,32 @@ recorded_has "レジューム情報の復旧を終了しました"
 [ ! -e "$RESUME" ] || e2e_fail "the resume file was not removed"
 quit_reading
 
+# 3b. X in the tree: the board and no article; the next start stops at that board's tree.
+new_run
+e2e_start 80 25 "$REVUVA" session.log
+e2e_wait "(0002) #07 雑談"
+e2e_keys Down
+sleep 0.15
+e2e_keys Enter
+e2e_wait "［#07 雑談］"
+e2e_keys x
+e2e_wait " レジューム処理 "
+e2e_keys y
+e2e_wait_exit
+e2e_tty_intact
+e2e_stop
+lines=$(resume_lines) || e2e_fail "resume file is not CR LF text"
+[ "$(sed -n 2p <<<"$lines")" = "#07 雑談" ] && [ -z "$(sed -n 3p <<<"$lines")" ] \
+  || e2e_fail "lines 2 and 3 from the tree: $lines"
+new_run
+e2e_start 80 25 "$REVUVA" session.log
+e2e_wait "［#07 雑談］"
+e2e_wait "こんにちは"
+[ ! -e "$RESUME" ] || e2e_fail "the resume file was not removed"
+e2e_keys Escape
+e2e_wait "［ボード選択メニュー］"
+quit_reading
+
 # 4. A malformed file is kept (writable now) and the reader starts. Its message goes to stderr,
 # kept in a file here: the helper's stderr copy runs on its own and could reach the terminal after
 # the full screen is painted.
