@@ -230,6 +230,8 @@ k r
 e2e_wait " レスポンスファイル "
 k y
 e2e_wait_gone " レスポンスファイル "
+sleep 0.3
+e2e_screen | grep -qF "ハンドルの自動付加" && e2e_fail "the handle question without a handle set"
 grep -qxF "[+$LINE123] [call.log] [$ODD/0123_1.#05] " "$ARGS" || e2e_fail "vi arguments: $(cat "$ARGS")"
 [ -f "$WORK/$ODD/0123_1.#05" ] || e2e_fail "no response in the odd directory"
 [ -e "$WORK/PWNED" ] && e2e_fail "a name in the command line ran something"
