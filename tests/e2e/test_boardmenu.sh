@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# The board menu in a real terminal: the order of the boards, counts, state colours, the cursor on
+# the first board with unread articles, C on every board, and the end of reading with Q.
+. "$(dirname "$0")/lib.sh"
+REVUVA=$1
+SRC=$(cd "$(dirname "$0")/../.." && pwd)
+
+WORK=$(mktemp -d /tmp/revuva-boardmenu.XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+cp "$SRC/tests/fixtures/boardmenu_session.log" "$WORK/session.log"
+
+# Read and marked flags come from a resume file with no position in it: the mail all read, one
+# article of the technical board marked.
+write_resume() {
+  python3 - "$WORK" <<'PY'
+import sys, os
+lines = ["レジューム実行日時＝126/12/20,05:40:00", "", "",
+         "●●●●●●●●●●ボード境界●●●●●●●●●●", "《 電子メール 》", "42,0001", "77,0001",
+         "●●●●●●●●●●ボード境界●●●●●●●●●●", "#04 技術ボード", "1,0005", "2,0001"]
+path = os.path.join(sys.argv[1], "(__)｡zZ.｡zZ")
+with open(path, "wb") as f:
+    f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
+PY
+}
+
+# colour_of TEXT: "FG BG" of the first character of TEXT on the screen, as palette indexes
+# 0-15 (bright colours 8-15), from the escapes of capture-pane -e.
+colour_of() {
+  e2e_screen_e | python3 -c '
+import re, sys
+want = sys.argv[1]
+fg = bg = None; bold = False  # capture-pane sends only changes: the state runs across lines
+for line in sys.stdin.read().split("\n"):
+    out = []; attrs = []
+    for part in re.split(r"(\x1b\[[0-9;:]*m)", line):
+        if part.startswith("\x1b["):
+            codes = [int(c) if c else 0 for c in re.split("[;:]", part[2:-1])] or [0]
+            i = 0
+            while i < len(codes):
+                c = codes[i]
+                if c == 0: fg = bg = None; bold = False
+                elif c == 1: bold = True
+                elif c == 22: bold = False
+                elif 30 <= c <= 37: fg = c - 30
+                elif c == 39: fg = None
+                elif 40 <= c <= 47: bg = c - 40
+                elif c == 49: bg = None
+                elif 90 <= c <= 97: fg = c - 90 + 8
+                elif 100 <= c <= 107: bg = c - 100 + 8
+                elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
+                    if c == 38: fg = codes[i + 2]
+                    else: bg = codes[i + 2]
+                    i += 2
+                i += 1
+        else:
+            for ch in part:
+                out.append(ch)
+                f = fg if fg is not None else 7
+                if bold and f < 8: f += 8
+                attrs.append((f, bg if bg is not None else 0))
+    text = "".join(out)
+    k = text.find(want)
+    if k >= 0:
+        print(*attrs[k]); break
+' "$1"
+}
+
+expect_colour() {  # TEXT FG [BG]
+  local got
+  got=$(colour_of "$1")
+  [ "${got%% *}" = "$2" ] || e2e_fail "colour of '$1' is '$got', expected foreground $2"
+  if [ $# -ge 3 ]; then [ "${got##* }" = "$3" ] || e2e_fail "colour of '$1' is '$got', expected background $3"; fi
+}
+
+cd "$WORK"
+write_resume
+E2E_ENV="ATTENTION_STRING=メンテナンス" e2e_start 80 25 "$REVUVA" session.log
+e2e_wait "［ボード選択メニュー］ 白:未読  黄:注目  緑:ﾏｰｸ  水:読了  紺:無題"
+
+# The cursor is on the first board with unread articles, which heads the list on the screen.
+e2e_wait "(0012) #01 雑談ボード"
+[[ "$(e2e_row 2)" == *"(0012) #01 雑談ボード"* ]] || e2e_fail "first unread board not on the first list row"
+expect_colour "(0012) #01 雑談ボード" 15 7
+
+# Up twice brings the mail board and the free board back into view: mail first, free second.
+e2e_keys Up
+e2e_wait "(----) 《 気軽な伝言板 》"
+e2e_keys Up
+e2e_wait "(0002) 《 電子メール 》"
+[[ "$(e2e_row 2)" == *"(0002) 《 電子メール 》"* ]] || e2e_fail "mail board is not first"
+[[ "$(e2e_row 3)" == *"(----) 《 気軽な伝言板 》"* ]] || e2e_fail "free board is not second"
+[[ "$(e2e_row 4)" == *"(0012) #01 雑談ボード"* ]] || e2e_fail "board 1 is not third"
+[[ "$(e2e_row 5)" == *"(0001) #02 お知らせ"* ]] || e2e_fail "board 2 is not fourth"
+[[ "$(e2e_row 6)" == *"(----) #03 空きボード"* ]] || e2e_fail "an empty listed board is missing"
+[[ "$(e2e_row 7)" == *"(0002) #04 技術ボード"* ]] || e2e_fail "board 4 is missing"
+# Colours (palette indexes): light cyan 14 all read (here under the bar), dark blue 4 no
+# articles, white 15 unread, yellow 11 attention, green 2 marked.
+expect_colour "(0002) 《 電子メール 》" 14 7
+expect_colour "(----) 《 気軽な伝言板 》" 4 0
+expect_colour "(0012) #01 雑談ボード" 15 0
+expect_colour "(0001) #02 お知らせ" 11 0
+expect_colour "(----) #03 空きボード" 4 0
+expect_colour "(0002) #04 技術ボード" 2 0
+
+# C clears the read and mark flags of every board; the cursor goes to the first unread board,
+# now the mail board.
+e2e_keys c
+for i in $(seq 1 100); do
+  [ "$(colour_of "(0002) #04 技術ボード")" = "15 0" ] && break
+  sleep 0.05
+done
+expect_colour "(0002) 《 電子メール 》" 15 7
+expect_colour "(0002) #04 技術ボード" 15 0
+expect_colour "(0001) #02 お知らせ" 11 0
+expect_colour "(----) 《 気軽な伝言板 》" 4 0
+
+# Q asks; N stays in the menu.
+e2e_keys q
+e2e_wait " 終了しますか？ "
+e2e_keys n
+e2e_wait_gone " 終了しますか？ "
+e2e_wait "(0002) 《 電子メール 》"
+# Esc asks too; Y ends with the closing line and the terminal as it was.
+e2e_keys Escape
+e2e_wait " 終了しますか？ "
+e2e_keys y
+e2e_wait_exit
+e2e_wait "ＺＮＢ ログ・リーダー終了"
+[ "$E2E_RC" = 0 ] || e2e_fail "exit status $E2E_RC"
+e2e_tty_intact
+e2e_stop
+
+# Everything read: the pane says so each time the menu refreshes, and the cursor starts on the
+# first board.
+E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
+python3 - "$WORK" <<'PY'
+import sys, os
+lines = ["レジューム実行日時＝126/12/20,05:40:00", "", ""]
+blocks = {"《 電子メール 》": [42, 77], "#01 雑談ボード": range(1, 13), "#02 お知らせ": [1],
+          "#04 技術ボード": [1, 2]}
+for name, numbers in blocks.items():
+    lines += ["●●●●●●●●●●ボード境界●●●●●●●●●●", name] + ["%d,0001" % n for n in numbers]
+with open(os.path.join(sys.argv[1], "(__)｡zZ.｡zZ"), "wb") as f:
+    f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
+PY
+e2e_start 80 25 "$REVUVA" session.log
+e2e_wait "全アーティクルを読み終りました"
+e2e_keys Space
+e2e_wait_gone "全アーティクルを読み終りました"
+[[ "$(e2e_row 2)" == *"(0002) 《 電子メール 》"* ]] || e2e_fail "cursor not on the first board"
+expect_colour "(0002) 《 電子メール 》" 14 7
+# Q then N is an action that keeps the menu: the pane comes back.
+e2e_keys q
+e2e_wait " 終了しますか？ "
+e2e_keys n
+e2e_wait "全アーティクルを読み終りました"
+e2e_keys Space
+e2e_wait_gone "全アーティクルを読み終りました"
+e2e_keys q
+e2e_wait " 終了しますか？ "
+e2e_keys y
+e2e_wait_exit
+e2e_tty_intact
+e2e_pass
