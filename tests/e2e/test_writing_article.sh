@@ -234,5 +234,11 @@ sleep 0.3
 e2e_screen | grep -qF "ハンドルの自動付加" && e2e_fail "the handle question without a handle set"
 grep -qxF "[+$LINE123] [call.log] [$ODD/0123_1.#05] " "$ARGS" || e2e_fail "vi arguments: $(cat "$ARGS")"
 [ -f "$WORK/$ODD/0123_1.#05" ] || e2e_fail "no response in the odd directory"
+# Shift+Enter without a pager: the editor on the log at the article's line, no file.
+e2e_keys -H 1b 5b 31 33 3b 32 75
+for i in $(seq 1 100); do [ "$(wc -l <"$ARGS")" -ge 2 ] && break; sleep 0.05; done
+tail -n 1 "$ARGS" | grep -qxF "[+$LINE123] [call.log] " || e2e_fail "log view with the editor: $(cat "$ARGS")"
+e2e_wait "エディターを替えました。"
+[ "$(ls -A "$WORK/$ODD")" = "0123_1.#05" ] || e2e_fail "the log view made a file: $(ls -A "$WORK/$ODD")"
 [ -e "$WORK/PWNED" ] && e2e_fail "a name in the command line ran something"
 e2e_pass
