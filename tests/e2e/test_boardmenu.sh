@@ -161,4 +161,26 @@ e2e_wait " 終了しますか？ "
 e2e_keys y
 e2e_wait_exit
 e2e_tty_intact
+e2e_stop
+
+# X writes the resume file from the board menu (no board, no article in it) and ends.
+E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
+e2e_start 80 25 "$REVUVA" session.log
+e2e_wait "(0002) 《 電子メール 》"
+e2e_keys x
+e2e_wait " レジューム処理 "
+e2e_keys y
+e2e_wait_exit
+e2e_wait "ＺＮＢ ログ・リーダー終了"
+[ "$E2E_RC" = 0 ] || e2e_fail "exit status $E2E_RC"
+e2e_tty_intact
+resume="$WORK/(__)｡zZ.｡zZ"
+[ -f "$resume" ] || e2e_fail "no resume file"
+python3 - "$resume" <<'PY' || e2e_fail "resume file lines 2 and 3 not empty"
+import sys
+lines = open(sys.argv[1], "rb").read().split(b"\r\n")
+sys.exit(0 if lines[1] == b"" and lines[2] == b"" else 1)
+PY
+chmod u+w "$resume"
+rm -f "$resume"
 e2e_pass

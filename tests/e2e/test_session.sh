@@ -101,6 +101,17 @@ grep -qF "┃ ┗━0004【saburo          】" <<<"$screen" || e2e_fail "answer
 grep -qF "┗━0003【jiro            】" <<<"$screen" || e2e_fail "last answer not drawn"
 [[ "$(e2e_row 2)" == *"0001【taro"* ]] || e2e_fail "the first unread article is not on the first row"
 
+# B opens the board-move popup in a frame over the tree; Esc closes it without a question.
+e2e_keys b
+e2e_wait " ボード選択メニュー "
+popup=$(e2e_screen)
+grep -qF "┌" <<<"$popup" || e2e_fail "board popup not framed"
+grep -qF "［#01 雑談ボード］" <<<"$popup" || e2e_fail "the tree's title is gone under the popup"
+e2e_keys Escape
+e2e_wait_gone " ボード選択メニュー "
+e2e_wait "┗━0003【jiro"
+[[ "$(e2e_screen)" != *" 終了しますか？ "* ]] || e2e_fail "Esc in the popup asked to end"
+
 # Article 1, then along the thread: 2, 4 (marked here), 3.
 e2e_keys Enter
 e2e_wait "一番目の本文です。"
