@@ -437,7 +437,7 @@ void InstallHandlers() {
   crash.sa_sigaction = OnCrash;
   crash.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   for (int s : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) sigaction(s, &crash, &g_oldCrash[s]);
-  atexit([] { con::endTerminal(); });
+  atexit(GiveBack);  // an exit() on any path still gives the terminal back
 }
 
 bool TermSize(int* cols, int* rows) {
