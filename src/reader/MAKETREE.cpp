@@ -161,6 +161,8 @@ MenuLine* MakeTree(ReaderContext* rc, ACB* first, int* count) {
   pane.bottom = rows / 2 + 1;
   pane.right = cols / 2 + 27;
   if (SaveWindow(rc, &pane) != 0) return nullptr;
+  con::TextInfo before;
+  con::gettextinfo(&before);
   MakeBorder(rows / 2 - 1, cols / 2 - 20, rows / 2 + 1, cols / 2 + 23, nullptr, nullptr);
   con::window(1, 1, cols, rows);
   con::textattr(15);
@@ -177,6 +179,7 @@ MenuLine* MakeTree(ReaderContext* rc, ACB* first, int* count) {
   auto finish = [&](MenuLine* result) {
     for (ACB* a = first; a; a = a->next) a->flags &= ~ArticleInTree;
     RestoreWindow(&pane);
+    con::textattr(before.attribute);
     return result;
   };
 

@@ -205,6 +205,25 @@ TEST_F(SelectTreeTest, BoardKeyOpensThePopupAndEscClosesIt) {
   EXPECT_EQ(rc.currentBoard, nullptr);
 }
 
+TEST_F(SelectTreeTest, DecliningTheResumeKeepsTheTreeOpen) {
+  std::string question;
+  std::string treeRow;
+  Steps steps;
+  steps.Then(nullptr, {'x'})
+      .Then(
+          [&] {
+            for (auto& r : Screen(25)) question += r + "\n";
+          },
+          {'N'})
+      .Then([&] { treeRow = Trimmed(hl::rowText(2)); }, {KeyEsc});
+  steps.Install();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(steps.done(), 3u);
+  EXPECT_NE(question.find(" レジューム処理 "), std::string::npos) << question;
+  EXPECT_EQ(treeRow, "┗0003" + W("carol"));
+  EXPECT_EQ(rc.flags & FlagResume, 0);
+}
+
 TEST_F(SelectTreeTest, ResumeArticleGivesTheStartLine) {
   rc.flags |= FlagNoNextBoard;  // no refresh: the start index stands as given
   rc.resumeArticle = 4;
