@@ -1,4 +1,5 @@
 // revuva: the offline reader of ZNB capture logs.
+#include <csignal>
 #include <cstdio>
 
 #include "log/CHAIN.h"
@@ -36,6 +37,9 @@ bool EndsReading(uint16_t key) {
 
 int main(int argc, char** argv) {
   text::InitLocale();
+  // A write past the file-size limit must fail like any write error (and leave no half file),
+  // not end the program.
+  signal(SIGXFSZ, SIG_IGN);
   ReaderContext rc;
   ExtensionOptions ext;
   int code = Init(&rc, argc, argv, &ext);

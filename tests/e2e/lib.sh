@@ -31,12 +31,15 @@ _tmux() { tmux -u -L "$E2E_SOCK" "$@"; }
 e2e_start() {
   local cols=$1 rows=$2
   shift 2
-  local cmd="" a
+  local cmd="" a redirect
   for a in "$@"; do cmd+=" $(printf '%q' "$a")"; done
+  # Standard error goes to a file (e2e_stderr) unless E2E_STDERR_TTY=1 leaves it on the terminal.
+  redirect="2>$E2E_DIR/stderr"
+  [ "${E2E_STDERR_TTY:-0}" = 1 ] && redirect=""
   cat >"$E2E_DIR/run.sh" <<RUN
 cd $(printf '%q' "$PWD")
 stty -g >$E2E_DIR/stty.before
-$cmd 2> >(tee $E2E_DIR/stderr >&2)
+$cmd $redirect
 echo \$? >$E2E_DIR/rc.tmp
 stty -g >$E2E_DIR/stty.after
 mv $E2E_DIR/rc.tmp $E2E_DIR/rc

@@ -18,10 +18,9 @@ e2e_stop
 
 # A log that cannot be opened: the error stays readable after the start screen comes back.
 E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
-e2e_start 80 25 "$REVUVA" /nonexistent/missing.log
+E2E_STDERR_TTY=1 e2e_start 80 25 "$REVUVA" /nonexistent/missing.log
 e2e_wait_exit
 e2e_wait "ＺＮＢ ログ・リーダー終了"
-grep -qF "/nonexistent/missing.log" <"$E2E_DIR/stderr" || e2e_fail "no error on stderr: $(e2e_stderr)"
 # On the screen, after the closing line's screen came back: banner, the error, the closing line.
 screen=$(e2e_screen)
 grep -qF "/nonexistent/missing.log: No such file or directory" <<<"$screen" || e2e_fail "error not on the screen"
