@@ -96,9 +96,9 @@ on_article 1
 # The status line: unread, not printed, no predecessor (blue), an unread successor (white),
 # the ruler in cyan with its marker in red near the start of the log.
 status=$(e2e_row 1)
-[[ "$status" == " 未読  未印刷 △▽|"* ]] || e2e_fail "status line: $status"
+[[ "$status" == " 未読  未印刷 △ ▽ |"* ]] || e2e_fail "status line: $status"
 [[ "$status" == *"9････|"* ]] || e2e_fail "ruler: $status"
-expect_colour " 未読 " 0 15
+expect_colour " 未読 " 0 11   # unread with the attention word: yellow
 expect_colour " 未印刷 " 0 15
 expect_colour "△" 0 4
 expect_colour "▽" 0 15
@@ -209,11 +209,17 @@ on_article 5
 # Esc: the tree, with the articles read in light cyan and the marked one in green.
 e2e_keys Escape
 e2e_wait "［#12 テスト会議室］"
-e2e_wait "話題Ｂ"
-k Up Up Up Up Up Down
+# Every article read, one marked: the tree opens on the marked one.
+e2e_wait "0005【しろう"
+[[ "$(e2e_row 2)" == *"0005【しろう"* ]] || e2e_fail "the tree is not on the marked article"
+k Up Up Up Up Down
+e2e_wait "話題Ａ"
 expect_colour "話題Ａ" 14 0
+expect_colour "0005【しろう" 2 0
 e2e_keys Escape
-e2e_wait "(0005) #12 テスト会議室"
+e2e_wait "全アーティクルを読み終りました"
+e2e_keys Space
+e2e_wait_gone "全アーティクルを読み終りました"
 expect_colour "(0005) #12 テスト会議室" 2
 e2e_keys q
 e2e_wait " 終了しますか？ "
