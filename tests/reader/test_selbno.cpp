@@ -423,6 +423,50 @@ TEST_F(BoardMenu, ResumeStartsOnTheSavedBoard) {
   EXPECT_EQ(steps.done(), 2u);
 }
 
+TEST_F(BoardMenu, ResumeOfAMissingBoardReplaysIntoTheFirstBoard) {
+  Standard();
+  BCB* b1 = b.Add(&rc, "#01 a");
+  b.Articles(mail, 1, ArticleRead);
+  b.Articles(b1, 1);
+  rc.flags |= FlagResume;
+  rc.resumeBoard = "#99 gone";
+  steps.Then([&] { EXPECT_NE(hl::rowText(1).find("［《 電子メール 》］"), std::string::npos); },
+             {KeyEsc});
+  steps.Then(nullptr, {'Q', 'Y'});
+  steps.Install();
+  SelectBoardNo(&rc);
+  EXPECT_EQ(steps.done(), 2u);
+}
+
+// W on a board without articles writes mail only on the first board of the list (the mail
+// board always is); on any other it starts a new article.
+TEST_F(BoardMenu, WritingFromEmptyBoards) {
+  Standard();
+  BCB* b1 = b.Add(&rc, "#01 a");
+  b.Articles(b1, 1);
+  auto asksForId = [] {
+    for (int y = 1; y <= 25; ++y)
+      if (hl::rowText(y).find("送り先ＩＤ") != std::string::npos) return true;
+    return false;
+  };
+  bool onMail = false, onFree = true;
+  // From #01 (first row): up to the free board, W; then up to the mail board, W.
+  steps.Then(nullptr, {KeyUp, 'W'});
+  steps.Then([&] { onFree = asksForId(); }, {KeyEsc});
+  steps.Then(nullptr, {KeyUp, KeyUp, 'W'});
+  steps.Then([&] { onMail = asksForId(); }, {KeyEsc});
+  steps.Then(nullptr, {'Q', 'Y'});
+  steps.Install();
+  try {
+    SelectBoardNo(&rc);
+  } catch (const hl::OutOfKeys&) {
+    // The writers' own questions may want more keys than given; what matters is seen above.
+  }
+  EXPECT_GE(steps.done(), 4u);
+  EXPECT_FALSE(onFree);
+  EXPECT_TRUE(onMail);
+}
+
 TEST_F(BoardMenu, RefreshLeavesTheStartAloneDuringAReplay) {
   Standard();
   BCB* b1 = b.Add(&rc, "#01 a");
