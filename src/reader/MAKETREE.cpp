@@ -42,16 +42,16 @@ int ResumeFromTree(ReaderContext* rc) {
 constexpr int kKeyR = 5;
 constexpr int kKeyW = 6;
 
-// Appends up to `limit` bytes of `src` (stopping at NUL, and at CR or LF when `stopAtBreak`)
-// without splitting a double-byte character: a character that does not fit ends the copy and a
-// blank takes its first byte, so the columns after it stay where they were; a lead byte without
-// its trail byte becomes a blank.
-void AppendWhole(std::string& out, const std::string& src, size_t limit, bool stopAtBreak) {
+// Appends up to `limit` bytes of `src`, stopping at NUL, CR or LF (a handle or title read with its
+// line end must not break the tree's row), without splitting a double-byte character: a
+// character that does not fit ends the copy and a blank takes its first byte, so the columns
+// after it stay where they were. A lead byte without its trail byte, and the bell and backspace
+// (which the console acts on instead of showing), become blanks.
+void AppendWhole(std::string& out, const std::string& src, size_t limit) {
   size_t i = 0, n = src.size();
   while (i < n && i < limit) {
     unsigned char c = static_cast<unsigned char>(src[i]);
-    if (c == 0) break;
-    if (stopAtBreak && (c == '\r' || c == '\n')) break;
+    if (c == 0 || c == '\r' || c == '\n') break;
     if (IsLeadByte(c) && i + 1 < n && IsTrailByte(static_cast<unsigned char>(src[i + 1]))) {
       if (i + 2 > limit) {
         out.push_back(' ');
@@ -61,7 +61,7 @@ void AppendWhole(std::string& out, const std::string& src, size_t limit, bool st
       i += 2;
       continue;
     }
-    out.push_back(IsLeadByte(c) ? ' ' : static_cast<char>(c));
+    out.push_back(IsLeadByte(c) || c == 7 || c == 8 ? ' ' : static_cast<char>(c));
     ++i;
   }
 }
@@ -79,12 +79,12 @@ int AppendWriterTitle(ReaderContext* rc, const ACB* a, std::string& out, int roo
     return -1;
   }
   size_t before = out.size();
-  AppendWhole(out, a->writer, kWriterBytes, false);
+  AppendWhole(out, a->writer, kWriterBytes);
   out.append(kWriterBytes - (out.size() - before), ' ');
   out += "】";
   room -= kWriterBytes + 2;
   if (response) return 0;
-  AppendWhole(out, a->title, static_cast<size_t>(room), true);
+  AppendWhole(out, a->title, static_cast<size_t>(room));
   return 0;
 }
 

@@ -157,6 +157,8 @@ TEST_F(MakeTreeTest, WriterHandlesAreCutOrPaddedToSixteenBytes) {
       {"abcdefghijklmnoあい", "abcdefghijklmno "},       // 16th byte starts a character: blank
       {"あいうえおかきくけこ", "あいうえおかきく"},      // double-byte, cut on a boundary
       {"", std::string(16, ' ')},
+      {"HANAKO\r\n", "HANAKO          "},                // a line end read with the handle
+      {"ab\bc\ad", "ab c d          "},                // bytes the console would act on
   };
   for (const Case& c : cases) {
     Board b({{1, -1, c.writer, "t"}});
@@ -178,6 +180,7 @@ TEST_F(MakeTreeTest, TitlesStopAtALineBreakAndAtTheRoom) {
       {long54 + "yz", long54},
       {std::string(53, 'x') + "あ", std::string(53, 'x') + " "},  // no room for the character
       {"ab\x82", "ab "},                                          // a lead byte alone
+      {"a\bb\ac", "a b c"},
       {"日本語の題", "日本語の題"},
   };
   for (const Case& c : cases) {
