@@ -124,8 +124,12 @@ bool LineReader::next(Line* line) {
       *line = cur_;
       return true;
     }
+    // fill() may move the bytes: the pointers are taken again on the next pass.
     if (p == e) {
-      if (!eof_ && fill()) continue;
+      if (!eof_) {
+        fill();
+        continue;
+      }
       if (b == e) return false;
       makeLine(b, e, false);  // the last line, without a line end
       pos_ = end_;
@@ -134,7 +138,10 @@ bool LineReader::next(Line* line) {
     }
     // A CR inside the line or a NUL: find the whole line first.
     const char* lfp = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(e - p)));
-    if (!lfp && !eof_ && fill()) continue;
+    if (!lfp && !eof_) {
+      fill();
+      continue;
+    }
     const char* le = lfp ? lfp : e;
     scratch_.clear();
     bool nul = false;

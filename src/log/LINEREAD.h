@@ -50,7 +50,8 @@ class LineReader {
   int64_t linesRead() const { return cur_.no; }
 
  private:
-  bool fill();  // more bytes into the buffer; false when none came
+  // More bytes into the buffer (moving the unread ones to its start), or eof_ set.
+  bool fill();
   void makeLine(const char* b, const char* e, bool lf);
 
   int fd_ = -1;
