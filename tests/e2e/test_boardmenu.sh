@@ -102,6 +102,14 @@ expect_colour "(0001) #02 お知らせ" 11 0
 expect_colour "(----) #03 空きボード" 4 0
 expect_colour "(0002) #04 技術ボード" 2 0
 
+# ? shows the board menu's help; any key closes it.
+e2e_keys '?'
+e2e_wait "：ボードの決定"
+e2e_wait "：読了フラグのクリアー"
+e2e_wait "：終了（レジューム）"
+e2e_keys Space
+e2e_wait_gone "：ボードの決定"
+
 # C clears the read and mark flags of every board; the cursor goes to the first unread board,
 # now the mail board.
 e2e_keys c

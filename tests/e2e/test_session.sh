@@ -107,6 +107,12 @@ e2e_wait " ボード選択メニュー "
 popup=$(e2e_screen)
 grep -qF "┌" <<<"$popup" || e2e_fail "board popup not framed"
 grep -qF "［#01 雑談ボード］" <<<"$popup" || e2e_fail "the tree's title is gone under the popup"
+# The popup's help has no line for choosing a board.
+e2e_keys '?'
+e2e_wait "：読了フラグのクリアー"
+[[ "$(e2e_screen)" != *"：ボードの決定"* ]] || e2e_fail "popup help offers to choose a board"
+e2e_keys Space
+e2e_wait_gone "：読了フラグのクリアー"
 e2e_keys Escape
 e2e_wait_gone " ボード選択メニュー "
 e2e_wait "┗━0003【jiro"
