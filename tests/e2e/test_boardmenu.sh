@@ -171,6 +171,32 @@ e2e_wait_exit
 e2e_tty_intact
 e2e_stop
 
+# The sample logs: the mail board and the free board first, then the numbered boards in the
+# order the logs show them; boards listed with nothing to read in dark blue.
+E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
+e2e_start 80 25 "$REVUVA" "$SRC"/samples/*.log
+e2e_wait "［ボード選択メニュー］"
+e2e_wait "(0005) 《 電子メール 》"
+order=$(e2e_screen | sed -n '2,9p' | sed 's/^ *//; s/ *$//')
+expected="(0005) 《 電子メール 》
+(0002) 《 気軽な伝言板 》
+(0001) #01 お知らせ
+(----) #02 雑談
+(0005) #05 ＰＣ情報交換
+(0005) #12 プログラミング
+(0002) #14 パソコン通信
+(----) #31 ＺＮＢ運営委員会"
+[ "$order" = "$expected" ] || e2e_fail "board list of the samples: $order"
+expect_colour "(0005) 《 電子メール 》" 15 7
+expect_colour "(----) #02 雑談" 4 0
+expect_colour "(0005) #12 プログラミング" 15 0
+e2e_keys q
+e2e_wait " 終了しますか？ "
+e2e_keys y
+e2e_wait_exit
+e2e_tty_intact
+e2e_stop
+
 # X writes the resume file from the board menu (no board, no article in it) and ends.
 E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
 e2e_start 80 25 "$REVUVA" session.log
