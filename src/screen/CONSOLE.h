@@ -22,7 +22,11 @@ void window(int left, int top, int right, int bottom);  // absolute; an invalid 
 void gotoxy(int x, int y);                               // relative to the window
 int wherex();
 int wherey();
-void cputs(const char* s);  // Shift-JIS; a double-byte character fills two cells
+// Shift-JIS; a double-byte character fills two cells (and moves whole to the next row rather
+// than split at the window's edge). As on the DOS console, CR goes to the window's left edge, LF
+// one row down in the same column, BS one left, BEL is silent; every other byte, ESC and the
+// frame bytes 1-6 included, is the content of a cell.
+void cputs(const char* s);
 void putch(int c);          // one byte
 void clreol();
 void clrscr();
@@ -36,7 +40,9 @@ void normvideo();
 void _setcursortype(int shape);  // 0 hidden, 1 block, 2 normal, 3 insert
 void setwscroll(bool on);        // the _wscroll switch: a write past the window's end scrolls it
 bool wscroll();
-// Plain output at the cursor that scrolls the whole screen (the fallback panes, the boss file).
+// Plain output at the cursor that scrolls the whole screen (the fallback panes, the boss file):
+// the window is ignored, LF is CR LF, a tab goes to the next multiple of 8, the cells keep
+// their attributes (rows scrolled in are normal video).
 void print(const char* s);
 
 // --- keys and time ---
