@@ -187,8 +187,9 @@ void PlacePopup(const ReaderContext* rc, MenuDescriptor* md, size_t longest) {
   md->width = L + 8;
   const int savedRight = md->left + md->width + 2 + (md->width & 1);
   if (md->left - 3 < 1 || savedRight > rc->screenCols) {
+    // The saved area runs from left - 3 to left + width + 2: three columns either side.
     md->width = (rc->screenCols - 6) & ~1;
-    md->left = (rc->screenCols - md->width) / 2;
+    md->left = 4 + (rc->screenCols - 6 - md->width) / 2;
   }
 }
 

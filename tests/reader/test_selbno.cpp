@@ -405,6 +405,25 @@ TEST_F(BoardMenu, PopupIsFramedAroundTheLongestNameAndClosesOnEsc) {
   EXPECT_EQ(boardMenuDepth, 1);
 }
 
+TEST_F(BoardMenu, PopupWithANameTooLongForTheScreenStillOpens) {
+  Standard();
+  BCB* b1 = b.Add(&rc, "#01 " + std::string(69, 'x'));  // 73 bytes: the frame would leave the screen
+  b.Articles(b1, 1);
+  rc.selectedData = b1->firstArticle;
+  boardMenuDepth = 1;
+  bool framed = false;
+  steps.Then(
+      [&] {
+        framed = hl::charAt(2, 6) == 0x01 && hl::charAt(79, 6) == 0x02;
+        EXPECT_EQ(hl::rowText(7, 4, 11), " (0001) ");
+      },
+      {KeyEsc});
+  steps.Install();
+  SelectBoardNo(&rc);
+  EXPECT_EQ(steps.done(), 1u);
+  EXPECT_TRUE(framed);
+}
+
 TEST_F(BoardMenu, ResumeStartsOnTheSavedBoard) {
   Standard();
   BCB* b1 = b.Add(&rc, "#01 a");
