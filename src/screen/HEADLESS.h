@@ -15,6 +15,9 @@ void stop();
 
 // Keys as the reader sees them from bioskey(0): a character byte, or scan code << 8, and
 // whether Shift was held.
+// Keys pushed with pushKey/pushKeys/pushText become typed one at a time, when the reader looks for
+// a key (bioskey, kbhit, getch, waitkey) and no other is typed: they stand for keys pressed while
+// the reader waits, so the flush at the start of each wait keeps them.
 void pushKey(uint16_t biosword, bool shift = false);
 void pushKeys(std::initializer_list<uint16_t> keys);
 void pushText(const std::string& cp932);  // each byte a key (a double-byte character: lead, trail)
@@ -23,9 +26,6 @@ void pushTypeAhead(uint16_t biosword, bool shift = false);
 size_t pendingKeys();  // pushed, scheduled or typed, and not yet taken
 // A key that becomes available when the clock reaches t (waiting advances the clock to it).
 void pushKeyAt(time_t t, uint16_t biosword, bool shift = false);
-// Keys pushed with pushKey/pushKeys/pushText become typed one at a time, when the reader looks for
-// a key (bioskey, kbhit, getch, waitkey) and no other is typed: they stand for keys pressed while
-// the reader waits, so the flush at the start of each wait keeps them.
 // What happens when the reader waits for a key and none is queued. The default throws
 // OutOfKeys so that a test never hangs.
 struct OutOfKeys {};
