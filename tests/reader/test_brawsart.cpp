@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/MEMORY.h"
 #include "reader/BRAWSART.h"
 #include "test_brawse_fixture.h"
 
@@ -307,6 +308,30 @@ TEST(BrawseArticle, PrintingShowsInTheStatusLine) {
   EXPECT_EQ(b.screens.back()[0].substr(6, 8), " 印刷済 ");
   std::remove((b.rc.responsePath + "revuva.lst").c_str());
   rmdir(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReadArticleLines, OutOfMemoryIsReportedAndNothingIsKept) {
+  struct Case {
+    long allowed;  // checks that succeed before the failing one
+    const char* message;
+  } cases[] = {
+      {0, "メモリ領域不足です（アーティクル表示領域）"},  // the text
+      {4, "メモリー不足（行データ作成）"},                // a line, part way through
+  };
+  for (const auto& c : cases) {
+    World w;
+    ACB* a = WholeLog(w, "viewer_lines.log");
+    w.keys({' '});
+    mem::FailAfter(c.allowed);
+    MenuLine* lines = ReadArticleLines(a, &w.rc);
+    mem::FailAfter(-1);
+    EXPECT_EQ(lines, nullptr);
+    EXPECT_TRUE(w.shown(c.message)) << c.message;
+  }
 }
 
 }  // namespace
