@@ -6,6 +6,8 @@
 #include <langinfo.h>
 #include <strings.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,13 +18,26 @@
 
 namespace {
 
-// What each Shift-JIS character becomes in the locale's character set; an empty entry means the
-// character cannot be shown and is written as \x escapes. Made once with iconv.
+// What each Shift-JIS character becomes in the locale's character set, packed as up to three
+// bytes and a length; length 0 means the character cannot be shown and is written as \x escapes.
+// Made once with iconv, all characters in one conversion.
 struct Table {
   bool made = false;
-  std::vector<std::string> single;  // 256
-  std::vector<std::string> pair;    // lead << 8 | trail
+  std::vector<uint32_t> single;  // 256
+  std::vector<uint32_t> pair;    // lead << 8 | trail
 };
+
+uint32_t Pack(const char* p, size_t n) {
+  if (n == 0 || n > 3) return 0;
+  uint32_t v = static_cast<uint32_t>(n) << 24;
+  for (size_t i = 0; i < n; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  return v;
+}
+
+void Unpack(std::string* out, uint32_t v) {
+  size_t n = v >> 24;
+  for (size_t i = 0; i < n; ++i) *out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
 
 std::string LocaleCodeset() {
   const char* cs = nl_langinfo(CODESET);
@@ -31,38 +46,70 @@ std::string LocaleCodeset() {
   return s;
 }
 
-std::string Convert(iconv_t cd, const char* in, size_t n) {
+// Converts the characters of `codes` (each one or two bytes), one conversion for all of them:
+// every character is followed by LF, and a character iconv refuses is skipped and left empty.
+void ConvertAll(iconv_t cd, const std::vector<uint16_t>& codes, std::vector<uint32_t>* table) {
+  std::string in;
+  for (uint16_t c : codes) {
+    if (c > 0xFF) in += static_cast<char>(c >> 8);
+    in += static_cast<char>(c & 0xFF);
+    in += '\n';
+  }
+  std::string out(in.size() * 4 + 16, '\0');
+  char* ip = in.data();
+  size_t il = in.size();
+  char* op = out.data();
+  size_t ol = out.size();
+  size_t k = 0;                        // the character being converted
+  const char* charStart = in.data();  // where it begins in `in`
+  char* outStart = op;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  char out[16];
-  char* ip = const_cast<char*>(in);
-  char* op = out;
-  size_t il = n, ol = sizeof out;
-  if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0) return std::string();
-  if (iconv(cd, nullptr, nullptr, &op, &ol) == static_cast<size_t>(-1)) return std::string();
-  return std::string(out, static_cast<size_t>(op - out));
+  while (il > 0) {
+    size_t r = iconv(cd, &ip, &il, &op, &ol);
+    // Take every character that was converted whole (each ends with its LF).
+    for (char* q = outStart; q < op; ++q)
+      if (*q == '\n') {
+        if (k < codes.size()) (*table)[codes[k]] = Pack(outStart, static_cast<size_t>(q - outStart));
+        ++k;
+        charStart += (codes[k - 1] > 0xFF ? 2 : 1) + 1;
+        outStart = q + 1;
+      }
+    if (r != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) break;
+    // Refused: skip this character and its LF; it stays empty.
+    if (k >= codes.size()) break;
+    size_t len = (codes[k] > 0xFF ? 2 : 1) + 1;
+    ip = const_cast<char*>(charStart) + len;
+    il = in.size() - static_cast<size_t>(ip - in.data());
+    charStart = ip;
+    op = outStart;
+    ol = out.size() - static_cast<size_t>(op - out.data());
+    ++k;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
 }
 
 const Table& GetTable() {
   static Table t;
   if (t.made) return t;
   t.made = true;
-  t.single.assign(256, std::string());
-  t.pair.assign(65536, std::string());
-  iconv_t cd = iconv_open(LocaleCodeset().c_str(), "CP932");
-  for (int c = 0x20; c < 0x7F; ++c) t.single[c] = std::string(1, static_cast<char>(c));
-  if (cd == reinterpret_cast<iconv_t>(-1)) return t;
-  for (int c = 0xA1; c <= 0xDF; ++c) {
+  t.single.assign(256, 0);
+  t.pair.assign(65536, 0);
+  for (int c = 0x20; c < 0x7F; ++c) {
     char b = static_cast<char>(c);
-    t.single[c] = Convert(cd, &b, 1);
+    t.single[c] = Pack(&b, 1);
   }
+  iconv_t cd = iconv_open(LocaleCodeset().c_str(), "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return t;
+  std::vector<uint16_t> singles, pairs;
+  for (int c = 0xA1; c <= 0xDF; ++c) singles.push_back(static_cast<uint16_t>(c));
   for (int lead = 0x81; lead <= 0xFC; ++lead) {
     if (!logscan::IsLead(static_cast<unsigned char>(lead))) continue;
-    for (int trail = 0x40; trail <= 0xFC; ++trail) {
-      if (!logscan::IsTrail(static_cast<unsigned char>(trail))) continue;
-      char b[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-      t.pair[lead << 8 | trail] = Convert(cd, b, 2);
-    }
+    for (int trail = 0x40; trail <= 0xFC; ++trail)
+      if (logscan::IsTrail(static_cast<unsigned char>(trail))) pairs.push_back(static_cast<uint16_t>(lead << 8 | trail));
   }
+  ConvertAll(cd, singles, &t.single);
+  ConvertAll(cd, pairs, &t.pair);
   iconv_close(cd);
   return t;
 }
@@ -100,19 +147,19 @@ void Field(std::string* out, const std::string& s, const Table& t) {
       continue;
     }
     if (logscan::IsLead(c) && i + 1 < n && logscan::IsTrail(p[i + 1])) {
-      const std::string& u = t.pair[c << 8 | p[i + 1]];
-      if (u.empty()) {
+      uint32_t u = t.pair[c << 8 | p[i + 1]];
+      if (u == 0) {
         Hex(out, c);
         Hex(out, p[i + 1]);
       } else {
-        *out += u;
+        Unpack(out, u);
       }
       ++i;
       continue;
     }
-    const std::string& u = t.single[c];
-    if (u.empty() || logscan::IsLead(c)) Hex(out, c);
-    else *out += u;
+    uint32_t u = t.single[c];
+    if (u == 0 || logscan::IsLead(c)) Hex(out, c);
+    else Unpack(out, u);
   }
 }
 

@@ -556,8 +556,11 @@ int AppendACB(ACB** head, ACB** tail, const ACB& tmpl) {
   if (progress::On()) {
     progress::Put((a->flags & ArticleAttention) ? "\x1b[33;1m" : "\x1b[37;1m");
     if (g_scanFlags & FlagVerbose) {
-      std::string w;
-      for (char c : a->writer) w += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+      // Shown on the terminal: a mail writer's line end is left out, other control bytes as '?'.
+      std::string w = a->writer;
+      if (!w.empty() && w.back() == '\n') w.pop_back();
+      for (char& c : w)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
       progress::Putf("%04d : %-14s : ", a->number, w.c_str());
       progress::PutShown(a->title);
       progress::Put("\n");

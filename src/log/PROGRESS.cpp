@@ -63,6 +63,7 @@ void Flush() {
   std::string s;
   s.swap(g_buf);
   text::Out(s);
+  text::FlushOut();
 }
 
 }  // namespace progress
