@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
+#include "output/RESUME.h"
 #include "reader/BRAWSE.h"
 #include "test_brawse_fixture.h"
 
@@ -314,6 +318,34 @@ TEST(Brawse, ResumeDeclinedStaysWithTheMenuPutBack) {
   EXPECT_EQ(Brawse(&v.rc, lines.first), KeyEsc);
   EXPECT_EQ(v.rc.currentMenu, &tree);
   EXPECT_EQ(v.row(2), "line 01");
+}
+
+TEST(Brawse, ResumeWrittenNamesTheArticleAndEndsTheLoop) {
+  char dir[] = "/tmp/revuva-viewer-resume.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir), 0);
+  {
+    Viewer v;
+    v.a->number = 42;
+    MenuDescriptor tree;
+    std::snprintf(tree.name, sizeof tree.name, "TREE");
+    v.rc.currentMenu = &tree;
+    Lines lines(3);
+    v.keys({'X', 'Y'});
+    EXPECT_EQ(Brawse(&v.rc, lines.first), 'X');
+    EXPECT_EQ(v.rc.lastKey, 'X');
+    EXPECT_TRUE(v.rc.flags & FlagResume);
+    EXPECT_EQ(v.rc.currentMenu, &tree);
+    // The viewer's record told the writer to keep the board and the article.
+    std::string saved = viewertest::ReadAll(ResumeFileName());
+    EXPECT_NE(saved.find("\r\n#12 テスト会議室\r\n42\r\n"), std::string::npos);
+    chmod(ResumeFileName(), 0644);
+    unlink(ResumeFileName());
+  }
+  EXPECT_EQ(chdir(here), 0);
+  rmdir(dir);
 }
 
 TEST(Brawse, HelpComesBackToTheText) {
