@@ -24,7 +24,12 @@ case $RENDER_SIGNAL in
 esac
 e2e_wait_exit
 want=$((128 + $(kill -l "$RENDER_SIGNAL")))
-[ "$E2E_RC" = "$want" ] || e2e_fail "SIG$RENDER_SIGNAL: exit status $E2E_RC, expected $want"
+if [ "$RENDER_SIGNAL" = SEGV ]; then
+  # A crash ends as the crash would (a sanitizer build reports it and exits 1): only not 0.
+  [ "$E2E_RC" != 0 ] || e2e_fail "SIGSEGV: exit status 0"
+else
+  [ "$E2E_RC" = "$want" ] || e2e_fail "SIG$RENDER_SIGNAL: exit status $E2E_RC, expected $want"
+fi
 e2e_tty_intact
 [ "$(_tmux display -p -t e2e '#{cursor_flag} #{alternate_on}')" = "1 0" ] || e2e_fail "SIG$RENDER_SIGNAL: cursor hidden or still on the alternate screen"
 e2e_wait "__E2E_DONE__"
