@@ -54,9 +54,16 @@ class Headless final : public detail::Backend {
       return true;
     }
     if (timeout_ms == 0) {
-      if (scheduled.empty() && ++idlePolls >= kIdlePollLimit) {
+      if (++idlePolls >= kIdlePollLimit) {
+        // A loop that only polls: time passes for it as it would, up to the next scheduled key;
+        // with nothing to come the test decides.
         idlePolls = 0;
-        callEmptyHook(typed);
+        if (!scheduled.empty()) {
+          clockMs = std::max(clockMs, scheduled.front().atMs);
+          reveal(typed);
+        } else {
+          callEmptyHook(typed);
+        }
       }
       return !typed.empty();
     }

@@ -37,7 +37,8 @@ void setClock(time_t t);
 time_t clock();
 
 // With nothing queued or scheduled, a wait with a timeout also calls the hook (and then lets the
-// time pass), and so does a loop that keeps polling kbhit() (after 10000 empty looks).
+// time pass). A loop that keeps polling kbhit() without waiting sees, after 10000 empty looks,
+// the clock jump to the next scheduled key, or the hook called when none is scheduled.
 
 // Commands given to runCommand(), in order; the command is still run through /bin/sh.
 const std::vector<std::string>& commands();

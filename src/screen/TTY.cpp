@@ -627,7 +627,7 @@ class Terminal final : public detail::Backend {
 
   void readAvailable(std::deque<KeyEvent>& typed) {
     char buf[512];
-    for (;;) {
+    for (int reads = 0; reads < 64; ++reads) {  // a flood of input cannot keep the reader here
       struct pollfd pf{g_in, POLLIN, 0};
       int r = poll(&pf, 1, 0);
       if (r < 0 && errno == EINTR) continue;

@@ -357,6 +357,15 @@ TEST_F(Console, DelayPassesTheTimeToAScheduledKey) {
   EXPECT_EQ(con::getch(), 'q');
 }
 
+TEST_F(Console, BusyPollingLoopSeesTheTimePass) {
+  hl::setClock(100);
+  hl::pushKeyAt(400, 'k');
+  while (!con::kbhit()) {
+  }
+  EXPECT_EQ(con::now(), 400);
+  EXPECT_EQ(con::getch(), 'k');
+}
+
 TEST_F(Console, CommandsAreRecordedAndRun) {
   std::string out = testing::TempDir() + "/console_cmd_out";
   std::remove(out.c_str());
