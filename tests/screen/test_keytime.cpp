@@ -61,6 +61,14 @@ TEST_F(KeyTimeTest, ClockFollowsTheScreenWidth) {
   EXPECT_EQ(hl::rowText(1, 93, 100), "23:59:59");
 }
 
+TEST_F(KeyTimeTest, KeysTypedBeforeTheWaitAreLostAndAKeyDuringItIsReturned) {
+  hl::pushTypeAhead('a');
+  hl::pushTypeAhead(KeyDown);
+  hl::pushKeyAt(hl::clock() + 2, 'b');
+  EXPECT_EQ(GetKeyTime(&rc), 'b');
+  EXPECT_EQ(hl::pendingKeys(), 0u);
+}
+
 TEST_F(KeyTimeTest, AKeyWaitingWhenTheWaitBeginsIsReturnedAtOnce) {
   hl::pushKey('z');
   EXPECT_EQ(GetKeyTime(&rc), 'z');

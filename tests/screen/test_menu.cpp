@@ -380,6 +380,25 @@ TEST_F(MenuTest, ScrollingUpInsertsTheNewLineOnTop) {
   }
 }
 
+TEST_F(MenuTest, TheShutterAfterFiveIdleMinutesAndTheKeyThatStopsItDoesNothing) {
+  FillBackground();
+  Lines l(Numbered(5), EscQ, 2);
+  MenuDescriptor md = Framed(l, 5, 30, 5, 20);
+  rc.shutterTime = 300;
+  const time_t t = hl::clock();
+  hl::pushKey(KeyDown);
+  OnEachWait([&](int n) {
+    if (n > 0) throw hl::OutOfKeys{};
+    hl::pushKeyAt(t + 299, 'Z');  // a key that the menu ignores, before the shutter
+    hl::pushKeyAt(t + 600, 'Q');  // stops the animation (started at 299 + 300) and is dropped
+    hl::pushKeyAt(t + 601, KeyDown);
+    hl::pushKeyAt(t + 602, KeyEsc);
+  });
+  EXPECT_EQ(menu(&rc, &md), 2);  // Q did not close the menu
+  EXPECT_EQ(rc.lastKey, KeyEsc);
+  EXPECT_TRUE(hl::commands().empty());
+}
+
 TEST_F(MenuTest, TheClockRunsOverAFullScreenTitleWhileTheMenuWaits) {
   Lines l(Numbered(5), EscQ, 2);
   MenuDescriptor md;
