@@ -16,6 +16,7 @@
 #include "log/ONEFILE.h"
 #include "log/SORT.h"
 #include "main/REVUVA.h"
+#include "platform/TEXT.h"
 
 namespace logtest {
 
@@ -123,6 +124,7 @@ std::string CaptureStdout(Fn fn) {
   dup2(fd, 1);
   fn();
   fflush(stdout);
+  text::FlushOut();
   dup2(saved, 1);
   close(saved);
   std::string out;
