@@ -181,6 +181,7 @@ TEST(SortAndChain, ProgressNumbers) {
   });
   EXPECT_EQ(out, "0001 0002 |0001 0002 0003 ");
   Board one({{9, -1}});
+  SetAnalysisProgress(true);
   out = logtest::CaptureStdout([&] {
     SortACB(&one.b.firstArticle, &one.b.lastArticle);
     text::Out("|");
@@ -188,6 +189,7 @@ TEST(SortAndChain, ProgressNumbers) {
     ChainACB(nullptr);
   });
   EXPECT_EQ(out, "|0009 ");
+  SetAnalysisProgress(false);
 }
 
 }  // namespace
