@@ -102,6 +102,9 @@ bool shutterRunning = false;
 }  // namespace
 
 uint16_t GetKeyTime(ReaderContext* rc) {
+  // Without a back-end nothing can ever be typed: take the console's stand-in key (Esc) rather
+  // than waiting for ever.
+  if (!con::active()) return getkey();
   con::flushkeys();
   bool idle = false;
   time_t idleStart = 0;
@@ -264,7 +267,7 @@ void BossComming(ReaderContext* rc) {
       int err = errno;
       if (!closed) ReportFileError(rc, rc->bossCommand, err);
       con::flush();
-      while (!con::waitkey(-1)) {
+      while (!con::waitkey(-1) && con::active()) {
       }
       con::flushkeys();
     }

@@ -302,3 +302,15 @@ TEST_F(KeyTimeTest, NoScreenCopyNoBossScreen) {
 
 }  // namespace
 }  // namespace toolkit_test
+
+namespace toolkit_test {
+namespace {
+
+TEST(KeyTimeWithoutBackEnd, GivesEscInsteadOfWaitingForEver) {
+  con::headless::stop();
+  ReaderContext rc;
+  EXPECT_EQ(GetKeyTime(&rc), KeyEsc);
+}
+
+}  // namespace
+}  // namespace toolkit_test
