@@ -154,6 +154,43 @@ e2e_wait "$TITLE"
 finish "menu 1 key 001B size 80x25"
 e2e_stop
 
+# --- an error pane, a question and a line input field over the menu ---
+fresh
+e2e_start 80 25 "$PROG"
+e2e_wait "$TITLE"
+move Down 3
+before=$(screen_noclock)
+e2e_keys e
+e2e_wait "テスト用のエラーです"
+[ "$(e2e_col "何かキーを押して下さい")" = 29 ] || e2e_fail "pane prompt not at column 29"
+e2e_row 10 | grep -qF "┌──" || e2e_fail "pane frame missing: '$(e2e_row 10)'"
+e2e_keys Escape  # closes the pane only
+e2e_wait_gone "テスト用のエラーです"
+[ "$(screen_noclock)" = "$before" ] || e2e_fail "the screen is not as before the error pane"
+e2e_keys y
+e2e_wait "試験の質問ですか？"
+e2e_wait "ヘルプ：Help(End)"
+e2e_keys Down  # the bar moves to the no line, nothing is answered yet
+until e2e_screen_e | sed -n 12p | grep -qF $'\e[47m'; do sleep 0.05; done
+e2e_keys Enter
+e2e_wait_gone "試験の質問ですか？"
+[ "$(screen_noclock)" = "$before" ] || e2e_fail "the screen is not as before the question"
+e2e_keys v
+e2e_wait "タイトル：初期値"
+e2e_keys BSpace  # one double-byte character
+e2e_wait_gone "初期値"
+e2e_wait "タイトル：初期"
+e2e_literal "漢字ok"
+e2e_wait "タイトル：初期漢字ok"
+e2e_keys Enter
+e2e_wait_gone "タイトル："
+[ "$(screen_noclock)" = "$before" ] || e2e_fail "the screen is not as before the field"
+finish "menu 1 key 001B size 80x25"
+out=$(e2e_screen)
+grep -qF "question 0" <<<"$out" || e2e_fail "the no line did not answer no"
+grep -qF "field 10 初期漢字ok" <<<"$out" || e2e_fail "the field did not give the edited text"
+e2e_stop
+
 # --- the star shutter after the idle time: a key stops it and does nothing else ---
 fresh
 e2e_start 80 25 "$PROG" --shutter 3
