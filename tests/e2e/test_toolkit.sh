@@ -19,13 +19,16 @@ clock_text() { e2e_row 1 | grep -oE '[0-9]{2}:[0-9]{2}:[0-9]{2} *$' | tr -d ' ';
 
 # A key that moves the bar, then until the bar shows on screen row ROW (keys typed while the
 # reader is busy are dropped by the key wait, as on the host's own machines, so one at a time).
-move() {
-  local key=$1 row=$2 end=$((SECONDS + E2E_TIMEOUT))
-  e2e_keys "$key"
+bar_on() {
+  local row=$1 end=$((SECONDS + E2E_TIMEOUT))
   until e2e_screen_e | sed -n "${row}p" | grep -qF $'\e[47m'; do
-    ((SECONDS < end)) || e2e_fail "the bar did not reach row $row after $key"
+    ((SECONDS < end)) || e2e_fail "the bar did not reach row $row"
     sleep 0.05
   done
+}
+move() {
+  e2e_keys "$1"
+  bar_on "$2"
 }
 
 # Ends the menu and checks what it gave.
@@ -170,8 +173,7 @@ e2e_wait_gone "テスト用のエラーです"
 e2e_keys y
 e2e_wait "試験の質問ですか？"
 e2e_wait "ヘルプ：Help(End)"
-e2e_keys Down  # the bar moves to the no line, nothing is answered yet
-until e2e_screen_e | sed -n 12p | grep -qF $'\e[47m'; do sleep 0.05; done
+move Down 12  # the bar moves to the no line, nothing is answered yet
 e2e_keys Enter
 e2e_wait_gone "試験の質問ですか？"
 [ "$(screen_noclock)" = "$before" ] || e2e_fail "the screen is not as before the question"
