@@ -569,6 +569,13 @@ class Terminal final : public detail::Backend {
     if (g_protocols) WriteLit(kProtocolsOff);
     g_protocols = 0;
     WriteLit(kModesBack);
+    // Resetting the scroll region homed the cursor: put it back where the reader left it, so
+    // that the program's output follows what the reader printed (the shell's banner).
+    const VirtualScreen& vs = detail::screen();
+    char at[32];
+    int n = snprintf(at, sizeof at, "\x1b[%d;%dH", std::clamp(vs.cursorY, 1, termRows_),
+                     std::clamp(vs.cursorX, 1, termCols_));
+    WriteRaw(at, static_cast<size_t>(n));
     tcsetattr(g_in, TCSADRAIN, &g_saved);
     suspended_ = true;
   }
