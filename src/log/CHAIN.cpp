@@ -31,16 +31,67 @@ struct Index {
   }
 };
 
+// With every number once (a numbered board), each response has exactly one article it can
+// answer, so the threads are a forest whose children stand in number order: linked in one pass.
+bool ChainUnique(const std::vector<ACB*>& arts) {
+  const size_t n = arts.size();
+  const int32_t lo = arts.front()->number, hi = arts.back()->number;
+  if (hi - static_cast<int64_t>(lo) > 4 * static_cast<int64_t>(n) + 1024) return false;
+  std::vector<int32_t> at(static_cast<size_t>(hi - lo) + 1, -1);  // position of each number
+  for (size_t i = 0; i < n; ++i) at[static_cast<size_t>(arts[i]->number - lo)] = static_cast<int32_t>(i);
+  std::vector<int32_t> firstChild(n, -1), lastChild(n, -1), nextSibling(n, -1);
+  for (size_t i = 0; i < n; ++i) {
+    int32_t p = arts[i]->parentNumber;
+    if (p == -1 || p < lo || p > hi) continue;
+    int32_t pi = at[static_cast<size_t>(p - lo)];
+    if (pi < 0 || static_cast<size_t>(pi) >= i) continue;  // not in the board, or not earlier
+    if (lastChild[static_cast<size_t>(pi)] < 0) firstChild[static_cast<size_t>(pi)] = static_cast<int32_t>(i);
+    else nextSibling[static_cast<size_t>(lastChild[static_cast<size_t>(pi)])] = static_cast<int32_t>(i);
+    lastChild[static_cast<size_t>(pi)] = static_cast<int32_t>(i);
+  }
+  std::vector<char> child(n, 0);
+  for (size_t i = 0; i < n; ++i)
+    if (firstChild[i] >= 0)
+      for (int32_t c = firstChild[i]; c >= 0; c = nextSibling[static_cast<size_t>(c)]) child[static_cast<size_t>(c)] = 1;
+  ACB* tail = nullptr;
+  std::vector<int32_t> stack;
+  for (size_t r = 0; r < n; ++r) {
+    if (child[r]) continue;
+    arts[r]->flags |= ArticleRoot;
+    stack.push_back(static_cast<int32_t>(r));
+    while (!stack.empty()) {
+      int32_t i = stack.back();
+      stack.pop_back();
+      ACB* a = arts[static_cast<size_t>(i)];
+      a->threadPrev = tail;
+      a->threadNext = nullptr;
+      if (tail) tail->threadNext = a;
+      tail = a;
+      // Children go on the stack last first, so the first is taken next.
+      size_t mark = stack.size();
+      for (int32_t c = firstChild[static_cast<size_t>(i)]; c >= 0; c = nextSibling[static_cast<size_t>(c)]) stack.push_back(c);
+      std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void ChainACB(ACB* first) {
   std::vector<ACB*> arts;
+  bool unique = true;
   for (ACB* a = first; a; a = a->next) {
     if (progress::On()) progress::Putf("%04d ", a->number);
+    if (a->next && a->next->number <= a->number) unique = false;
     arts.push_back(a);
   }
   progress::Flush();
   const size_t n = arts.size();
+  if (n && unique && ChainUnique(arts)) {
+    for (ACB* a : arts) a->flags &= static_cast<uint16_t>(~(ArticleRead | ArticleChainSpare | ArticleMarked));
+    return;
+  }
 
   Index ix;
   std::vector<size_t> where(n, SIZE_MAX);  // entry of each article in byParent

@@ -6,7 +6,9 @@
 #include <climits>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -17,7 +19,30 @@ constexpr size_t kChunk = 1 << 20;
 
 // The first LF, CR or NUL in [p, e), or e. Almost every line of a log ends in CR LF and holds
 // neither of the others, so one pass finds the line end and tells whether the line needs care.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) const char* FindSpecialAvx2(const char* p, const char* e) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i zero = _mm256_setzero_si256();
+  while (e - p >= 32) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i m = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr)),
+                                _mm256_cmpeq_epi8(v, zero));
+    unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(m));
+    if (bits) return p + __builtin_ctz(bits);
+    p += 32;
+  }
+  for (; p < e; ++p)
+    if (*p == '\n' || *p == '\r' || *p == '\0') return p;
+  return e;
+}
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 const char* FindSpecial(const char* p, const char* e) {
+#if defined(__x86_64__)
+  if (kHaveAvx2) return FindSpecialAvx2(p, e);
+#endif
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
@@ -37,8 +62,6 @@ const char* FindSpecial(const char* p, const char* e) {
 }
 
 }  // namespace
-
-bool Line::begins(const char* lit, size_t len) const { return n >= len && memcmp(s, lit, len) == 0; }
 
 LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
@@ -164,6 +187,42 @@ bool LineReader::next(Line* line) {
     cur_.nulFirst = nulFirst;
     *line = cur_;
     return true;
+  }
+}
+
+void LineReader::skipWhile(const bool* stop) {
+  if (handed_) return;
+  int64_t skipped = 0;
+  size_t lastStart = 0;
+  for (;;) {
+    const char* b = buf_.data() + pos_;
+    const char* e = buf_.data() + end_;
+    if (b == e || stop[static_cast<unsigned char>(*b)]) break;
+    const char* lf = static_cast<const char*>(memchr(b, '\n', static_cast<size_t>(e - b)));
+    if (!lf) {
+      if (eof_) break;  // the last line: next() gives it
+      if (skipped) {
+        // Keep the line last passed over (its start is still needed) before the bytes move.
+        cur_.start = bufOffset_ + static_cast<int64_t>(lastStart);
+        cur_.no += skipped;
+        skipped = 0;
+        cur_.s = "";
+        cur_.n = 0;
+      }
+      fill();
+      continue;
+    }
+    lastStart = pos_;
+    ++skipped;
+    pos_ = static_cast<size_t>(lf + 1 - buf_.data());
+  }
+  if (skipped) {
+    cur_.start = bufOffset_ + static_cast<int64_t>(lastStart);
+    cur_.no += skipped;
+    cur_.s = "";
+    cur_.n = 0;
+    cur_.lf = true;
+    cur_.nulFirst = false;
   }
 }
 

@@ -20,7 +20,9 @@ struct Line {
   int64_t start = 0;      // file offset of the line's first byte
   int64_t no = 0;         // line number, from 1
 
-  bool begins(const char* lit, size_t len) const;
+  bool begins(const char* lit, size_t len) const {
+    return n >= len && s[0] == lit[0] && __builtin_memcmp(s, lit, len) == 0;
+  }
   template <size_t N>
   bool begins(const char (&lit)[N]) const { return begins(lit, N - 1); }
   // Length of the text as a C string that keeps its line end.
@@ -42,6 +44,10 @@ class LineReader {
   // The next line; false at the end of the log (the end of the file, the size found at the
   // start, or a Ctrl-Z) or after a read error (error() then says which).
   bool next(Line* line);
+  // Passes over the lines that follow as long as their first byte is not marked in `stop` (256
+  // entries), counting them as read; the line that stops it is the next one next() gives. For the
+  // long runs of article text in which only a line's first byte can matter.
+  void skipWhile(const bool* stop);
   // The line last read is read again by the next call, with the same number.
   void handBack() { handed_ = true; }
   int error() const { return error_; }

@@ -34,11 +34,6 @@ uint32_t Pack(const char* p, size_t n) {
   return v;
 }
 
-void Unpack(std::string* out, uint32_t v) {
-  size_t n = v >> 24;
-  for (size_t i = 0; i < n; ++i) *out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
 std::string LocaleCodeset() {
   const char* cs = nl_langinfo(CODESET);
   std::string s = (cs && *cs) ? cs : "UTF-8";
@@ -114,103 +109,184 @@ const Table& GetTable() {
   return t;
 }
 
-void Hex(std::string* out, unsigned char c) {
-  static const char digits[] = "0123456789abcdef";
-  *out += "\\x";
-  *out += digits[c >> 4];
-  *out += digits[c & 15];
-}
-
-// Escapes that keep one record on one line, whatever a field holds.
-bool Control(std::string* out, unsigned char c) {
-  switch (c) {
-    case '\\': *out += "\\\\"; return true;
-    case '\t': *out += "\\t"; return true;
-    case '\n': *out += "\\n"; return true;
-    case '\r': *out += "\\r"; return true;
-    default:
-      if (c < 0x20 || c == 0x7F) {
-        Hex(out, c);
-        return true;
-      }
-      return false;
+// The output, written through a plain pointer: room for a whole record is made before it is
+// written, so no byte needs a check of its own.
+class Sink {
+ public:
+  explicit Sink(FILE* f) : f_(f), buf_(1 << 20) {}
+  void room(size_t n) {
+    if (static_cast<size_t>(buf_.data() + buf_.size() - p_) >= n) return;
+    flush();
+    if (buf_.size() < n) {
+      buf_.resize(n);
+      p_ = buf_.data();
+    }
   }
-}
+  void put(char c) { *p_++ = c; }
+  void put(const char* s, size_t n) {
+    memcpy(p_, s, n);
+    p_ += n;
+  }
+  void hex(unsigned char c) {
+    static const char digits[] = "0123456789abcdef";
+    p_[0] = '\\';
+    p_[1] = 'x';
+    p_[2] = digits[c >> 4];
+    p_[3] = digits[c & 15];
+    p_ += 4;
+  }
+  void hex4(unsigned v) {
+    static const char digits[] = "0123456789abcdef";
+    p_[0] = digits[(v >> 12) & 15];
+    p_[1] = digits[(v >> 8) & 15];
+    p_[2] = digits[(v >> 4) & 15];
+    p_[3] = digits[v & 15];
+    p_ += 4;
+  }
+  void decimal(long long v) {
+    char b[24];
+    char* q = b + sizeof b;
+    unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    do {
+      *--q = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u);
+    if (v < 0) *--q = '-';
+    put(q, static_cast<size_t>(b + sizeof b - q));
+  }
+  void packed(uint32_t v) {
+    p_[0] = static_cast<char>(v & 0xFF);
+    p_[1] = static_cast<char>((v >> 8) & 0xFF);
+    p_[2] = static_cast<char>((v >> 16) & 0xFF);
+    p_ += v >> 24;
+  }
+  // Escapes that keep one record on one line, whatever a field holds.
+  bool control(unsigned char c) {
+    switch (c) {
+      case '\\': put("\\\\", 2); return true;
+      case '\t': put("\\t", 2); return true;
+      case '\n': put("\\n", 2); return true;
+      case '\r': put("\\r", 2); return true;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          hex(c);
+          return true;
+        }
+        return false;
+    }
+  }
+  bool flush() {
+    size_t n = static_cast<size_t>(p_ - buf_.data());
+    p_ = buf_.data();
+    if (n && fwrite(buf_.data(), 1, n, f_) != n) ok_ = false;
+    return ok_;
+  }
+  bool ok() const { return ok_; }
 
-void Field(std::string* out, const std::string& s, const Table& t) {
+ private:
+  FILE* f_;
+  std::vector<char> buf_;
+  char* p_ = buf_.data();
+  bool ok_ = true;
+};
+
+// A text field of the system: Shift-JIS to the locale, with the escapes. At most four bytes are
+// written for each byte read.
+void Field(Sink& out, const std::string& s, const Table& t) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
   const size_t n = s.size();
+  out.room(4 * n);
   for (size_t i = 0; i < n; ++i) {
     unsigned char c = p[i];
     if (c < 0x80) {
-      if (!Control(out, c)) *out += static_cast<char>(c);
+      if (!out.control(c)) out.put(static_cast<char>(c));
       continue;
     }
     if (logscan::IsLead(c) && i + 1 < n && logscan::IsTrail(p[i + 1])) {
       uint32_t u = t.pair[c << 8 | p[i + 1]];
       if (u == 0) {
-        Hex(out, c);
-        Hex(out, p[i + 1]);
+        out.hex(c);
+        out.hex(p[i + 1]);
       } else {
-        Unpack(out, u);
+        out.packed(u);
       }
       ++i;
       continue;
     }
     uint32_t u = t.single[c];
-    if (u == 0 || logscan::IsLead(c)) Hex(out, c);
-    else Unpack(out, u);
+    if (u == 0 || logscan::IsLead(c)) out.hex(c);
+    else out.packed(u);
   }
 }
 
 // A path stays the bytes the system gave; only what would break the record is escaped.
-void PathField(std::string* out, const char* s) {
-  for (; s && *s; ++s)
-    if (!Control(out, static_cast<unsigned char>(*s))) *out += *s;
-}
-
-void Hex4(std::string* out, unsigned v) {
-  char b[8];
-  snprintf(b, sizeof b, "%04x", v & 0xFFFF);
-  *out += b;
-}
-
-bool Write(FILE* f, std::string* buf) {
-  bool ok = buf->empty() || fwrite(buf->data(), 1, buf->size(), f) == buf->size();
-  buf->clear();
-  return ok;
+std::string PathField(const char* s) {
+  std::string out;
+  for (; s && *s; ++s) {
+    unsigned char c = static_cast<unsigned char>(*s);
+    if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c < 0x20 || c == 0x7F) {
+      static const char digits[] = "0123456789abcdef";
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 }  // namespace
 
 int PrintListing(ReaderContext* rc, FILE* out) {
   const Table& t = GetTable();
-  std::string buf;
-  bool ok = true;
-  char num[96];
+  Sink sink(out);
+  const char* lastPath = nullptr;
+  std::string path;
   for (BCB* b = rc->firstBoard; b; b = b->next) {
-    buf += "B\t";
-    Field(&buf, b->name, t);
-    snprintf(num, sizeof num, "\t%d\t", b->articleCount);
-    buf += num;
-    Hex4(&buf, b->flags);
-    buf += '\n';
+    sink.room(2);
+    sink.put("B\t", 2);
+    Field(sink, b->name, t);
+    sink.room(40);
+    sink.put('\t');
+    sink.decimal(b->articleCount);
+    sink.put('\t');
+    sink.hex4(b->flags);
+    sink.put('\n');
     for (ACB* a = b->firstArticle; a; a = a->threadNext) {
-      snprintf(num, sizeof num, "A\t%d\t%d\t", a->number, a->parentNumber);
-      buf += num;
-      Hex4(&buf, a->flags);
-      snprintf(num, sizeof num, "\t%lld\t%u\t%d\t", static_cast<long long>(a->offset), a->length, a->lineNo);
-      buf += num;
-      PathField(&buf, a->logFile);
-      buf += '\t';
-      Field(&buf, a->writer, t);
-      buf += '\t';
-      Field(&buf, a->title, t);
-      buf += '\n';
-      if (buf.size() > (1 << 20)) ok = Write(out, &buf) && ok;
+      if (a->logFile != lastPath) {
+        lastPath = a->logFile;
+        path = PathField(a->logFile);
+      }
+      sink.room(160 + path.size());
+      sink.put("A\t", 2);
+      sink.decimal(a->number);
+      sink.put('\t');
+      sink.decimal(a->parentNumber);
+      sink.put('\t');
+      sink.hex4(a->flags);
+      sink.put('\t');
+      sink.decimal(a->offset);
+      sink.put('\t');
+      sink.decimal(a->length);
+      sink.put('\t');
+      sink.decimal(a->lineNo);
+      sink.put('\t');
+      sink.put(path.data(), path.size());
+      sink.put('\t');
+      Field(sink, a->writer, t);
+      sink.room(1);
+      sink.put('\t');
+      Field(sink, a->title, t);
+      sink.room(1);
+      sink.put('\n');
     }
   }
-  ok = Write(out, &buf) && ok;
+  bool ok = sink.flush();
   if (fflush(out) != 0 || ferror(out)) ok = false;
   return ok ? 0 : 1;
 }

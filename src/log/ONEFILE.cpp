@@ -10,7 +10,9 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "log/LINEREAD.h"
@@ -21,6 +23,8 @@
 
 using logscan::Line;
 using logscan::LineReader;
+
+static int AppendMoved(ACB** head, ACB** tail, ACB&& tmpl);
 
 namespace {
 
@@ -36,6 +40,49 @@ const char kMarkerSkip[] = "･･･ スキップ";
 const char kMarkerSkipped[] = "･･･ Skipped.";
 const char kMarkerLead[] = "･･･ ";
 
+// Article numbers of a board have at most four digits: a table finds them at once.
+class NumberIndex {
+ public:
+  ACB* find(int32_t n) const {
+    if (n >= 0 && n < kDirect) return direct_.empty() ? nullptr : direct_[static_cast<size_t>(n)];
+    auto it = other_.find(n);
+    return it == other_.end() ? nullptr : it->second;
+  }
+  void add(ACB* a) {  // the first article of a number stays the one found
+    if (a->number >= 0 && a->number < kDirect) {
+      if (direct_.empty()) direct_.assign(kDirect, nullptr);
+      ACB*& slot = direct_[static_cast<size_t>(a->number)];
+      if (!slot) slot = a;
+    } else {
+      other_.emplace(a->number, a);
+    }
+  }
+  void erase(int32_t n) {
+    if (n >= 0 && n < kDirect) {
+      if (!direct_.empty()) direct_[static_cast<size_t>(n)] = nullptr;
+    } else {
+      other_.erase(n);
+    }
+  }
+
+ private:
+  static constexpr int32_t kDirect = 10000;
+  std::vector<ACB*> direct_;
+  std::unordered_map<int32_t, ACB*> other_;
+};
+
+// First bytes of the lines a board section looks at ("*CH", ESC, "Private Message", a board-list
+// line, "Message  #"); a CR or NUL first may hide any of them.
+struct StopTable {
+  bool t[256] = {};
+  StopTable() {
+    for (unsigned char c : std::string("*\x1bPM0123456789\r")) t[c] = true;
+    t[0] = true;
+  }
+};
+const StopTable kStops;
+const bool* const kSectionStop = kStops.t;
+
 // What one log's scan shares with its section parsers.
 struct Scan {
   ReaderContext* rc;
@@ -49,6 +96,18 @@ struct Scan {
   // Attention of the line last examined, worked out once even when the line is read again.
   int64_t attnLineNo = -1;
   bool attnLine = false;
+  // The articles of each numbered board by number, so that a showing of a number the board
+  // already holds is found without walking the board (made when this log first reaches the
+  // board, kept while it appends and removes).
+  std::unordered_map<BCB*, NumberIndex> byNumber;
+
+  NumberIndex& numbers(BCB* b) {
+    auto it = byNumber.find(b);
+    if (it != byNumber.end()) return it->second;
+    NumberIndex& m = byNumber[b];
+    for (ACB* a = b->firstArticle; a; a = a->next) m.add(a);
+    return m;
+  }
 };
 
 bool Contains(const Line& l, const char* lit, size_t len, size_t* at = nullptr) {
@@ -93,6 +152,31 @@ uint32_t LengthBetween(int64_t from, int64_t to) {
 
 // Text of the line from `col` to its end, without the line end.
 std::string Rest(const Line& l, size_t col) { return col < l.n ? std::string(l.s + col, l.n - col) : std::string(); }
+
+// "#%02d %s": the name of a numbered board, made for every header (so without printf).
+std::string BoardName(int32_t no, const char* title, size_t n) {
+  char num[16];
+  char* p = num + sizeof num;
+  uint32_t u = no < 0 ? 0u - static_cast<uint32_t>(no) : static_cast<uint32_t>(no);
+  int digits = 0;
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+    ++digits;
+  } while (u || digits < 2);
+  if (no < 0) {
+    // printf pads "-5" to two columns with the sign counted
+    if (digits == 2 && p[0] == '0') ++p;
+    *--p = '-';
+  }
+  std::string name;
+  name.reserve(static_cast<size_t>(num + sizeof num - p) + 2 + n);
+  name += '#';
+  name.append(p, static_cast<size_t>(num + sizeof num - p));
+  name += ' ';
+  name.append(title, n);
+  return name;
+}
 
 // The first blank at or after `col`, or npos.
 size_t BlankFrom(const Line& l, size_t col) {
@@ -157,8 +241,16 @@ void Finish(ACB& tmpl, BCB* board, int64_t end, int64_t attnMin) {
   if (tmpl.offset < 0 || !board) return;
   tmpl.length = LengthBetween(tmpl.offset, end);
   if (attnMin < end) tmpl.flags |= ArticleAttention;
-  AppendACB(&board->firstArticle, &board->lastArticle, tmpl);
+  AppendMoved(&board->firstArticle, &board->lastArticle, std::move(tmpl));
   tmpl.offset = -1;
+}
+
+// The same for a numbered board, whose articles are indexed by number.
+void FinishNumbered(Scan& sc, ACB& tmpl, BCB* board, int64_t end, int64_t attnMin) {
+  if (tmpl.offset < 0 || !board) return;
+  ACB* before = board->lastArticle;
+  Finish(tmpl, board, end, attnMin);
+  if (board->lastArticle != before) sc.numbers(board).add(board->lastArticle);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -183,11 +275,14 @@ int ParseBoardSection(Scan& sc) {
     }
   };
   auto endSection = [&](int64_t end) {
-    Finish(tmpl, pendingBoard, end, attnMin);
+    FinishNumbered(sc, tmpl, pendingBoard, end, attnMin);
     return 0;
   };
 
   for (;;) {
+    // Past a header's posting prompt, and with no attention strings to look for, a line of
+    // article text matters only when its first byte could begin a pattern.
+    if (refSet && !sc.attentionOn && sc.reader.linesRead() + 1 > refLine + 4) sc.reader.skipWhile(kSectionStop);
     if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
     if (!refSet) {
       refLine = l.no;  // the section's opening line
@@ -200,7 +295,7 @@ int ParseBoardSection(Scan& sc) {
     if (l.no == refLine + 4 && l.begins(kPrompt)) {
       sc.state = ScanNormal;
       int64_t end = lastHeaderPos > tmpl.offset ? lastHeaderPos : l.start;
-      Finish(tmpl, pendingBoard, end, attnMin);
+      FinishNumbered(sc, tmpl, pendingBoard, end, attnMin);
       return 0;
     }
     if (IsChannelMark(l) || l.begins("\x1b[2J")) {
@@ -225,7 +320,7 @@ int ParseBoardSection(Scan& sc) {
             found = ScanBoard;
           if (found >= 0) {
             sc.state = found;
-            Finish(tmpl, pendingBoard, l.start, attnMin);
+            FinishNumbered(sc, tmpl, pendingBoard, l.start, attnMin);
             sc.reader.handBack();
             return 0;
           }
@@ -254,7 +349,7 @@ int ParseBoardSection(Scan& sc) {
       continue;
     size_t tb = BlankFrom(l, 32);
     if (tb == std::string::npos) continue;
-    std::string boardName = text::Format("#%02d ", boardNo) + Rest(l, tb + 1);
+    std::string boardName = BoardName(boardNo, l.s + tb + 1, l.n - tb - 1);
 
     if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
     note(l, &hdrAttn);
@@ -276,7 +371,7 @@ int ParseBoardSection(Scan& sc) {
     }
     if (prompt) {
       sc.state = ScanNormal;
-      Finish(tmpl, pendingBoard, hdrPos, attnMin);
+      FinishNumbered(sc, tmpl, pendingBoard, hdrPos, attnMin);
       return 0;
     }
 
@@ -298,19 +393,19 @@ int ParseBoardSection(Scan& sc) {
       progress::Putf(" : %d ｱｰﾃｨｸﾙ番号=%d が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n", lineNo, number);
       --board->articleCount;
     };
-    for (ACB* a = board->firstArticle; a; a = a->next)
-      if (a->number == number) {
-        duplicate();
-        RemoveACB(&board->firstArticle, &board->lastArticle, a);
-        break;
-      }
+    NumberIndex& known = sc.numbers(board);
+    if (ACB* dup = known.find(number)) {
+      duplicate();
+      known.erase(number);
+      RemoveACB(&board->firstArticle, &board->lastArticle, dup);
+    }
     // The same number twice in a row: the later showing replaces the pending one too.
     if (tmpl.offset >= 0 && pendingBoard == board && tmpl.number == number) {
       duplicate();
       tmpl.offset = -1;
     }
 
-    Finish(tmpl, pendingBoard, hdrPos, attnMin);
+    FinishNumbered(sc, tmpl, pendingBoard, hdrPos, attnMin);
     attnMin = hdrAttn;
 
     std::string w, t;
@@ -499,8 +594,7 @@ void BoardListLine(Scan& sc, const Line& l) {
     if (c != ' ' && c != 0xA5 && c != '.') break;
     --cut;
   }
-  std::string name = text::Format("#%02d ", number);
-  if (cut > 15) name.append(l.s + 15, cut - 15);
+  std::string name = BoardName(number, l.s + 15, cut > 15 ? cut - 15 : 0);
   if (!mem::Available(name.size() + 1)) {
     ReportMessage("タイトル文字列領域不足です");
     return;
@@ -536,10 +630,20 @@ BCB* CheckBoardName(const std::string& name, ReaderContext* rc) {
 static uint16_t g_scanFlags = 0;  // the flags copy of the log being analysed
 
 int AppendACB(ACB** head, ACB** tail, const ACB& tmpl) {
+  try {
+    return AppendMoved(head, tail, ACB(tmpl));
+  } catch (const std::bad_alloc&) {
+    ReportMessage("ＡＣＢ領域不足です");
+    return -1;
+  }
+}
+
+// The record takes over the template's texts: the parsers make a new template for each article.
+static int AppendMoved(ACB** head, ACB** tail, ACB&& tmpl) {
   ACB* a = nullptr;
   if (mem::Available(sizeof(ACB))) {
     try {
-      a = new ACB(tmpl);
+      a = new ACB(std::move(tmpl));
     } catch (const std::bad_alloc&) {
       a = nullptr;
     }

@@ -1,6 +1,10 @@
-// Number order of a board: a stable merge sort of the article list (mails from one sender keep
-// their order in the logs), O(n log n) and without allocation.
+// Number order of a board: a stable sort (mails from one sender keep their order in the logs),
+// O(n log n).
 #include "log/SORT.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
 
 #include "log/PROGRESS.h"
 #include "main/REVUVA.h"
@@ -36,12 +40,47 @@ ACB* Split(ACB* p, long n) {
   return rest;
 }
 
+// Into a table, stable-sorted there, linked again: faster than merging the list in place, which is
+// kept for when the table cannot be had.
+bool SortByTable(ACB** first, ACB** last, long n) {
+  std::vector<ACB*> v;
+  try {
+    v.reserve(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (ACB* a = *first; a; a = a->next) v.push_back(a);
+  std::stable_sort(v.begin(), v.end(), [](const ACB* x, const ACB* y) { return x->number < y->number; });
+  for (size_t i = 0; i < v.size(); ++i) {
+    v[i]->prev = i ? v[i - 1] : nullptr;
+    v[i]->next = i + 1 < v.size() ? v[i + 1] : nullptr;
+  }
+  *first = v.front();
+  *last = v.back();
+  return true;
+}
+
+void Progress(ACB* list) {
+  if (progress::On())
+    for (ACB* a = list; a && a->next; a = a->next) progress::Putf("%04d ", a->number);
+  progress::Flush();
+}
+
 }  // namespace
 
 void SortACB(ACB** first, ACB** last) {
   if (!*first || *first == *last) return;
   long n = 0;
-  for (ACB* a = *first; a; a = a->next) ++n;
+  bool sorted = true;
+  for (ACB* a = *first; a; a = a->next) {
+    ++n;
+    if (a->next && a->next->number < a->number) sorted = false;
+  }
+  // Most boards come from the logs already in number order.
+  if (sorted || SortByTable(first, last, n)) {
+    Progress(*first);
+    return;
+  }
   ACB* list = *first;
   for (long width = 1; width < n; width *= 2) {
     ACB head;
@@ -64,7 +103,5 @@ void SortACB(ACB** first, ACB** last) {
   }
   *first = list;
   *last = prev;
-  if (progress::On())
-    for (ACB* a = list; a && a->next; a = a->next) progress::Putf("%04d ", a->number);
-  progress::Flush();
+  Progress(list);
 }

@@ -1,0 +1,85 @@
+// Sorting and chaining one board of 10,000 articles, read out of order, most of them answers.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "log/CHAIN.h"
+#include "log/ONEFILE.h"
+#include "log/SORT.h"
+#include "main/REVUVA.h"
+
+namespace {
+
+struct Board {
+  std::vector<ACB> arts;
+  std::vector<size_t> readOrder;
+  BCB b;
+
+  explicit Board(int n) : arts(static_cast<size_t>(n)) {
+    uint64_t s = 88172645463325252ULL;
+    auto rnd = [&](uint64_t m) {
+      s ^= s << 13;
+      s ^= s >> 7;
+      s ^= s << 17;
+      return s % m;
+    };
+    for (int i = 0; i < n; ++i) {
+      arts[static_cast<size_t>(i)].number = 1000 + i;
+      arts[static_cast<size_t>(i)].parentNumber =
+          (i > 0 && rnd(100) < 70) ? 1000 + static_cast<int>(rnd(static_cast<uint64_t>(i))) : -1;
+      readOrder.push_back(static_cast<size_t>(i));
+    }
+    // Several calls read the board: blocks of the numbers in shuffled order.
+    for (size_t i = readOrder.size(); i > 1; --i) std::swap(readOrder[i - 1], readOrder[rnd(i)]);
+  }
+
+  void relink() {
+    ACB* prev = nullptr;
+    b.firstArticle = nullptr;
+    for (size_t i : readOrder) {
+      ACB* a = &arts[i];
+      a->prev = prev;
+      a->next = nullptr;
+      a->threadNext = a->threadPrev = nullptr;
+      a->flags = 0;
+      if (prev) prev->next = a;
+      else b.firstArticle = a;
+      prev = a;
+    }
+    b.lastArticle = prev;
+  }
+};
+
+void BM_SortAndChain(benchmark::State& state) {
+  SetAnalysisProgress(false);
+  Board board(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    board.relink();
+    state.ResumeTiming();
+    SortACB(&board.b.firstArticle, &board.b.lastArticle);
+    ChainACB(board.b.firstArticle);
+    benchmark::DoNotOptimize(board.b.firstArticle);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SortAndChain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Sort(benchmark::State& state) {
+  SetAnalysisProgress(false);
+  Board board(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    board.relink();
+    state.ResumeTiming();
+    SortACB(&board.b.firstArticle, &board.b.lastArticle);
+    benchmark::DoNotOptimize(board.b.firstArticle);
+  }
+}
+BENCHMARK(BM_Sort)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
