@@ -162,6 +162,28 @@ void FlushOut() {
   WriteAll(STDOUT_FILENO, s);
 }
 
+namespace {
+bool IsValidUtf8WithNonAscii(std::string_view s) {
+  bool nonAscii = false;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c < 0xE0) ? 2 : (c >= 0xE0 && c < 0xF0) ? 3 : (c >= 0xF0 && c < 0xF5) ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    for (size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    if (len > 1) nonAscii = true;
+    i += len;
+  }
+  return nonAscii;
+}
+}  // namespace
+
+std::string UserFileText(std::string_view bytes) {
+  if (g_isCp932 || strcasecmp(g_codeset.c_str(), "UTF-8") != 0 || !IsValidUtf8WithNonAscii(bytes))
+    return std::string(bytes);
+  return ForDisplay(bytes);
+}
+
 void OutLocal(std::string_view local) { Gather(std::string(local)); }
 
 void Out(std::string_view cp932) { Gather(ToLocale(cp932)); }

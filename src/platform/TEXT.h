@@ -17,6 +17,11 @@ std::string FromLocale(std::string_view local);
 // A path or command (bytes of the system) shown inside the reader: unmappable characters as '?'.
 std::string ForDisplay(std::string_view local);
 
+// A line of a text file the user made (the boss file): a file written on this system is in the
+// locale's character set and is converted; one that is not valid there (a Shift-JIS file
+// brought along) is taken as it is.
+std::string UserFileText(std::string_view bytes);
+
 // UTF-8 literal to a std::string of the same bytes.
 inline std::string U8(const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); }
 

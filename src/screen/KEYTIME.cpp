@@ -261,8 +261,10 @@ void BossComming(ReaderContext* rc) {
       ReportFileError(rc, rc->bossCommand, errno);
     } else {
       con::gotoxy(1, 1);
-      char piece[256];
-      while (fgets(piece, sizeof piece, f)) con::print(piece);
+      char* line = nullptr;
+      size_t cap = 0;
+      while (getline(&line, &cap, f) > 0) con::print(text::UserFileText(line).c_str());
+      free(line);
       bool closed = fclose(f) == 0;
       int err = errno;
       if (!closed) ReportFileError(rc, rc->bossCommand, err);

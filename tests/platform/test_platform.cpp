@@ -31,6 +31,12 @@ TEST(Text, WhatCannotBeShownIsMarkedAndWhatCannotBeHeldIsDropped) {
   EXPECT_EQ(text::ForDisplay(std::string("a\xf0\x9f\x98\x80" "b")), "a?b");
 }
 
+TEST(Text, UserFilesInTheLocaleAreConvertedAndShiftJisFilesKept) {
+  EXPECT_EQ(text::UserFileText(U8(u8"表計算 100% %s\n")), "表計算 100% %s\n");
+  EXPECT_EQ(text::UserFileText("表計算 100% %s\n"), "表計算 100% %s\n");  // already Shift-JIS
+  EXPECT_EQ(text::UserFileText("plain %d\n"), "plain %d\n");
+}
+
 TEST(Text, FormatHasNoLengthLimit) {
   std::string big(5000, 'x');
   EXPECT_EQ(text::Format("<%s>", big.c_str()).size(), 5002u);
