@@ -358,6 +358,21 @@ TEST(OneFile, NulFirstLinesAndCarriageReturns) {
   EXPECT_EQ(v[0]->offset, 29);
 }
 
+TEST(OneFile, LongRunsOfTextAcrossReadBuffers) {
+  LogRun r;
+  // More text than one read of the file holds, then a header that a CR hides at first sight.
+  std::string text;
+  for (int i = 0; i < 60000; ++i) text += "body line of an article, plain text\r\n";
+  std::string a = Board12(1) + text;
+  std::string b = "\rMessage  #0002  of 9999  W\r\n" + Join({"Time: 96/05/01 21:03:11 Section 12 Programming", "Subj: s", "", "", ""});
+  r.analyse(a + b + text + "end");
+  std::vector<ACB*> v = LogRun::articles(r.board(kProg));
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[0]->length, a.size());
+  EXPECT_EQ(v[1]->lineNo, 6 + 60000 + 6 + 1);
+  EXPECT_EQ(v[1]->length, (b + text).size());  // up to the start of the last line
+}
+
 TEST(OneFile, LongLinesKeepRealLineNumbers) {
   LogRun r;
   std::string longWriter(9000, 'w');

@@ -162,6 +162,25 @@ TEST(ChainACB, MatchesTheRulesOnRandomBoards) {
   }
 }
 
+TEST(ChainACB, MatchesTheRulesOnRandomNumberedBoards) {
+  uint32_t s = 777;
+  auto rnd = [&](int n) {
+    s = s * 1103515245u + 12345u;
+    return static_cast<int>((s >> 8) % static_cast<uint32_t>(n));
+  };
+  for (int round = 0; round < 300; ++round) {
+    int n = 1 + rnd(80);
+    std::vector<int> nums;
+    for (int i = 0, v = rnd(5); i < n; ++i, v += 1 + rnd(3)) nums.push_back(v);
+    for (size_t i = nums.size(); i > 1; --i) std::swap(nums[i - 1], nums[static_cast<size_t>(rnd(static_cast<int>(i)))]);
+    std::vector<std::pair<int, int>> arts;
+    for (int v : nums) arts.push_back({v, rnd(4) == 0 ? -1 : rnd(3 * n + 5)});
+    Board d(arts);
+    d.sortAndChain();
+    ASSERT_EQ(d.thread(), SlowThread(arts)) << "round " << round;
+  }
+}
+
 TEST(ChainACB, DeepThreadNeedsNoDeepStack) {
   std::vector<std::pair<int, int>> arts;
   for (int i = 0; i < 200000; ++i) arts.push_back({i, i - 1});
