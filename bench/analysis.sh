@@ -21,12 +21,14 @@ done
 cat "${FILES[@]}" >/dev/null  # into the page cache for both
 TOTAL=$(cat "${FILES[@]}" | wc -c)
 
-# Best of five wall-clock seconds of a command.
+# Best of five wall-clock seconds of a command, its output to OUT. (GNU grep stops at the first
+# match when its output is /dev/null, so grep writes to a file.)
+OUT=/dev/null
 best() {
   local best="" t0 t1 d
   for _ in 1 2 3 4 5; do
     t0=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
+    "$@" >"$OUT" 2>&1 || true
     t1=$(date +%s%N)
     d=$((t1 - t0))
     if [ -z "$best" ] || [ "$d" -lt "$best" ]; then best=$d; fi
@@ -35,7 +37,9 @@ best() {
 }
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-G=$(best grep -c 'Message  #' "${FILES[@]}")
+OUT=$DATA/grep.out
+G=$(LC_ALL=C best grep -c 'Message  #' "${FILES[@]}")
+OUT=/dev/null
 R=$(best "$BUILD/revuva" --list "${FILES[@]}")
 A=$("$BUILD/revuva" --list "${FILES[@]}" | grep -c '^A' || true)
 if [ -x /usr/bin/time ]; then

@@ -36,12 +36,15 @@ __attribute__((target("avx2"))) const char* FindSpecialAvx2(const char* p, const
     if (*p == '\n' || *p == '\r' || *p == '\0') return p;
   return e;
 }
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+bool HaveAvx2() {
+  static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return have;
+}
 #endif
 
 const char* FindSpecial(const char* p, const char* e) {
 #if defined(__x86_64__)
-  if (kHaveAvx2) return FindSpecialAvx2(p, e);
+  if (HaveAvx2()) return FindSpecialAvx2(p, e);
 #endif
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
