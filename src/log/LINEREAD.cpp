@@ -193,6 +193,39 @@ bool LineReader::next(Line* line) {
   }
 }
 
+namespace {
+
+#if defined(__x86_64__)
+// Passes over whole lines in [*pp, e) while their first byte is not in `stop`, 32 bytes a step:
+// a run of short lines costs one load for several of them. Leaves *pp at the first line not
+// passed over (or at the start of an unfinished line).
+__attribute__((target("avx2"))) void SkipBlocks(const char** pp, const char* e, const bool* stop, int64_t* skipped,
+                                               const char** lastStart) {
+  const char* p = *pp;
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const char* q = p;
+  while (e - q >= 32) {
+    unsigned bits = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), lf)));
+    while (bits) {
+      const char* l = q + __builtin_ctz(bits);
+      bits &= bits - 1;
+      *lastStart = p;
+      ++*skipped;
+      p = l + 1;
+      if (p == e || stop[static_cast<unsigned char>(*p)]) {
+        *pp = p;
+        return;
+      }
+    }
+    q += 32;
+  }
+  *pp = p;
+}
+#endif
+
+}  // namespace
+
 void LineReader::skipWhile(const bool* stop) {
   if (handed_) return;
   int64_t skipped = 0;
@@ -201,6 +234,20 @@ void LineReader::skipWhile(const bool* stop) {
     const char* b = buf_.data() + pos_;
     const char* e = buf_.data() + end_;
     if (b == e || stop[static_cast<unsigned char>(*b)]) break;
+#if defined(__x86_64__)
+    if (HaveAvx2() && e - b >= 64) {
+      const char* p = b;
+      const char* ls = nullptr;
+      int64_t n = 0;
+      SkipBlocks(&p, e, stop, &n, &ls);
+      if (n) {
+        skipped += n;
+        lastStart = static_cast<size_t>(ls - buf_.data());
+        pos_ = static_cast<size_t>(p - buf_.data());
+        continue;
+      }
+    }
+#endif
     const char* lf = static_cast<const char*>(memchr(b, '\n', static_cast<size_t>(e - b)));
     if (!lf) {
       if (eof_) break;  // the last line: next() gives it

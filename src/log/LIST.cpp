@@ -258,6 +258,8 @@ int PrintListing(ReaderContext* rc, FILE* out) {
     sink.hex4(b->flags);
     sink.put('\n');
     for (ACB* a = b->firstArticle; a; a = a->threadNext) {
+      // The records lie all over the heap: ask for the next one while this one is written.
+      if (a->threadNext) __builtin_prefetch(a->threadNext);
       if (a->logFile != lastPath) {
         lastPath = a->logFile;
         path = PathField(a->logFile);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "log/PROGRESS.h"
@@ -43,20 +44,21 @@ ACB* Split(ACB* p, long n) {
 // Into a table, stable-sorted there, linked again: faster than merging the list in place, which is
 // kept for when the table cannot be had.
 bool SortByTable(ACB** first, ACB** last, long n) {
-  std::vector<ACB*> v;
+  // The number beside each record, so that sorting reads no record.
+  std::vector<std::pair<int32_t, ACB*>> v;
   try {
     v.reserve(static_cast<size_t>(n));
   } catch (const std::bad_alloc&) {
     return false;
   }
-  for (ACB* a = *first; a; a = a->next) v.push_back(a);
-  std::stable_sort(v.begin(), v.end(), [](const ACB* x, const ACB* y) { return x->number < y->number; });
+  for (ACB* a = *first; a; a = a->next) v.emplace_back(a->number, a);
+  std::stable_sort(v.begin(), v.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
   for (size_t i = 0; i < v.size(); ++i) {
-    v[i]->prev = i ? v[i - 1] : nullptr;
-    v[i]->next = i + 1 < v.size() ? v[i + 1] : nullptr;
+    v[i].second->prev = i ? v[i - 1].second : nullptr;
+    v[i].second->next = i + 1 < v.size() ? v[i + 1].second : nullptr;
   }
-  *first = v.front();
-  *last = v.back();
+  *first = v.front().second;
+  *last = v.back().second;
   return true;
 }
 
