@@ -12,6 +12,8 @@ int OneFile(ReaderContext* rc, const char* name);
 BCB* CheckBoardName(const std::string& name, ReaderContext* rc);
 int AppendACB(ACB** head, ACB** tail, const ACB& tmpl);
 void RemoveACB(ACB** head, ACB** tail, ACB* article);
+// Deletes every board and its articles; the board and article pointers of rc end up NULL.
+void FreeBoards(ReaderContext* rc);
 
 // Progress output (numbers, -v lines, colours) on standard output; off for --list.
 void SetAnalysisProgress(bool on);

@@ -1,5 +1,6 @@
 #include "main/TERM.h"
 
+#include "log/ONEFILE.h"
 #include "main/REVUVA.h"
 #include "platform/TEXT.h"
 #include "screen/CONSOLE.h"
@@ -7,18 +8,7 @@
 
 int Term(ReaderContext* rc) {
   con::_setcursortype(2);
-  for (BCB* b = rc->firstBoard; b;) {
-    for (ACB* a = b->firstArticle; a;) {
-      ACB* next = a->next;
-      delete a;
-      a = next;
-    }
-    BCB* next = b->next;
-    delete b;
-    b = next;
-  }
-  rc->firstBoard = rc->lastBoard = rc->currentBoard = nullptr;
-  rc->currentArticle = nullptr;
+  FreeBoards(rc);
   AttentionNode* n = rc->attentionList;
   while (n) {
     AttentionNode* next = n->next;
