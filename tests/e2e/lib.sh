@@ -6,6 +6,8 @@
 #   e2e_keys Enter q                            # tmux send-keys names
 #   e2e_screen                                  # the screen as text; e2e_screen_e with colours
 #   e2e_wait_exit                               # waits for the command to end; its status in E2E_RC
+#   e2e_expect_colour "(0002) #04" 15 0         # FG [BG] of the text's first character, now
+#   e2e_wait_colour "(0002) #04" 15 7           # the same, polling until E2E_TIMEOUT
 #   e2e_stop
 # The command runs inside a wrapper that records `stty -g` before and after, so e2e_tty_intact
 # can tell whether the terminal was given back as it was.
@@ -113,6 +115,73 @@ for line in sys.stdin.read().split("\n"):
         print(sum(w(c) for c in line[:i]) + 1)
         break
 ' "$1"
+}
+
+# e2e_colour TEXT: "FG BG" of the first character of TEXT on the screen, as palette indexes 0-15
+# in the terminal's (ANSI) order (bright colours 8-15: light cyan 14, white 15; the bar's grey 7),
+# from the escapes of capture-pane -e. Empty when TEXT is not on the screen.
+e2e_colour() {
+  e2e_screen_e | python3 -c '
+import re, sys
+want = sys.argv[1]
+fg = bg = None; bold = False  # capture-pane sends only changes: the state runs across lines
+for line in sys.stdin.read().split("\n"):
+    out = []; attrs = []
+    for part in re.split(r"(\x1b\[[0-9;:]*m)", line):
+        if part.startswith("\x1b["):
+            codes = [int(c) if c else 0 for c in re.split("[;:]", part[2:-1])] or [0]
+            i = 0
+            while i < len(codes):
+                c = codes[i]
+                if c == 0: fg = bg = None; bold = False
+                elif c == 1: bold = True
+                elif c == 22: bold = False
+                elif 30 <= c <= 37: fg = c - 30
+                elif c == 39: fg = None
+                elif 40 <= c <= 47: bg = c - 40
+                elif c == 49: bg = None
+                elif 90 <= c <= 97: fg = c - 90 + 8
+                elif 100 <= c <= 107: bg = c - 100 + 8
+                elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
+                    if c == 38: fg = codes[i + 2]
+                    else: bg = codes[i + 2]
+                    i += 2
+                i += 1
+        else:
+            for ch in part:
+                out.append(ch)
+                f = fg if fg is not None else 7
+                if bold and f < 8: f += 8
+                attrs.append((f, bg if bg is not None else 0))
+    text = "".join(out)
+    k = text.find(want)
+    if k >= 0:
+        print(*attrs[k]); break
+' "$1"
+}
+
+# _e2e_colour_is TEXT FG [BG]: whether TEXT shows in that foreground (and background); the
+# colours found are left in _E2E_GOT.
+_e2e_colour_is() {
+  _E2E_GOT=$(e2e_colour "$1")
+  [ "${_E2E_GOT%% *}" = "$2" ] || return 1
+  [ $# -lt 3 ] || [ "${_E2E_GOT##* }" = "$3" ]
+}
+
+# e2e_expect_colour TEXT FG [BG]: fails unless TEXT shows in those colours now.
+e2e_expect_colour() {
+  _e2e_colour_is "$@" || e2e_fail "colour of '$1' is '$_E2E_GOT', expected $2${3:+ $3}"
+}
+
+# e2e_wait_colour TEXT FG [BG]: until TEXT shows in those colours (the screen may still be on its
+# way); fails after E2E_TIMEOUT seconds.
+e2e_wait_colour() {
+  local end=$((SECONDS + E2E_TIMEOUT))
+  while ((SECONDS < end)); do
+    _e2e_colour_is "$@" && return 0
+    sleep 0.05
+  done
+  e2e_fail "colour of '$1' is '$_E2E_GOT', expected $2${3:+ $3}"
 }
 
 e2e_stop() {

@@ -23,55 +23,6 @@ with open(path, "wb") as f:
 PY
 }
 
-# colour_of TEXT: "FG BG" of the first character of TEXT on the screen, as palette indexes
-# 0-15 (bright colours 8-15), from the escapes of capture-pane -e.
-colour_of() {
-  e2e_screen_e | python3 -c '
-import re, sys
-want = sys.argv[1]
-fg = bg = None; bold = False  # capture-pane sends only changes: the state runs across lines
-for line in sys.stdin.read().split("\n"):
-    out = []; attrs = []
-    for part in re.split(r"(\x1b\[[0-9;:]*m)", line):
-        if part.startswith("\x1b["):
-            codes = [int(c) if c else 0 for c in re.split("[;:]", part[2:-1])] or [0]
-            i = 0
-            while i < len(codes):
-                c = codes[i]
-                if c == 0: fg = bg = None; bold = False
-                elif c == 1: bold = True
-                elif c == 22: bold = False
-                elif 30 <= c <= 37: fg = c - 30
-                elif c == 39: fg = None
-                elif 40 <= c <= 47: bg = c - 40
-                elif c == 49: bg = None
-                elif 90 <= c <= 97: fg = c - 90 + 8
-                elif 100 <= c <= 107: bg = c - 100 + 8
-                elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
-                    if c == 38: fg = codes[i + 2]
-                    else: bg = codes[i + 2]
-                    i += 2
-                i += 1
-        else:
-            for ch in part:
-                out.append(ch)
-                f = fg if fg is not None else 7
-                if bold and f < 8: f += 8
-                attrs.append((f, bg if bg is not None else 0))
-    text = "".join(out)
-    k = text.find(want)
-    if k >= 0:
-        print(*attrs[k]); break
-' "$1"
-}
-
-expect_colour() {  # TEXT FG [BG]
-  local got
-  got=$(colour_of "$1")
-  [ "${got%% *}" = "$2" ] || e2e_fail "colour of '$1' is '$got', expected foreground $2"
-  if [ $# -ge 3 ]; then [ "${got##* }" = "$3" ] || e2e_fail "colour of '$1' is '$got', expected background $3"; fi
-}
-
 cd "$WORK"
 write_resume
 E2E_ENV="ATTENTION_STRING=メンテナンス" e2e_start 80 25 "$REVUVA" session.log
@@ -80,7 +31,7 @@ e2e_wait "［ボード選択メニュー］ 白:未読  黄:注目  緑:ﾏｰ�
 # The cursor is on the first board with unread articles, which heads the list on the screen.
 e2e_wait "(0012) #01 雑談ボード"
 [[ "$(e2e_row 2)" == *"(0012) #01 雑談ボード"* ]] || e2e_fail "first unread board not on the first list row"
-expect_colour "(0012) #01 雑談ボード" 15 7
+e2e_expect_colour "(0012) #01 雑談ボード" 15 7
 
 # Up twice brings the mail board and the free board back into view: mail first, free second.
 e2e_keys Up
@@ -95,12 +46,12 @@ e2e_wait "(0002) 《 電子メール 》"
 [[ "$(e2e_row 7)" == *"(0002) #04 技術ボード"* ]] || e2e_fail "board 4 is missing"
 # Colours (palette indexes): light cyan 14 all read (here under the bar), dark blue 4 no
 # articles, white 15 unread, yellow 11 attention, green 2 marked.
-expect_colour "(0002) 《 電子メール 》" 14 7
-expect_colour "(----) 《 気軽な伝言板 》" 4 0
-expect_colour "(0012) #01 雑談ボード" 15 0
-expect_colour "(0001) #02 お知らせ" 11 0
-expect_colour "(----) #03 空きボード" 4 0
-expect_colour "(0002) #04 技術ボード" 2 0
+e2e_expect_colour "(0002) 《 電子メール 》" 14 7
+e2e_expect_colour "(----) 《 気軽な伝言板 》" 4 0
+e2e_expect_colour "(0012) #01 雑談ボード" 15 0
+e2e_expect_colour "(0001) #02 お知らせ" 11 0
+e2e_expect_colour "(----) #03 空きボード" 4 0
+e2e_expect_colour "(0002) #04 技術ボード" 2 0
 
 # ? shows the board menu's help; any key closes it.
 e2e_keys '?'
@@ -113,14 +64,11 @@ e2e_wait_gone "：ボードの決定"
 # C clears the read and mark flags of every board; the cursor goes to the first unread board,
 # now the mail board.
 e2e_keys c
-for i in $(seq 1 100); do
-  [ "$(colour_of "(0002) #04 技術ボード")" = "15 0" ] && break
-  sleep 0.05
-done
-expect_colour "(0002) 《 電子メール 》" 15 7
-expect_colour "(0002) #04 技術ボード" 15 0
-expect_colour "(0001) #02 お知らせ" 11 0
-expect_colour "(----) 《 気軽な伝言板 》" 4 0
+e2e_wait_colour "(0002) #04 技術ボード" 15 0
+e2e_expect_colour "(0002) 《 電子メール 》" 15 7
+e2e_expect_colour "(0002) #04 技術ボード" 15 0
+e2e_expect_colour "(0001) #02 お知らせ" 11 0
+e2e_expect_colour "(----) 《 気軽な伝言板 》" 4 0
 
 # Q asks; N stays in the menu.
 e2e_keys q
@@ -156,7 +104,7 @@ e2e_wait "全アーティクルを読み終りました"
 e2e_keys Space
 e2e_wait_gone "全アーティクルを読み終りました"
 [[ "$(e2e_row 2)" == *"(0002) 《 電子メール 》"* ]] || e2e_fail "cursor not on the first board"
-expect_colour "(0002) 《 電子メール 》" 14 7
+e2e_expect_colour "(0002) 《 電子メール 》" 14 7
 # Q then N is an action that keeps the menu: the pane comes back.
 e2e_keys q
 e2e_wait " 終了しますか？ "
@@ -187,9 +135,9 @@ expected="(0005) 《 電子メール 》
 (0002) #14 パソコン通信
 (----) #31 ＺＮＢ運営委員会"
 [ "$order" = "$expected" ] || e2e_fail "board list of the samples: $order"
-expect_colour "(0005) 《 電子メール 》" 15 7
-expect_colour "(----) #02 雑談" 4 0
-expect_colour "(0005) #12 プログラミング" 15 0
+e2e_expect_colour "(0005) 《 電子メール 》" 15 7
+e2e_expect_colour "(----) #02 雑談" 4 0
+e2e_expect_colour "(0005) #12 プログラミング" 15 0
 e2e_keys q
 e2e_wait " 終了しますか？ "
 e2e_keys y

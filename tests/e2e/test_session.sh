@@ -20,76 +20,17 @@ cat "\$1" >>"$WORK/print.content"
 SH
 chmod +x "$WORK/print-standin"
 
-# colour_of TEXT: "FG BG" of the first character of TEXT on the screen, as palette indexes
-# 0-15 (bright colours 8-15), from the escapes of capture-pane -e.
-colour_of() {
-  e2e_screen_e | python3 -c '
-import re, sys
-want = sys.argv[1]
-fg = bg = None; bold = False  # capture-pane sends only changes: the state runs across lines
-for line in sys.stdin.read().split("\n"):
-    out = []; attrs = []
-    for part in re.split(r"(\x1b\[[0-9;:]*m)", line):
-        if part.startswith("\x1b["):
-            codes = [int(c) if c else 0 for c in re.split("[;:]", part[2:-1])] or [0]
-            i = 0
-            while i < len(codes):
-                c = codes[i]
-                if c == 0: fg = bg = None; bold = False
-                elif c == 1: bold = True
-                elif c == 22: bold = False
-                elif 30 <= c <= 37: fg = c - 30
-                elif c == 39: fg = None
-                elif 40 <= c <= 47: bg = c - 40
-                elif c == 49: bg = None
-                elif 90 <= c <= 97: fg = c - 90 + 8
-                elif 100 <= c <= 107: bg = c - 100 + 8
-                elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
-                    if c == 38: fg = codes[i + 2]
-                    else: bg = codes[i + 2]
-                    i += 2
-                i += 1
-        else:
-            for ch in part:
-                out.append(ch)
-                f = fg if fg is not None else 7
-                if bold and f < 8: f += 8
-                attrs.append((f, bg if bg is not None else 0))
-    text = "".join(out)
-    k = text.find(want)
-    if k >= 0:
-        print(*attrs[k]); break
-' "$1"
-}
-
-expect_colour() {  # TEXT FG [BG]
-  local got
-  got=$(colour_of "$1")
-  [ "${got%% *}" = "$2" ] || e2e_fail "colour of '$1' is '$got', expected foreground $2"
-  if [ $# -ge 3 ]; then [ "${got##* }" = "$3" ] || e2e_fail "colour of '$1' is '$got', expected background $3"; fi
-}
-
-# wait_colour TEXT "FG BG": until TEXT shows in those colours (the bar has background 7).
-wait_colour() {
-  local end=$((SECONDS + E2E_TIMEOUT))
-  while ((SECONDS < end)); do
-    [ "$(colour_of "$1")" = "$2" ] && return 0
-    sleep 0.05
-  done
-  e2e_fail "'$1' is '$(colour_of "$1")', expected '$2'"
-}
-
 cd "$WORK"
 E2E_ENV="RES_PATH=$(printf '%q' "$RES")" e2e_start 80 25 "$REVUVA" "-lp$WORK/print-standin" session.log
 e2e_wait "［ボード選択メニュー］"
 # The mail is unread, so the cursor starts on the mail board; board 1 is two lines down. Each
 # key wait drops the type-ahead, so keys go one at a time, each after the screen followed.
 e2e_wait "(0002) 《 電子メール 》"
-wait_colour "(0002) 《 電子メール 》" "15 7"
+e2e_wait_colour "(0002) 《 電子メール 》" 15 7
 e2e_keys Down
-wait_colour "(----) 《 気軽な伝言板 》" "4 7"
+e2e_wait_colour "(----) 《 気軽な伝言板 》" 4 7
 e2e_keys Down
-wait_colour "(0012) #01 雑談ボード" "15 7"
+e2e_wait_colour "(0012) #01 雑談ボード" 15 7
 e2e_keys Enter
 
 # The tree: roots with titles, answers drawn under them.
@@ -148,23 +89,23 @@ e2e_keys Escape
 e2e_wait "［#01 雑談ボード］"
 e2e_wait "0006【hanako"
 [[ "$(e2e_row 2)" == *"0004【saburo"* ]] || e2e_fail "the marked article is not on the first row"
-wait_colour "┃ ┗━0004" "2 7"
-expect_colour "┗━0003" 14 0
-expect_colour "0005【taro" 14 0
-expect_colour "┗━0006【" 15 0
+e2e_wait_colour "┃ ┗━0004" 2 7
+e2e_expect_colour "┗━0003" 14 0
+e2e_expect_colour "0005【taro" 14 0
+e2e_expect_colour "┗━0006【" 15 0
 for n in 0002 0001; do
   e2e_keys Up
   e2e_wait "$n【"
 done
-wait_colour "0001【taro" "14 7"
-expect_colour "┣━0002" 14 0
-expect_colour "┃ ┗━0004" 2 0
+e2e_wait_colour "0001【taro" 14 7
+e2e_expect_colour "┣━0002" 14 0
+e2e_expect_colour "┃ ┗━0004" 2 0
 
 # Back to the board menu: board 1 is green now (it holds a mark); the cursor is on the mail.
 e2e_keys Escape
 e2e_wait "［ボード選択メニュー］"
 e2e_wait "(0012) #01 雑談ボード"
-expect_colour "(0012) #01 雑談ボード" 2 0
+e2e_expect_colour "(0012) #01 雑談ボード" 2 0
 
 # Q: the print run first. Print: the stand-in gets the list file as one argument.
 e2e_keys q
@@ -176,10 +117,10 @@ e2e_wait " 印刷選択処理メニュー "
 [ "$(cat "$WORK/print.args")" = "arg:${RES}revuva.lst" ] || e2e_fail "print command got: $(cat "$WORK/print.args")"
 iconv -f CP932 -t UTF-8 "$WORK/print.content" | grep -qF "五番目の本文。" || e2e_fail "list file did not hold article 5"
 # Delete the list, then the question; yes ends.
-wait_colour "印刷を実行" "15 7"
+e2e_wait_colour "印刷を実行" 15 7
 for line in "印刷内容を編集" "終了（印刷ファイルを残す）" "終了（印刷ファイルを削除する）"; do
   e2e_keys Down
-  wait_colour "$line" "15 7"
+  e2e_wait_colour "$line" 15 7
 done
 e2e_keys Enter
 e2e_wait " 終了しますか？ "

@@ -21,58 +21,6 @@ with open(os.path.join(sys.argv[1], "(__)｡zZ.｡zZ"), "wb") as f:
     f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
 PY
 
-# colour_of TEXT: "FG BG" palette indexes of the first character of TEXT on the screen, in the
-# terminal's (ANSI) order: light cyan is 14, green 2, white 15, the bar's grey 7.
-colour_of() {
-  e2e_screen_e | python3 -c '
-import re, sys
-want = sys.argv[1]
-fg = bg = None; bold = False  # tmux sends only changes, also from one row to the next
-for line in sys.stdin.read().split("\n"):
-    out = []; attrs = []
-    for part in re.split(r"(\x1b\[[0-9;:]*m)", line):
-        if part.startswith("\x1b["):
-            codes = [int(c) if c else 0 for c in re.split("[;:]", part[2:-1])] or [0]
-            i = 0
-            while i < len(codes):
-                c = codes[i]
-                if c == 0: fg = bg = None; bold = False
-                elif c == 1: bold = True
-                elif c == 22: bold = False
-                elif 30 <= c <= 37: fg = c - 30
-                elif c == 39: fg = None
-                elif 40 <= c <= 47: bg = c - 40
-                elif c == 49: bg = None
-                elif 90 <= c <= 97: fg = c - 90 + 8
-                elif 100 <= c <= 107: bg = c - 100 + 8
-                elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
-                    if c == 38: fg = codes[i + 2]
-                    else: bg = codes[i + 2]
-                    i += 2
-                i += 1
-        else:
-            for ch in part:
-                out.append(ch)
-                f = fg if fg is not None else 7
-                if bold and f < 8: f += 8
-                attrs.append((f, bg if bg is not None else 0))
-    text = "".join(out)
-    k = text.find(want)
-    if k >= 0:
-        print(*attrs[k]); break
-' "$1"
-}
-
-expect_colour() {
-  local got want="$2${3:+ $3}" i
-  for i in $(seq 1 60); do
-    got=$(colour_of "$1")
-    if [ $# -ge 3 ]; then [ "$got" = "$want" ] && return 0; else [ "${got%% *}" = "$2" ] && return 0; fi
-    sleep 0.05
-  done
-  e2e_fail "colour of '$1' is '$got', expected $want"
-}
-
 # col_in LINE TEXT: display column (1-based) of TEXT in the first screen row holding LINE.
 col_in() {
   e2e_screen | python3 -c '
@@ -127,17 +75,17 @@ expect_row 4 "┗━0005【しろう          】"
 expect_row 5 "0006【aあいうえおかき 】長い名前の会員"
 expect_row 6 "┗━0007【ABCDEFGHIJKLMNOP】"
 expect_row 7 "0008【とても長いハンド】三つ目の話題"
-expect_colour "0003" 15 7   # under the cursor
-expect_colour "0004" 2 0    # marked
-expect_colour "0005" 15 0
-expect_colour "0006" 15 0
+e2e_wait_colour "0003" 15 7   # under the cursor
+e2e_wait_colour "0004" 2 0    # marked
+e2e_wait_colour "0005" 15 0
+e2e_wait_colour "0006" 15 0
 
 k Up Up
 expect_row 2 "0001【たろう          】木の根の話題"
 expect_row 3 "┣━0002【はなこ          】"
 expect_row 4 "┃ ┗━0003【じろう          】"
-expect_colour "0001" 14 7
-expect_colour "0002" 14 0
+e2e_wait_colour "0001" 14 7
+e2e_wait_colour "0002" 14 0
 
 # Columns: a branch per level; the closing bracket 18 columns after the opening one, whatever
 # the writer.
@@ -163,14 +111,14 @@ expect_col "0001" "木の根の話題" 25
 # M takes the marks away: 4 turns light cyan, the first unread line (3) is on top again.
 k m
 expect_row 2 "┃ ┗━0003【じろう          】"
-expect_colour "0004" 14 0
+e2e_wait_colour "0004" 14 0
 
 # C makes everything unread: all white, the list from its first line.
 k c
 expect_row 2 "0001【たろう          】木の根の話題"
-expect_colour "0001" 15 7
-expect_colour "0002" 15 0
-expect_colour "0004" 15 0
+e2e_wait_colour "0001" 15 7
+e2e_wait_colour "0002" 15 0
+e2e_wait_colour "0004" 15 0
 
 # B opens the board popup over the tree; Esc closes it and the tree is as it was.
 k b
@@ -193,7 +141,7 @@ e2e_wait_gone " ジャンプ先アーティクル選択メニュー "
 k Escape
 e2e_wait "［#21 木構造］"
 expect_row 2 "┣━0002【はなこ          】"
-expect_colour "0003" 14 0
+e2e_wait_colour "0003" 14 0
 
 # Esc leaves the tree, Q and Y end the reading with the terminal given back.
 k Escape

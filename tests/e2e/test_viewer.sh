@@ -13,57 +13,6 @@ trap 'rm -rf "$WORK"' EXIT
 # article 2 answered by 5. Thread order 1, 3, 4, 2, 5.
 cp "$SRC/tests/fixtures/viewer_board.log" "$WORK/board.log"
 
-# colour_of TEXT: "FG BG" palette indexes of the first character of TEXT on the screen.
-colour_of() {
-  e2e_screen_e | python3 -c '
-import re, sys
-want = sys.argv[1]
-for line in sys.stdin.read().split("\n"):
-    fg = bg = None; bold = False; out = []; attrs = []
-    for part in re.split(r"(\x1b\[[0-9;:]*m)", line):
-        if part.startswith("\x1b["):
-            codes = [int(c) if c else 0 for c in re.split("[;:]", part[2:-1])] or [0]
-            i = 0
-            while i < len(codes):
-                c = codes[i]
-                if c == 0: fg = bg = None; bold = False
-                elif c == 1: bold = True
-                elif c == 22: bold = False
-                elif 30 <= c <= 37: fg = c - 30
-                elif c == 39: fg = None
-                elif 40 <= c <= 47: bg = c - 40
-                elif c == 49: bg = None
-                elif 90 <= c <= 97: fg = c - 90 + 8
-                elif 100 <= c <= 107: bg = c - 100 + 8
-                elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
-                    if c == 38: fg = codes[i + 2]
-                    else: bg = codes[i + 2]
-                    i += 2
-                i += 1
-        else:
-            for ch in part:
-                out.append(ch)
-                f = fg if fg is not None else 7
-                if bold and f < 8: f += 8
-                attrs.append((f, bg if bg is not None else 0))
-    text = "".join(out)
-    k = text.find(want)
-    if k >= 0:
-        print(*attrs[k]); break
-' "$1"
-}
-
-# expect_colour TEXT FG [BG], polling a little: the screen may still be on its way.
-expect_colour() {
-  local got want="$2${3:+ $3}" i
-  for i in $(seq 1 60); do
-    got=$(colour_of "$1")
-    if [ $# -ge 3 ]; then [ "$got" = "$want" ] && return 0; else [ "${got%% *}" = "$2" ] && return 0; fi
-    sleep 0.05
-  done
-  e2e_fail "colour of '$1' is '$got', expected $want"
-}
-
 # on_article N: the viewer shows article N from its top (its header on row 2).
 on_article() {
   local want
@@ -98,26 +47,26 @@ on_article 1
 status=$(e2e_row 1)
 [[ "$status" == " 未読  未印刷 △ ▽ |"* ]] || e2e_fail "status line: $status"
 [[ "$status" == *"9････|"* ]] || e2e_fail "ruler: $status"
-expect_colour " 未読 " 0 11   # unread with the attention word: yellow
-expect_colour " 未印刷 " 0 15
-expect_colour "△" 0 4
-expect_colour "▽" 0 15
-expect_colour "|" 0 6
-expect_colour "*" 0 9
-expect_colour "Message  #" 15 0
+e2e_wait_colour " 未読 " 0 11   # unread with the attention word: yellow
+e2e_wait_colour " 未印刷 " 0 15
+e2e_wait_colour "△" 0 4
+e2e_wait_colour "▽" 0 15
+e2e_wait_colour "|" 0 6
+e2e_wait_colour "*" 0 9
+e2e_wait_colour "Message  #" 15 0
 
 # Scrolling: PgUp goes forward a page and shows the attention line in yellow.
 e2e_keys PageUp
 e2e_wait "重要なお知らせ：明日は休みです。"
-expect_colour "重要なお知らせ" 11 0
-expect_colour "一番目の記事の本文" 15 0
+e2e_wait_colour "重要なお知らせ" 11 0
+e2e_wait_colour "一番目の記事の本文" 15 0
 # Forward stops with the end-of-article line on the bottom row.
 k PageUp PageUp Down Down
 e2e_wait "  End of Article  "
 for i in $(seq 1 40); do [[ "$(e2e_row 25)" == *"  End of Article  "* ]] && break; sleep 0.05; done
 [[ "$(e2e_row 25)" == "-------------------------------  End of Article  -------------------------------" ]] \
   || e2e_fail "end line: $(e2e_row 25)"
-expect_colour "  End of Article  " 0 6
+e2e_wait_colour "  End of Article  " 0 6
 bottom_before=$(e2e_row 24)
 k Down 2 PageUp
 sleep 0.3
@@ -133,7 +82,7 @@ on_article 1
 # Along the thread: 6, Right need no question inside the thread.
 e2e_keys 6
 on_article 3
-expect_colour "△" 0 6   # article 1 now read: cyan
+e2e_wait_colour "△" 0 6   # article 1 now read: cyan
 e2e_keys Right
 on_article 4
 # Leaving the thread asks; no stays, yes goes to the next thread's root.
@@ -197,10 +146,10 @@ on_article 5
 # M marks: the status line says so in green, and the board turns green in the popup.
 e2e_keys m
 e2e_wait " Mark "
-expect_colour " Mark " 0 2
+e2e_wait_colour " Mark " 0 2
 e2e_keys b
 e2e_wait " ボード選択メニュー "
-expect_colour "(0005) #12 テスト会議室" 2
+e2e_wait_colour "(0005) #12 テスト会議室" 2
 e2e_keys Escape
 e2e_wait_gone " ボード選択メニュー "
 on_article 5
@@ -214,13 +163,13 @@ e2e_wait "0005【しろう"
 [[ "$(e2e_row 2)" == *"0005【しろう"* ]] || e2e_fail "the tree is not on the marked article"
 k Up Up Up Up Down
 e2e_wait "話題Ａ"
-expect_colour "話題Ａ" 14 0
-expect_colour "0005【しろう" 2 0
+e2e_wait_colour "話題Ａ" 14 0
+e2e_wait_colour "0005【しろう" 2 0
 e2e_keys Escape
 e2e_wait "全アーティクルを読み終りました"
 e2e_keys Space
 e2e_wait_gone "全アーティクルを読み終りました"
-expect_colour "(0005) #12 テスト会議室" 2
+e2e_wait_colour "(0005) #12 テスト会議室" 2
 e2e_keys q
 e2e_wait " 終了しますか？ "
 e2e_keys y
