@@ -2,6 +2,8 @@
 BUILD ?= build
 BUILD_SAN ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The terminal tests wait for screens with deadlines; a few at a time keeps them from starving.
+TEST_JOBS ?= 4
 
 .PHONY: all build run test test-sanitize bench clean
 
@@ -15,12 +17,12 @@ run: build
 	./$(BUILD)/revuva samples/*.log
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j$(TEST_JOBS)
 
 test-sanitize:
 	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DREVUVA_SANITIZE=ON >/dev/null
 	cmake --build $(BUILD_SAN) -j$(JOBS)
-	cd $(BUILD_SAN) && ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD_SAN) && ctest --output-on-failure -j$(TEST_JOBS)
 
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DREVUVA_BENCH=ON >/dev/null
