@@ -8,6 +8,7 @@
 #   e2e_wait_exit                               # waits for the command to end; its status in E2E_RC
 #   e2e_expect_colour "(0002) #04" 15 0         # FG [BG] of the text's first character, now
 #   e2e_wait_colour "(0002) #04" 15 7           # the same, polling until E2E_TIMEOUT
+#   e2e_write_resume DIR <lines                 # a resume file in DIR from UTF-8 lines
 #   e2e_stop
 # The command runs inside a wrapper that records `stty -g` before and after, so e2e_tty_intact
 # can tell whether the terminal was given back as it was.
@@ -182,6 +183,17 @@ e2e_wait_colour() {
     sleep 0.05
   done
   e2e_fail "colour of '$1' is '$_E2E_GOT', expected $2${3:+ $3}"
+}
+
+# e2e_write_resume DIR: the resume file "(__)｡zZ.｡zZ" in DIR as the program writes it (Shift-JIS,
+# CR LF), from the UTF-8 lines on standard input.
+e2e_write_resume() {
+  python3 -c '
+import os, sys
+lines = sys.stdin.read().splitlines()
+with open(os.path.join(sys.argv[1], "(__)｡zZ.｡zZ"), "wb") as f:
+    f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
+' "$1"
 }
 
 e2e_stop() {

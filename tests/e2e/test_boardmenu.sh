@@ -12,15 +12,19 @@ cp "$SRC/tests/fixtures/boardmenu_session.log" "$WORK/session.log"
 # Read and marked flags come from a resume file with no position in it: the mail all read, one
 # article of the technical board marked.
 write_resume() {
-  python3 - "$WORK" <<'PY'
-import sys, os
-lines = ["レジューム実行日時＝126/12/20,05:40:00", "", "",
-         "●●●●●●●●●●ボード境界●●●●●●●●●●", "《 電子メール 》", "42,0001", "77,0001",
-         "●●●●●●●●●●ボード境界●●●●●●●●●●", "#04 技術ボード", "1,0005", "2,0001"]
-path = os.path.join(sys.argv[1], "(__)｡zZ.｡zZ")
-with open(path, "wb") as f:
-    f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
-PY
+  e2e_write_resume "$WORK" <<'EOF'
+レジューム実行日時＝126/12/20,05:40:00
+
+
+●●●●●●●●●●ボード境界●●●●●●●●●●
+《 電子メール 》
+42,0001
+77,0001
+●●●●●●●●●●ボード境界●●●●●●●●●●
+#04 技術ボード
+1,0005
+2,0001
+EOF
 }
 
 cd "$WORK"
@@ -89,16 +93,14 @@ e2e_stop
 # Everything read: the pane says so each time the menu refreshes, and the cursor starts on the
 # first board.
 E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
-python3 - "$WORK" <<'PY'
-import sys, os
-lines = ["レジューム実行日時＝126/12/20,05:40:00", "", ""]
-blocks = {"《 電子メール 》": [42, 77], "#01 雑談ボード": range(1, 13), "#02 お知らせ": [1],
-          "#04 技術ボード": [1, 2]}
-for name, numbers in blocks.items():
-    lines += ["●●●●●●●●●●ボード境界●●●●●●●●●●", name] + ["%d,0001" % n for n in numbers]
-with open(os.path.join(sys.argv[1], "(__)｡zZ.｡zZ"), "wb") as f:
-    f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
-PY
+{
+  printf '%s\n' "レジューム実行日時＝126/12/20,05:40:00" "" ""
+  printf '%s\n' "●●●●●●●●●●ボード境界●●●●●●●●●●" "《 電子メール 》" 42,0001 77,0001
+  printf '%s\n' "●●●●●●●●●●ボード境界●●●●●●●●●●" "#01 雑談ボード"
+  printf '%d,0001\n' $(seq 1 12)
+  printf '%s\n' "●●●●●●●●●●ボード境界●●●●●●●●●●" "#02 お知らせ" 1,0001
+  printf '%s\n' "●●●●●●●●●●ボード境界●●●●●●●●●●" "#04 技術ボード" 1,0001 2,0001
+} | e2e_write_resume "$WORK"
 e2e_start 80 25 "$REVUVA" session.log
 e2e_wait "全アーティクルを読み終りました"
 e2e_keys Space

@@ -13,13 +13,16 @@ trap 'rm -rf "$WORK"' EXIT
 cp "$SRC/tests/fixtures/tree_board.log" "$WORK/tree.log"
 
 # Articles 1 and 2 read, 4 read and marked, from a resume file that reopens no position.
-python3 - "$WORK" <<'PY'
-import sys, os
-lines = ["レジューム実行日時＝126/12/20,06:00:00", "", "",
-         "●●●●●●●●●●ボード境界●●●●●●●●●●", "#21 木構造", "1,0001", "2,0001", "4,0005"]
-with open(os.path.join(sys.argv[1], "(__)｡zZ.｡zZ"), "wb") as f:
-    f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
-PY
+e2e_write_resume "$WORK" <<'EOF'
+レジューム実行日時＝126/12/20,06:00:00
+
+
+●●●●●●●●●●ボード境界●●●●●●●●●●
+#21 木構造
+1,0001
+2,0001
+4,0005
+EOF
 
 # col_in LINE TEXT: display column (1-based) of TEXT in the first screen row holding LINE.
 col_in() {
