@@ -681,13 +681,13 @@ bool startTerminal(std::string* why) {
   };
   if (g_up && g_terminal && detail::backend() == g_terminal) return true;
   if (!isatty(g_in) || !isatty(g_out))
-    return fail("the full-screen interface needs a terminal on standard input and output");
+    return fail("全画面表示には標準入力と標準出力が端末である必要があります");
   int cols = 80, rows = 25;
   TermSize(&cols, &rows);
   if (cols < kMinCols || rows < kMinRows)
-    return fail(text::Format("the terminal is %d columns by %d rows; the full-screen interface needs at least %d by %d",
+    return fail(text::Format("端末の大きさが %d桁×%d行です。全画面表示には %d桁×%d行以上が必要です",
                              cols, rows, kMinCols, kMinRows));
-  if (tcgetattr(g_in, &g_saved) < 0) return fail("cannot read the terminal's modes: " + text::ErrorText(errno));
+  if (tcgetattr(g_in, &g_saved) < 0) return fail("端末の設定が読めません : " + text::ErrorText(errno));
   if (!g_terminal) g_terminal = new Terminal;
   InstallHandlers();
   g_up = 1;
