@@ -9,6 +9,7 @@
 #   e2e_expect_colour "(0002) #04" 15 0         # FG [BG] of the text's first character, now
 #   e2e_wait_colour "(0002) #04" 15 7           # the same, polling until E2E_TIMEOUT
 #   e2e_write_resume DIR <lines                 # a resume file in DIR from UTF-8 lines
+#   e2e_on_article 12                           # the viewer shows article 12 from its top
 #   e2e_stop
 # The command runs inside a wrapper that records `stty -g` before and after, so e2e_tty_intact
 # can tell whether the terminal was given back as it was.
@@ -194,6 +195,18 @@ lines = sys.stdin.read().splitlines()
 with open(os.path.join(sys.argv[1], "(__)｡zZ.｡zZ"), "wb") as f:
     f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
 ' "$1"
+}
+
+# e2e_on_article N: until the viewer shows article N from its top (its header on row 2).
+e2e_on_article() {
+  local want end
+  want=$(printf 'Message  #%4d' "$1")
+  end=$((SECONDS + E2E_TIMEOUT))
+  while ((SECONDS < end)); do
+    [[ "$(e2e_row 2)" == "$want"* ]] && return 0
+    sleep 0.05
+  done
+  e2e_fail "row 2 is not the header of article $1"
 }
 
 e2e_stop() {

@@ -14,18 +14,6 @@ cp "$SRC/tests/fixtures/output_session.log" "$WORK/session.log"
 cd "$WORK"
 mkdir res
 
-# on_article N: the viewer shows article N from its top (its header on row 2).
-on_article() {
-  local want end
-  want=$(printf 'Message  #%4d' "$1")
-  end=$((SECONDS + E2E_TIMEOUT))
-  while ((SECONDS < end)); do
-    [[ "$(e2e_row 2)" == "$want"* ]] && return 0
-    sleep 0.05
-  done
-  e2e_fail "row 2 is not the header of article $1"
-}
-
 # article_text N BOARD: the article's bytes as the log holds them (CR LF, Shift-JIS): from its
 # header line up to the next header or the end of the section.
 article_text() {
@@ -47,9 +35,9 @@ e2e_wait "(0003) #05 ソフトウェア"
 e2e_keys Enter
 e2e_wait "［#05 ソフトウェア］"
 e2e_keys Enter
-on_article 122
+e2e_on_article 122
 e2e_keys 9
-on_article 123
+e2e_on_article 123
 
 # S twice: 123 (shown, so saved though read), 124, and both of #07; not 122 (read).
 for round in 1 2; do
@@ -58,7 +46,7 @@ for round in 1 2; do
   e2e_wait " 保 存 す る "
   e2e_keys y
   e2e_wait_gone " 保 存 処 理 "
-  on_article 123
+  e2e_on_article 123
   # Marked for the save only: shown again read and not marked.
   e2e_wait " 読了 "
   [[ "$(e2e_row 1)" == " 読了 "* ]] || e2e_fail "the shown article's flags changed: $(e2e_row 1)"
@@ -81,7 +69,7 @@ for round in 1 2; do
   e2e_wait " 印 刷 す る "
   e2e_keys y
   e2e_wait_gone " 印 刷 処 理 "
-  on_article 123
+  e2e_on_article 123
   e2e_wait " 印刷済 "
 done
 article_text 123 5 >expected.one

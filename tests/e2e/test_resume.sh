@@ -15,17 +15,6 @@ cp "$SRC/tests/fixtures/output_session.log" "$WORK/session.log"
 cd "$WORK"
 RESUME=$(printf '(__)\uff61zZ.\uff61zZ')
 
-on_article() {
-  local want end
-  want=$(printf 'Message  #%4d' "$1")
-  end=$((SECONDS + E2E_TIMEOUT))
-  while ((SECONDS < end)); do
-    [[ "$(e2e_row 2)" == "$want"* ]] && return 0
-    sleep 0.05
-  done
-  e2e_fail "row 2 is not the header of article $1"
-}
-
 # The resume file as UTF-8 lines without their CR LF; fails when a line lacks its CR.
 resume_lines() {
   python3 - "$RESUME" <<'PY'
@@ -77,9 +66,9 @@ e2e_wait "(0003) #05 ソフトウェア"
 e2e_keys Enter
 e2e_wait "［#05 ソフトウェア］"
 e2e_keys Enter
-on_article 122
+e2e_on_article 122
 e2e_keys 9
-on_article 123
+e2e_on_article 123
 e2e_keys m
 e2e_wait " Mark "
 e2e_keys x
@@ -113,7 +102,7 @@ expected="#05 ソフトウェア
 # gone. -v shows the resume pane on the article.
 new_run
 start_recorded -v session.log
-on_article 123
+e2e_on_article 123
 e2e_wait " レジュームしました "
 recorded_has "レジューム情報の復旧を開始します"
 recorded_has "ボード名 : #05 ソフトウェア"

@@ -13,18 +13,6 @@ trap 'rm -rf "$WORK"' EXIT
 # article 2 answered by 5. Thread order 1, 3, 4, 2, 5.
 cp "$SRC/tests/fixtures/viewer_board.log" "$WORK/board.log"
 
-# on_article N: the viewer shows article N from its top (its header on row 2).
-on_article() {
-  local want
-  want=$(printf 'Message  #%4d' "$1")
-  local end=$((SECONDS + E2E_TIMEOUT))
-  while ((SECONDS < end)); do
-    [[ "$(e2e_row 2)" == "$want"* ]] && return 0
-    sleep 0.05
-  done
-  e2e_fail "row 2 is not the header of article $1"
-}
-
 # k KEY...: one key at a time; every key wait starts by dropping keys typed ahead.
 k() {
   local x
@@ -40,7 +28,7 @@ e2e_wait "(0005) #12 テスト会議室"
 e2e_keys Enter
 e2e_wait "話題Ａ"
 e2e_keys Enter
-on_article 1
+e2e_on_article 1
 
 # The status line: unread, not printed, no predecessor (blue), an unread successor (white),
 # the ruler in cyan with its marker in red near the start of the log.
@@ -73,30 +61,30 @@ sleep 0.3
 [ "$(e2e_row 24)" = "$bottom_before" ] || e2e_fail "scrolled past the end"
 # Back stops with the header on row 2.
 k PageDown PageDown PageDown Up 8
-on_article 1
+e2e_on_article 1
 e2e_keys Up
 sleep 0.2
-on_article 1
+e2e_on_article 1
 [[ "$(e2e_row 1)" == " 未読 "* ]] || e2e_fail "status line changed while scrolling"
 
 # Along the thread: 6, Right need no question inside the thread.
 e2e_keys 6
-on_article 3
+e2e_on_article 3
 e2e_wait_colour "△" 0 6   # article 1 now read: cyan
 e2e_keys Right
-on_article 4
+e2e_on_article 4
 # Leaving the thread asks; no stays, yes goes to the next thread's root.
 e2e_keys Enter
 e2e_wait " 次の話題に進みますか？ "
 e2e_keys n
 e2e_wait_gone " 次の話題に進みますか？ "
-on_article 4
+e2e_on_article 4
 e2e_keys 5
 e2e_wait " 次の話題に進みますか？ "
 e2e_keys y
-on_article 2
+e2e_on_article 2
 e2e_keys 6
-on_article 5
+e2e_on_article 5
 # Past the board's last thread: the end-of-board question; cancel shows the article again.
 e2e_keys 6
 e2e_wait " 次の話題に進みますか？ "
@@ -105,43 +93,43 @@ e2e_wait " 未読アーティクルはありません "
 e2e_wait " このボードを終了する "
 e2e_keys n
 e2e_wait_gone " 未読アーティクルはありません "
-on_article 5
+e2e_on_article 5
 # Back along the thread: BS inside, Left at the root asks, 4 goes on.
 e2e_keys BSpace
-on_article 2
+e2e_on_article 2
 e2e_keys Left
 e2e_wait " 前の話題に移りますか？ "
 e2e_keys y
-on_article 4
+e2e_on_article 4
 e2e_keys 4
-on_article 3
+e2e_on_article 3
 e2e_keys 4
-on_article 1
+e2e_on_article 1
 
 # By number: 9 and 7, and the panes at both ends.
 e2e_keys 9
-on_article 2
+e2e_on_article 2
 e2e_keys 7
-on_article 1
+e2e_on_article 1
 e2e_keys 7
 e2e_wait "先頭のアーティクルです"
 e2e_keys Space
 e2e_wait_gone "先頭のアーティクルです"
-on_article 1
+e2e_on_article 1
 
 # J: the jump list, the third line of the tree is article 4.
 e2e_keys j
 e2e_wait " ジャンプ先アーティクル選択メニュー "
 k Down Down Enter
 e2e_wait_gone " ジャンプ先アーティクル選択メニュー "
-on_article 4
+e2e_on_article 4
 e2e_keys 9
-on_article 5
+e2e_on_article 5
 e2e_keys 9
 e2e_wait "最後のアーティクルです"
 e2e_keys Space
 e2e_wait_gone "最後のアーティクルです"
-on_article 5
+e2e_on_article 5
 
 # M marks: the status line says so in green, and the board turns green in the popup.
 e2e_keys m
@@ -152,7 +140,7 @@ e2e_wait " ボード選択メニュー "
 e2e_wait_colour "(0005) #12 テスト会議室" 2
 e2e_keys Escape
 e2e_wait_gone " ボード選択メニュー "
-on_article 5
+e2e_on_article 5
 [[ "$(e2e_row 1)" == " Mark "* ]] || e2e_fail "mark lost after the popup"
 
 # Esc: the tree, with the articles read in light cyan and the marked one in green.
@@ -185,7 +173,7 @@ e2e_wait "(0005) #12 テスト会議室"
 e2e_keys Enter
 e2e_wait "話題Ａ"
 e2e_keys Enter
-on_article 1
+e2e_on_article 1
 e2e_keys 4
 e2e_wait " 前の話題に移りますか？ "
 e2e_keys y
@@ -199,7 +187,7 @@ e2e_wait "Message  #"
 k 9 9 9
 e2e_wait "最後のアーティクルです"
 k Space
-on_article 5
+e2e_on_article 5
 e2e_keys 6
 e2e_wait " 次の話題に進みますか？ "
 e2e_keys y
