@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -60,13 +59,7 @@ void Write(ReaderContext* rc, uint16_t kind, BCB* target, ACB* source, upload::W
 
   std::string path;
   FILE* f = nullptr;
-  int err = 0;
-  if (!upload::CreateFirstFree(nameFor, last, &path, &f, &err)) {
-    screen->Restore();
-    if (err == EEXIST) upload::NoFreeNamePane(rc, path);
-    else upload::FileError(rc, path, err);
-    return;
-  }
+  if (!upload::CreateUpload(rc, nameFor, last, &path, &f, screen)) return;
   auto discard = [&] {
     if (f) fclose(f);
     f = nullptr;
@@ -85,22 +78,7 @@ void Write(ReaderContext* rc, uint16_t kind, BCB* target, ACB* source, upload::W
     bool ruler = source->board && source->board->name == FreeBoardName;
     if (!upload::WriteQuote(rc, f, path, source, rc->quotePrompt, ruler)) return discard();
   }
-  FILE* done = f;
-  f = nullptr;
-  if (fclose(done) != 0) {
-    int e = errno;
-    upload::FileError(rc, path, e);
-    return discard();
-  }
-
-  upload::Finish fin;
-  fin.uploadPath = path;
-  fin.program = rc->editorPath;
-  fin.command = source ? upload::EditCommand(rc->editorPath, source->logFile, source->lineNo, path)
-                       : upload::EditNewCommand(rc->editorPath, path);
-  fin.question = kind == 'R' ? " レスポンスファイル " : " 書き込みファイル ";
-  fin.escAsksAgain = true;
-  upload::EditAndKeep(rc, fin, screen);
+  upload::CloseAndEdit(rc, f, path, source, kind, true, screen);
 }
 
 }  // namespace

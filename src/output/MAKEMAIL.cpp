@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -33,14 +32,8 @@ void Write(ReaderContext* rc, uint16_t kind, ACB* source, int id, upload::WholeS
   const std::string& prefix = rc->responsePath;
   std::string path;
   FILE* f = nullptr;
-  int err = 0;
   auto nameFor = [&](int n) { return text::Format("%smal%05d.#%02d", prefix.c_str(), id, n); };
-  if (!upload::CreateFirstFree(nameFor, LastMailNumber, &path, &f, &err)) {
-    screen->Restore();
-    if (err == EEXIST) upload::NoFreeNamePane(rc, path);
-    else upload::FileError(rc, path, err);
-    return;
-  }
+  if (!upload::CreateUpload(rc, nameFor, LastMailNumber, &path, &f, screen)) return;
   auto discard = [&] {
     if (f) fclose(f);
     f = nullptr;
@@ -57,22 +50,7 @@ void Write(ReaderContext* rc, uint16_t kind, ACB* source, int id, upload::WholeS
     if (!upload::WriteLine(rc, f, path, "Re:" + source->title)) return discard();
   }
   if (source && !upload::WriteQuote(rc, f, path, source, rc->quotePrompt, false)) return discard();
-  FILE* done = f;
-  f = nullptr;
-  if (fclose(done) != 0) {
-    int e = errno;
-    upload::FileError(rc, path, e);
-    return discard();
-  }
-
-  upload::Finish fin;
-  fin.uploadPath = path;
-  fin.program = rc->editorPath;
-  fin.command = source ? upload::EditCommand(rc->editorPath, source->logFile, source->lineNo, path)
-                       : upload::EditNewCommand(rc->editorPath, path);
-  fin.question = kind == 'R' ? " レスポンスファイル " : " 書き込みファイル ";
-  fin.escAsksAgain = false;
-  upload::EditAndKeep(rc, fin, screen);
+  upload::CloseAndEdit(rc, f, path, source, kind, false, screen);
 }
 
 }  // namespace

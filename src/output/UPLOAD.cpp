@@ -379,4 +379,33 @@ void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen) {
   if (!AppendHandle(f.uploadPath, rc->userHandle, &err)) FileError(rc, f.uploadPath, err);
 }
 
+bool CreateUpload(ReaderContext* rc, const std::function<std::string(int)>& nameFor, int last,
+                  std::string* path, FILE** out, WholeScreen* screen) {
+  int err = 0;
+  if (CreateFirstFree(nameFor, last, path, out, &err)) return true;
+  screen->Restore();
+  if (err == EEXIST) NoFreeNamePane(rc, *path);
+  else FileError(rc, *path, err);
+  return false;
+}
+
+void CloseAndEdit(ReaderContext* rc, FILE* f, const std::string& path, const ACB* source, uint16_t kind,
+                  bool escAsksAgain, WholeScreen* screen) {
+  if (fclose(f) != 0) {
+    int e = errno;
+    FileError(rc, path, e);
+    unlink(path.c_str());
+    screen->Restore();
+    return;
+  }
+  Finish fin;
+  fin.uploadPath = path;
+  fin.program = rc->editorPath;
+  fin.command = source ? EditCommand(rc->editorPath, source->logFile, source->lineNo, path)
+                       : EditNewCommand(rc->editorPath, path);
+  fin.question = kind == 'R' ? " レスポンスファイル " : " 書き込みファイル ";
+  fin.escAsksAgain = escAsksAgain;
+  EditAndKeep(rc, fin, screen);
+}
+
 }  // namespace upload

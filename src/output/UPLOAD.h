@@ -130,4 +130,15 @@ struct Finish {
 };
 void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen);
 
+// CreateFirstFree for an upload file; when no file could be made, the screen is put back and a
+// pane says why (every name taken, or the error with the name that failed).
+bool CreateUpload(ReaderContext* rc, const std::function<std::string(int)>& nameFor, int last,
+                  std::string* path, FILE** out, WholeScreen* screen);
+
+// Closes the written upload file and hands it to the editor, at the source's place in its log
+// when there is one, then EditAndKeep (the question names a response file for kind 'R'). When
+// closing fails the error pane shows, the file is removed and the screen put back.
+void CloseAndEdit(ReaderContext* rc, FILE* f, const std::string& path, const ACB* source, uint16_t kind,
+                  bool escAsksAgain, WholeScreen* screen);
+
 }  // namespace upload
