@@ -51,6 +51,8 @@ bool LetterKey(char f, KeyEvent* k, bool shift) {
   }
 }
 
+}  // namespace
+
 std::string Utf8(uint32_t cp) {
   std::string s;
   if (cp < 0x80) {
@@ -70,8 +72,6 @@ std::string Utf8(uint32_t cp) {
   }
   return s;
 }
-
-}  // namespace
 
 Decoder::Decoder(bool terminalIsCp932, Converter convert)
     : cp932_(terminalIsCp932), convert_(convert ? convert : [](std::string_view s) { return text::FromLocale(s); }) {}

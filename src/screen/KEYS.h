@@ -25,6 +25,9 @@ constexpr uint8_t kScanF1 = 0x3B, kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 
                   kScanRight = 0x4D, kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51, kScanIns = 0x52,
                   kScanDel = 0x53, kScanBackTab = 0x0F;
 
+// A code point in UTF-8; "" beyond U+10FFFF.
+std::string Utf8(uint32_t cp);
+
 class Decoder {
  public:
   // Typed text: a complete character in the terminal's character set to its CP932 bytes

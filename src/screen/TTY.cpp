@@ -26,26 +26,6 @@ namespace {
 
 // --- glyphs ---
 
-std::string Utf8(uint32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (cp >> 18));
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
-
 // East Asian Wide and Fullwidth among what code page 932 reaches: drawn two columns wide by
 // every terminal. Everything else a double-byte character maps to (box drawing, arrows, Greek,
 // circled digits, ...) is Ambiguous or narrow, and its width depends on the terminal.
@@ -93,7 +73,7 @@ GlyphTables::GlyphTables() {
   utf8 = !text::LocaleIsCp932() && text::ToLocale("\x82\xA0") == "\xE3\x81\x82";
   iconv_t cd = iconv_open("UTF-32LE", "CP932");
   // Glyph text for the terminal: UTF-8 is built here; another locale gets the CP932 bytes converted.
-  auto local = [&](uint32_t cp, const std::string& cp932) { return utf8 ? Utf8(cp) : text::ToLocale(cp932); };
+  auto local = [&](uint32_t cp, const std::string& cp932) { return utf8 ? keys::Utf8(cp) : text::ToLocale(cp932); };
   const std::string standIn = utf8 ? "" : text::ToLocale("\xA5");  // the half-width middle dot
   static const uint32_t kFrame[7] = {0, 0x250C, 0x2510, 0x2514, 0x2518, 0x2502, 0x2500};
   static const char* kFrameSjis[7] = {"", "\x84\xA1", "\x84\xA2", "\x84\xA4", "\x84\xA3", "\x84\xA0", "\x84\x9F"};
@@ -104,7 +84,7 @@ GlyphTables::GlyphTables() {
       g.ambiguous = true;
     } else if (b < 0x20 || b == 0x7F) {
       // Control bytes from a log never reach the terminal: the control pictures stand in.
-      g.text = utf8 ? Utf8(b == 0x7F ? 0x2421 : 0x2400 + b) : standIn;
+      g.text = utf8 ? keys::Utf8(b == 0x7F ? 0x2421 : 0x2400 + b) : standIn;
     } else if (b < 0x7F) {
       g.text = std::string(1, static_cast<char>(b));
     } else if (b >= 0xA1 && b <= 0xDF) {
