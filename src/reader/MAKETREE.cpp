@@ -291,14 +291,18 @@ MenuLine* MakeTree(ReaderContext* rc, ACB* first, int* count) {
 
 void FreeTree(MenuLine* first) { ReleaseLines(first); }
 
-int ClearTreeReadFlags(ReaderContext* rc) {
+namespace {
+
+// Clears these article flags (the mark among them) on every line of the open tree, recolouring
+// each line.
+int ClearTreeFlags(ReaderContext* rc, uint16_t clear) {
   MenuDescriptor* md = rc->currentMenu;
   if (!md) return 0;
   BCB* board = nullptr;
   for (MenuLine* l = md->firstLine; l; l = l->next) {
     ACB* a = static_cast<ACB*>(l->data);
     if (!a) continue;
-    a->flags &= ~(ArticleRead | ArticleMarked);
+    a->flags &= static_cast<uint16_t>(~clear);
     l->fg = SetLineColor(a);
     if (!board) board = a->board;
   }
@@ -309,19 +313,8 @@ int ClearTreeReadFlags(ReaderContext* rc) {
   return 0;
 }
 
-int ClearTreeMarks(ReaderContext* rc) {
-  MenuDescriptor* md = rc->currentMenu;
-  if (!md) return 0;
-  BCB* board = nullptr;
-  for (MenuLine* l = md->firstLine; l; l = l->next) {
-    ACB* a = static_cast<ACB*>(l->data);
-    if (!a) continue;
-    a->flags &= ~ArticleMarked;
-    l->fg = SetLineColor(a);
-    if (!board) board = a->board;
-  }
-  if (board) board->flags &= ~BoardMarked;
-  if (rc->flags & FlagNoNextBoard) md->shownRow = -1;
-  md->startIndex = 0;
-  return 0;
-}
+}  // namespace
+
+int ClearTreeReadFlags(ReaderContext* rc) { return ClearTreeFlags(rc, ArticleRead | ArticleMarked); }
+
+int ClearTreeMarks(ReaderContext* rc) { return ClearTreeFlags(rc, ArticleMarked); }
