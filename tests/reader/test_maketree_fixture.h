@@ -12,6 +12,7 @@
 #include "main/REVUVA.h"
 #include "screen/HEADLESS.h"
 #include "screen/MENU.h"
+#include "test_reader_steps.h"
 
 namespace treetest {
 
@@ -108,37 +109,8 @@ inline std::vector<std::string> Screen(int rows) {
   return s;
 }
 
-inline std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-// Checks run at the moments the reader waits for a key: each step looks at the screen and then
-// queues the keys for the next stretch. Running out of steps fails the test.
-class Steps {
- public:
-  Steps& Then(std::function<void()> check, std::vector<uint16_t> keys) {
-    steps_.push_back({std::move(check), std::move(keys)});
-    return *this;
-  }
-  void Install() {
-    hl::onEmpty([this] {
-      if (next_ >= steps_.size()) throw hl::OutOfKeys{};
-      auto& s = steps_[next_++];
-      if (s.check) s.check();
-      for (uint16_t k : s.keys) hl::pushKey(k);
-    });
-  }
-  size_t done() const { return next_; }
-
- private:
-  struct Step {
-    std::function<void()> check;
-    std::vector<uint16_t> keys;
-  };
-  std::vector<Step> steps_;
-  size_t next_ = 0;
-};
+using readertest::Steps;
+using readertest::Trimmed;
 
 // The headless console at a given size and a reader context that matches it.
 class TreeTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "screen/GETK.h"
 #include "screen/HEADLESS.h"
 #include "screen/MENU.h"
+#include "test_reader_steps.h"
 
 namespace hl = con::headless;
 
@@ -61,36 +62,8 @@ struct Boards {
   }
 };
 
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-// Runs checks at the moments the reader waits for a key: each step looks at the screen, then
-// gives the keys for the next stretch.
-class Steps {
- public:
-  void Then(std::function<void()> check, std::vector<uint16_t> keys) {
-    steps_.push_back({std::move(check), std::move(keys)});
-  }
-  void Install() {
-    hl::onEmpty([this] {
-      if (next_ >= steps_.size()) throw hl::OutOfKeys{};
-      auto& s = steps_[next_++];
-      if (s.check) s.check();
-      for (uint16_t k : s.keys) hl::pushKey(k);
-    });
-  }
-  size_t done() const { return next_; }
-
- private:
-  struct Step {
-    std::function<void()> check;
-    std::vector<uint16_t> keys;
-  };
-  std::vector<Step> steps_;
-  size_t next_ = 0;
-};
+using readertest::Steps;
+using readertest::Trimmed;
 
 class BoardMenu : public ::testing::Test {
  protected:
@@ -163,17 +136,17 @@ TEST_F(BoardMenu, LinesShowCountsNamesAndColours) {
   steps.Then(
       [&] {
         // The first board with unread articles is current, and so first on the screen.
-        EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (0012) #01 雑談");
+        EXPECT_EQ(Trimmed(hl::rowText(RowOf(0))), " (0012) #01 雑談");
         EXPECT_EQ(hl::attrAt(2, RowOf(0)), 0x70 | 15);
-        EXPECT_EQ(Trim(hl::rowText(RowOf(1))), " (0001) #02 注目");
-        EXPECT_EQ(Trim(hl::rowText(RowOf(3))), " (0002) #04 マーク");
+        EXPECT_EQ(Trimmed(hl::rowText(RowOf(1))), " (0001) #02 注目");
+        EXPECT_EQ(Trimmed(hl::rowText(RowOf(3))), " (0002) #04 マーク");
       },
       {KeyUp, KeyUp});
   steps.Then(
       [&] {
-        EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (0003) 《 電子メール 》");
-        EXPECT_EQ(Trim(hl::rowText(RowOf(1))), " (----) 《 気軽な伝言板 》");
-        EXPECT_EQ(Trim(hl::rowText(RowOf(2))), " (0012) #01 雑談");
+        EXPECT_EQ(Trimmed(hl::rowText(RowOf(0))), " (0003) 《 電子メール 》");
+        EXPECT_EQ(Trimmed(hl::rowText(RowOf(1))), " (----) 《 気軽な伝言板 》");
+        EXPECT_EQ(Trimmed(hl::rowText(RowOf(2))), " (0012) #01 雑談");
         EXPECT_EQ(hl::attrAt(2, RowOf(0)), 0x70 | 11);  // current, all read
         EXPECT_EQ(hl::attrAt(2, RowOf(1)), 1);           // no articles: dark blue
         EXPECT_EQ(hl::attrAt(2, RowOf(2)), 15);          // unread
@@ -195,7 +168,7 @@ TEST_F(BoardMenu, FiveDigitCountWidensTheField) {
   BCB* big = b.Add(&rc, "#07 大");
   b.Articles(big, 1);
   big->articleCount = 12345;
-  steps.Then([&] { EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (12345) #07 大"); }, {'Q', 'Y'});
+  steps.Then([&] { EXPECT_EQ(Trimmed(hl::rowText(RowOf(0))), " (12345) #07 大"); }, {'Q', 'Y'});
   steps.Install();
   SelectBoardNo(&rc);
 }
@@ -250,7 +223,7 @@ TEST_F(BoardMenu, EverythingReadShowsThePaneAndStartsAtTheTop) {
       [&] {
         EXPECT_FALSE(paneShown());
         EXPECT_EQ(hl::attrAt(2, RowOf(0)), 0x70 | 11);
-        EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (0001) 《 電子メール 》");
+        EXPECT_EQ(Trimmed(hl::rowText(RowOf(0))), " (0001) 《 電子メール 》");
       },
       {'C'});
   steps.Then(
@@ -296,7 +269,7 @@ TEST_F(BoardMenu, EnterAndFiveDoNothingOnAnEmptyBoard) {
   steps.Then(nullptr, {KeyUp, KeyEnter, '5'});
   steps.Then(
       [&] {
-        EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (----) 《 気軽な伝言板 》");
+        EXPECT_EQ(Trimmed(hl::rowText(RowOf(0))), " (----) 《 気軽な伝言板 》");
         EXPECT_EQ(hl::attrAt(2, RowOf(0)), 0x70 | 1);
       },
       {'Q', 'Y'});
@@ -316,7 +289,7 @@ TEST_F(BoardMenu, AnsweringNoKeepsTheMenuOpen) {
         EXPECT_TRUE(asked);
       },
       {'N'});
-  steps.Then([&] { EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (0001) 《 電子メール 》"); },
+  steps.Then([&] { EXPECT_EQ(Trimmed(hl::rowText(RowOf(0))), " (0001) 《 電子メール 》"); },
              {KeyEsc, 'Y'});
   steps.Install();
   EXPECT_EQ(SelectBoardNo(&rc), 0);
@@ -436,7 +409,7 @@ TEST_F(BoardMenu, ResumeStartsOnTheSavedBoard) {
   // The replay presses Enter by itself on the saved board, not on the first unread one, and so
   // opens that board's tree; without an article number the replay ends there.
   steps.Then([&] { EXPECT_NE(hl::rowText(1).find("［#02 b］"), std::string::npos); }, {KeyEsc});
-  steps.Then([&] { EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (0001) #01 a"); }, {'Q', 'Y'});
+  steps.Then([&] { EXPECT_EQ(Trimmed(hl::rowText(RowOf(0))), " (0001) #01 a"); }, {'Q', 'Y'});
   steps.Install();
   SelectBoardNo(&rc);
   EXPECT_EQ(steps.done(), 2u);
@@ -522,7 +495,7 @@ TEST_F(BoardMenu, ResumeIntoAnEmptyBoardEndsTheReplay) {
       [&] {
         EXPECT_EQ(rc.flags & FlagResume, 0);
         // The cursor rests on the first board with unread articles.
-        EXPECT_EQ(Trim(hl::rowText(RowOf(0))), " (0001) #01 a");
+        EXPECT_EQ(Trimmed(hl::rowText(RowOf(0))), " (0001) #01 a");
       },
       {'Q', 'Y'});
   steps.Install();
