@@ -4,6 +4,7 @@
 #   e2e_start 80 25 "$REVUVA" samples/*.log   # runs the command in a fresh tmux server
 #   e2e_wait "ボード選択メニュー"               # polls the screen until the text shows (UTF-8)
 #   e2e_keys Enter q                            # tmux send-keys names
+#   e2e_keys_apart Down Enter                   # the same, one key at a time
 #   e2e_screen                                  # the screen as text; e2e_screen_e with colours
 #   e2e_wait_exit                               # waits for the command to end; its status in E2E_RC
 #   e2e_expect_colour "(0002) #04" 15 0         # FG [BG] of the text's first character, now
@@ -58,6 +59,15 @@ RUN
 e2e_screen() { _tmux capture-pane -p -t e2e; }
 e2e_screen_e() { _tmux capture-pane -p -e -t e2e; }
 e2e_keys() { _tmux send-keys -t e2e "$@"; }
+# e2e_keys_apart KEY...: one key at a time; every key wait of the program starts by dropping keys
+# typed ahead, so keys sent together would be lost.
+e2e_keys_apart() {
+  local x
+  for x in "$@"; do
+    e2e_keys "$x"
+    sleep 0.15
+  done
+}
 e2e_literal() { _tmux send-keys -t e2e -l "$@"; }
 e2e_pid() { _tmux list-panes -t e2e -F '#{pane_pid}'; }
 

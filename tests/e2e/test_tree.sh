@@ -55,15 +55,6 @@ expect_row() {
   e2e_fail "row $1 is '$(e2e_row "$1")', expected '$2'"
 }
 
-# k KEY...: one key at a time; every key wait starts by dropping keys typed ahead.
-k() {
-  local x
-  for x in "$@"; do
-    e2e_keys "$x"
-    sleep 0.15
-  done
-}
-
 cd "$WORK"
 e2e_start 80 25 "$REVUVA" tree.log
 e2e_wait "(0008) #21 木構造"
@@ -83,7 +74,7 @@ e2e_wait_colour "0004" 2 0    # marked
 e2e_wait_colour "0005" 15 0
 e2e_wait_colour "0006" 15 0
 
-k Up Up
+e2e_keys_apart Up Up
 expect_row 2 "0001【たろう          】木の根の話題"
 expect_row 3 "┣━0002【はなこ          】"
 expect_row 4 "┃ ┗━0003【じろう          】"
@@ -112,46 +103,46 @@ expect_col "0008" "】" 23
 expect_col "0001" "木の根の話題" 25
 
 # M takes the marks away: 4 turns light cyan, the first unread line (3) is on top again.
-k m
+e2e_keys_apart m
 expect_row 2 "┃ ┗━0003【じろう          】"
 e2e_wait_colour "0004" 14 0
 
 # C makes everything unread: all white, the list from its first line.
-k c
+e2e_keys_apart c
 expect_row 2 "0001【たろう          】木の根の話題"
 e2e_wait_colour "0001" 15 7
 e2e_wait_colour "0002" 15 0
 e2e_wait_colour "0004" 15 0
 
 # B opens the board popup over the tree; Esc closes it and the tree is as it was.
-k b
+e2e_keys_apart b
 e2e_wait " ボード選択メニュー "
 e2e_wait "(0008) #21 木構造"
-k Escape
+e2e_keys_apart Escape
 e2e_wait_gone " ボード選択メニュー "
 expect_row 2 "0001【たろう          】木の根の話題"
 expect_row 3 "┣━0002【はなこ          】"
 
 # Enter opens article 1; J lists the tree from its first line; the third line is article 3.
-k Enter
+e2e_keys_apart Enter
 e2e_wait "一番目の記事の本文です。"
-k j
+e2e_keys_apart j
 e2e_wait " ジャンプ先アーティクル選択メニュー "
-k Down Down Enter
+e2e_keys_apart Down Down Enter
 e2e_wait "三番目の記事の本文です。"
 e2e_wait_gone " ジャンプ先アーティクル選択メニュー "
 # Back in the tree: 1 and 3 read, the first unread (2) on top.
-k Escape
+e2e_keys_apart Escape
 e2e_wait "［#21 木構造］"
 expect_row 2 "┣━0002【はなこ          】"
 e2e_wait_colour "0003" 14 0
 
 # Esc leaves the tree, Q and Y end the reading with the terminal given back.
-k Escape
+e2e_keys_apart Escape
 e2e_wait "ボード選択メニュー"
-k q
+e2e_keys_apart q
 e2e_wait " 終了しますか？ "
-k y
+e2e_keys_apart y
 e2e_wait_exit
 [ "$E2E_RC" = 0 ] || e2e_fail "exit status $E2E_RC"
 e2e_tty_intact

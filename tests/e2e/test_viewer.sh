@@ -13,15 +13,6 @@ trap 'rm -rf "$WORK"' EXIT
 # article 2 answered by 5. Thread order 1, 3, 4, 2, 5.
 cp "$SRC/tests/fixtures/viewer_board.log" "$WORK/board.log"
 
-# k KEY...: one key at a time; every key wait starts by dropping keys typed ahead.
-k() {
-  local x
-  for x in "$@"; do
-    e2e_keys "$x"
-    sleep 0.15
-  done
-}
-
 cd "$WORK"
 E2E_ENV="ATTENTION_STRING=重要" e2e_start 80 25 "$REVUVA" board.log
 e2e_wait "(0005) #12 テスト会議室"
@@ -49,18 +40,18 @@ e2e_wait "重要なお知らせ：明日は休みです。"
 e2e_wait_colour "重要なお知らせ" 11 0
 e2e_wait_colour "一番目の記事の本文" 15 0
 # Forward stops with the end-of-article line on the bottom row.
-k PageUp PageUp Down Down
+e2e_keys_apart PageUp PageUp Down Down
 e2e_wait "  End of Article  "
 for i in $(seq 1 40); do [[ "$(e2e_row 25)" == *"  End of Article  "* ]] && break; sleep 0.05; done
 [[ "$(e2e_row 25)" == "-------------------------------  End of Article  -------------------------------" ]] \
   || e2e_fail "end line: $(e2e_row 25)"
 e2e_wait_colour "  End of Article  " 0 6
 bottom_before=$(e2e_row 24)
-k Down 2 PageUp
+e2e_keys_apart Down 2 PageUp
 sleep 0.3
 [ "$(e2e_row 24)" = "$bottom_before" ] || e2e_fail "scrolled past the end"
 # Back stops with the header on row 2.
-k PageDown PageDown PageDown Up 8
+e2e_keys_apart PageDown PageDown PageDown Up 8
 e2e_on_article 1
 e2e_keys Up
 sleep 0.2
@@ -120,7 +111,7 @@ e2e_on_article 1
 # J: the jump list, the third line of the tree is article 4.
 e2e_keys j
 e2e_wait " ジャンプ先アーティクル選択メニュー "
-k Down Down Enter
+e2e_keys_apart Down Down Enter
 e2e_wait_gone " ジャンプ先アーティクル選択メニュー "
 e2e_on_article 4
 e2e_keys 9
@@ -149,7 +140,7 @@ e2e_wait "［#12 テスト会議室］"
 # Every article read, one marked: the tree opens on the marked one.
 e2e_wait "0005【しろう"
 [[ "$(e2e_row 2)" == *"0005【しろう"* ]] || e2e_fail "the tree is not on the marked article"
-k Up Up Up Up Down
+e2e_keys_apart Up Up Up Up Down
 e2e_wait "話題Ａ"
 e2e_wait_colour "話題Ａ" 14 0
 e2e_wait_colour "0005【しろう" 2 0
@@ -184,9 +175,9 @@ e2e_wait "話題Ｂ"
 e2e_keys Enter
 e2e_wait "Message  #"
 # Whichever article the tree offered, 9 to the last one, then 6 through to the end question.
-k 9 9 9
+e2e_keys_apart 9 9 9
 e2e_wait "最後のアーティクルです"
-k Space
+e2e_keys_apart Space
 e2e_on_article 5
 e2e_keys 6
 e2e_wait " 次の話題に進みますか？ "

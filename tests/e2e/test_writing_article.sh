@@ -60,14 +60,6 @@ LINEFREE=$(line_of 1 気軽な伝言板)
 [ -n "$LINE123" ] && [ -n "$LINEFREE" ] || { echo "FAIL: the fixture was not analysed as expected"; exit 1; }
 
 # cp932 TEXT: the Shift-JIS bytes of a UTF-8 text.
-# k KEY...: one key at a time; every key wait starts by dropping keys typed ahead.
-k() {
-  local x
-  for x in "$@"; do
-    e2e_keys "$x"
-    sleep 0.15
-  done
-}
 cp932() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 # has FILE TEXT: the file holds the Shift-JIS form of TEXT.
 has() { grep -qF -- "$(cp932 "$2")" "$1"; }
@@ -81,20 +73,20 @@ E2E_ENV=$export_env e2e_start 80 25 "$REVUVA" -ns call.log
 e2e_wait "ボード選択メニュー"
 
 # Lines of the board menu: mail, free board, #05, #07; -ns keeps the cursor where it is put.
-k Down Down
-k Enter
+e2e_keys_apart Down Down
+e2e_keys_apart Enter
 e2e_wait "新しいエディター"
-k Enter
+e2e_keys_apart Enter
 e2e_wait "エディターを替えました。"
 
 # --- R: the response file, the editor's command line, keep it ---
 editor "FAKE_EDITOR_MODE=append"
-k r
+e2e_keys_apart r
 e2e_wait " レスポンスファイル "
 e2e_wait " 使 用 す る "
-k y
+e2e_keys_apart y
 e2e_wait "ハンドルの自動付加"
-k n
+e2e_keys_apart n
 e2e_wait_gone "ハンドルの自動付加"
 [ "$(res_files)" = "0123_1.#05" ] || e2e_fail "after R: $(res_files)"
 grep -qxF "[call.log] [-$LINE123] [./res/0123_1.#05] " "$ARGS" || e2e_fail "editor arguments: $(cat "$ARGS")"
@@ -104,19 +96,19 @@ grep -q $'^my reply\r$' res/0123_1.#05 || e2e_fail "the editor's text is missing
 [ "$(grep -c $'\r$' res/0123_1.#05)" = "$(wc -l <res/0123_1.#05)" ] || e2e_fail "a line without CR LF"
 
 # --- a second R, Esc asks again, then delete ---
-k r
+e2e_keys_apart r
 e2e_wait " レスポンスファイル "
-k Escape
+e2e_keys_apart Escape
 e2e_wait " レスポンスファイル "
 [ -f res/0123_2.#05 ] || e2e_fail "Esc removed the file"
-k n
+e2e_keys_apart n
 e2e_wait_gone " レスポンスファイル "
 [ "$(res_files)" = "0123_1.#05" ] || e2e_fail "delete left: $(res_files)"
 
 # --- the editor leaves without saving: removed, no question ---
 editor "FAKE_EDITOR_MODE=untouched"
 : >"$ARGS"
-k r
+e2e_keys_apart r
 for i in $(seq 1 100); do [ -s "$ARGS" ] && break; sleep 0.05; done
 e2e_wait "エディターを替えました。"
 sleep 0.3
@@ -125,11 +117,11 @@ e2e_screen | grep -qF "レスポンスファイル" && e2e_fail "asked about an 
 
 # --- the handle, typed in UTF-8, lands in Shift-JIS with CR LF; the editor saved with LF ---
 editor "FAKE_EDITOR_MODE=append" "FAKE_EDITOR_ENDING=lf"
-k r
+e2e_keys_apart r
 e2e_wait " レスポンスファイル "
-k y
+e2e_keys_apart y
 e2e_wait "ハンドルの自動付加"
-k y
+e2e_keys_apart y
 e2e_wait_gone "ハンドルの自動付加"
 [ -f res/0123_2.#05 ] || e2e_fail "no second response: $(res_files)"
 tail -c 20 res/0123_2.#05 | od -c >"$WORK/tail"
@@ -146,53 +138,53 @@ e2e_wait "エディターを替えました。"
 [ "$(res_files | wc -l)" = 2 ] || e2e_fail "the log view made a file: $(res_files)"
 
 # --- W from the viewer's board popup on another board, empty title: the moved-from line ---
-k b
+e2e_keys_apart b
 e2e_wait " ボード選択メニュー "
-k Down Down Down
-k w
+e2e_keys_apart Down Down Down
+e2e_keys_apart w
 e2e_wait "タイトル："
-k Enter
+e2e_keys_apart Enter
 e2e_wait " 書き込みファイル "
-k y
+e2e_keys_apart y
 e2e_wait "ハンドルの自動付加"
-k n
+e2e_keys_apart n
 e2e_wait_gone "ハンドルの自動付加"
 [ -f res/ent1.#07 ] || e2e_fail "no ent1.#07: $(res_files)"
 [ "$(head -n 1 res/ent1.#07)" = "$(cp932 "#05-0123 から移動 | 新しいエディター")"$'\r' ] ||
   e2e_fail "first line: $(head -n 1 res/ent1.#07 | iconv -f CP932 -t UTF-8)"
 has res/ent1.#07 ">エディターを替えました。" || e2e_fail "the moved article is not quoted"
-k Escape
+e2e_keys_apart Escape
 e2e_wait_gone " ボード選択メニュー "
 
 # --- back to the board menu; W on #05 with a title: title line, no quote ---
-k Escape
+e2e_keys_apart Escape
 e2e_wait "新しいエディター"
-k Escape
+e2e_keys_apart Escape
 e2e_wait "ボード選択メニュー"
-k w
+e2e_keys_apart w
 e2e_wait "タイトル："
 e2e_literal "My title"
-k Enter
+e2e_keys_apart Enter
 e2e_wait " 書き込みファイル "
-k y
+e2e_keys_apart y
 e2e_wait "ハンドルの自動付加"
-k n
+e2e_keys_apart n
 e2e_wait_gone "ハンドルの自動付加"
 [ -f res/ent1.#05 ] || e2e_fail "no ent1.#05: $(res_files)"
 [ "$(cat res/ent1.#05)" = $'My title\r\nmy reply\r' ] || e2e_fail "ent1.#05: $(od -c res/ent1.#05 | head)"
 tail -n 1 "$ARGS" | grep -qxF "[./res/ent1.#05] " || e2e_fail "editor arguments: $(tail -n 1 "$ARGS")"
 
 # --- the free message board: the ruler and unprefixed lines ---
-k Up
-k Enter
+e2e_keys_apart Up
+e2e_keys_apart Enter
 e2e_wait "Free Post"
-k Enter
+e2e_keys_apart Enter
 e2e_wait "伝言その一です。"
-k r
+e2e_keys_apart r
 e2e_wait " レスポンスファイル "
-k y
+e2e_keys_apart y
 e2e_wait "ハンドルの自動付加"
-k n
+e2e_keys_apart n
 e2e_wait_gone "ハンドルの自動付加"
 [ -f res/freepost.001 ] || e2e_fail "no freepost.001: $(res_files)"
 [ "$(head -n 1 res/freepost.001)" = $'1---+---10----+---20----+---30----+---40----+---50----+---60--64\r' ] ||
@@ -200,13 +192,13 @@ e2e_wait_gone "ハンドルの自動付加"
 [ "$(sed -n 3p res/freepost.001)" = "$(cp932 伝言その一です。)"$'\r' ] || e2e_fail "the free board's lines carry a prompt"
 grep -qF "[call.log] [-$LINEFREE] [./res/freepost.001]" "$ARGS" || e2e_fail "editor arguments: $(tail -n 1 "$ARGS")"
 
-k Escape
+e2e_keys_apart Escape
 e2e_wait "Free Post"
-k Escape
+e2e_keys_apart Escape
 e2e_wait "ボード選択メニュー"
-k q
+e2e_keys_apart q
 e2e_wait " 終了しますか？ "
-k y
+e2e_keys_apart y
 e2e_wait_exit
 e2e_tty_intact
 e2e_stop
@@ -221,14 +213,14 @@ editor "FAKE_EDITOR_MODE=append"
 E2E_ENV="EDITOR=$WORK/bin/vi FAKE_EDITOR_LOG=$ARGS FAKE_EDITOR_CONTROL=$CONTROL" \
   e2e_start 80 25 "$REVUVA" -ns "-rp$ODD" call.log
 e2e_wait "ボード選択メニュー"
-k Down Down
-k Enter
+e2e_keys_apart Down Down
+e2e_keys_apart Enter
 e2e_wait "新しいエディター"
-k Enter
+e2e_keys_apart Enter
 e2e_wait "エディターを替えました。"
-k r
+e2e_keys_apart r
 e2e_wait " レスポンスファイル "
-k y
+e2e_keys_apart y
 e2e_wait_gone " レスポンスファイル "
 sleep 0.3
 e2e_screen | grep -qF "ハンドルの自動付加" && e2e_fail "the handle question without a handle set"

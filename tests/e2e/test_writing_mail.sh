@@ -30,14 +30,6 @@ cd "$WORK"
 LINEMAIL=$("$REVUVA" --list call.log | awk -F'\t' '$1=="A" && $2==456 {print $7; exit}')
 [ -n "$LINEMAIL" ] || { echo "FAIL: the mail was not analysed"; exit 1; }
 
-# k KEY...: one key at a time; every key wait starts by dropping keys typed ahead.
-k() {
-  local x
-  for x in "$@"; do
-    e2e_keys "$x"
-    sleep 0.15
-  done
-}
 cp932() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 res_files() { (cd res && ls -A | tr '\n' ' '); }
 
@@ -46,15 +38,15 @@ E2E_ENV="EDITOR=$SRC/tests/e2e/bin/fake-editor FAKE_EDITOR_LOG=$ARGS RES_PATH=./
 e2e_wait "ボード選択メニュー"
 
 # --- R on the mail: Re:Hello, the quoted mail, the handle with CR LF ---
-k Enter
+e2e_keys_apart Enter
 e2e_wait "Hello"
-k Enter
+e2e_keys_apart Enter
 e2e_wait "メールの本文です。"
-k r
+e2e_keys_apart r
 e2e_wait " レスポンスファイル "
-k y
+e2e_keys_apart y
 e2e_wait "ハンドルの自動付加"
-k y
+e2e_keys_apart y
 e2e_wait_gone "ハンドルの自動付加"
 [ -f res/mal00456.#01 ] || e2e_fail "no mal00456.#01: $(res_files)"
 want=$( (printf 'Re:Hello\r\n'; cp932 ">Private Message  From: ZNB00456 はなこ"; printf '\r\n'
@@ -66,33 +58,33 @@ want=$( (printf 'Re:Hello\r\n'; cp932 ">Private Message  From: ZNB00456 はな�
 grep -qxF "[call.log] [-$LINEMAIL] [./res/mal00456.#01] " "$ARGS" || e2e_fail "editor arguments: $(cat "$ARGS")"
 
 # --- Esc at the question deletes (mail does not ask again) ---
-k r
+e2e_keys_apart r
 e2e_wait " レスポンスファイル "
-k Escape
+e2e_keys_apart Escape
 e2e_wait_gone " レスポンスファイル "
 sleep 0.2
 e2e_screen | grep -qF "ハンドルの自動付加" && e2e_fail "asked for the handle after Esc"
 [ "$(res_files)" = "mal00456.#01 " ] || e2e_fail "Esc kept: $(res_files)"
 
-k Escape
+e2e_keys_apart Escape
 e2e_wait "Hello"
-k Escape
+e2e_keys_apart Escape
 e2e_wait "ボード選択メニュー"
 
 # new_mail RECIPIENT: W on the mail board line, the recipient, an empty title, keep, no handle.
 new_mail() {
-  k w
+  e2e_keys_apart w
   e2e_wait "送り先ＩＤ（ＩＤ番号）："
   e2e_literal "$1"
-  k Enter
+  e2e_keys_apart Enter
 }
 finish_mail() {
   e2e_wait "タイトル："
-  k Enter
+  e2e_keys_apart Enter
   e2e_wait " 書き込みファイル "
-  k y
+  e2e_keys_apart y
   e2e_wait "ハンドルの自動付加"
-  k n
+  e2e_keys_apart n
   e2e_wait_gone "ハンドルの自動付加"
 }
 
@@ -108,23 +100,23 @@ finish_mail
 
 new_mail abc
 e2e_wait "ＩＤ番号が誤りです。正しい数値を入力して下さい"
-k Space
+e2e_keys_apart Space
 e2e_wait "送り先ＩＤ（ＩＤ番号）："
 e2e_literal 77
-k Enter
+e2e_keys_apart Enter
 finish_mail
 [ -f res/mal00077.#01 ] || e2e_fail "asked again: $(res_files)"
 
 # Esc at the recipient: nothing made, the board menu as it was.
-k w
+e2e_keys_apart w
 e2e_wait "送り先ＩＤ（ＩＤ番号）："
-k Escape
+e2e_keys_apart Escape
 e2e_wait_gone "送り先ＩＤ（ＩＤ番号）："
 [ "$(res_files)" = "mal00000.#01 mal00077.#01 mal00123.#01 mal00456.#01 " ] || e2e_fail "after Esc: $(res_files)"
 
-k q
+e2e_keys_apart q
 e2e_wait " 終了しますか？ "
-k y
+e2e_keys_apart y
 e2e_wait_exit
 e2e_tty_intact
 e2e_pass
