@@ -9,6 +9,7 @@
 #   e2e_wait_exit                               # waits for the command to end; its status in E2E_RC
 #   e2e_expect_colour "(0002) #04" 15 0         # FG [BG] of the text's first character, now
 #   e2e_wait_colour "(0002) #04" 15 7           # the same, polling until E2E_TIMEOUT
+#   e2e_write_sjis FILE <lines                  # Shift-JIS CR LF lines (a log) from UTF-8 ones
 #   e2e_write_resume DIR <lines                 # a resume file in DIR from UTF-8 lines
 #   e2e_on_article 12                           # the viewer shows article 12 from its top
 #   e2e_stop
@@ -196,16 +197,20 @@ e2e_wait_colour() {
   e2e_fail "colour of '$1' is '$_E2E_GOT', expected $2${3:+ $3}"
 }
 
-# e2e_write_resume DIR: the resume file "(__)｡zZ.｡zZ" in DIR as the program writes it (Shift-JIS,
-# CR LF), from the UTF-8 lines on standard input.
-e2e_write_resume() {
+# e2e_write_sjis FILE: the UTF-8 lines on standard input, each ended by CR LF, in Shift-JIS.
+e2e_write_sjis() {
   python3 -c '
-import os, sys
-lines = sys.stdin.read().splitlines()
-with open(os.path.join(sys.argv[1], "(__)｡zZ.｡zZ"), "wb") as f:
+import sys
+lines = sys.stdin.read().split("\n")
+if lines[-1] == "": lines.pop()
+with open(sys.argv[1], "wb") as f:
     f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
 ' "$1"
 }
+
+# e2e_write_resume DIR: the resume file "(__)｡zZ.｡zZ" in DIR as the program writes it, from the
+# UTF-8 lines on standard input.
+e2e_write_resume() { e2e_write_sjis "$1/(__)｡zZ.｡zZ"; }
 
 # e2e_on_article N: until the viewer shows article N from its top (its header on row 2).
 e2e_on_article() {

@@ -18,9 +18,8 @@ PAGER_ARGS=$WORK/pager-args
 
 # Board #05 article 123, board #07 article 1, a mail from ID 456 titled Hello, and a visit of
 # the free message board.
-python3 - "$WORK/call.log" <<'PY'
-import sys
-lines = """ＺＮＢ ホストへようこそ
+e2e_write_sjis "$WORK/call.log" <<'EOF'
+ＺＮＢ ホストへようこそ
 MAIN (1-9,H,G,?): N
 0005:          ソフトウェア  ･･･ スキップ
 Message  #0123          From: さくら
@@ -47,10 +46,7 @@ EDIT (S:end)
 《 気軽な伝言板 》
 伝言その一です。
 *CH01*
-""".split("\n")[:-1]
-with open(sys.argv[1], "wb") as f:
-    f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
-PY
+EOF
 cd "$WORK"
 
 # The article's line in the log, as the analysis gives it (the column after the length).

@@ -12,9 +12,8 @@ trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/res"
 ARGS=$WORK/editor-args
 
-python3 - "$WORK/call.log" <<'PY'
-import sys
-lines = """ＺＮＢ ホストへようこそ
+e2e_write_sjis "$WORK/call.log" <<'EOF'
+ＺＮＢ ホストへようこそ
 MAIN (1-9,H,G,?): N
 Private Message  From: ZNB00456 はなこ
 Time: 95/07/01 23:00
@@ -22,10 +21,7 @@ Subj: Hello
 メールの本文です。
 二行目です。
 EDIT (S:end)
-""".split("\n")[:-1]
-with open(sys.argv[1], "wb") as f:
-    f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
-PY
+EOF
 cd "$WORK"
 LINEMAIL=$("$REVUVA" --list call.log | awk -F'\t' '$1=="A" && $2==456 {print $7; exit}')
 [ -n "$LINEMAIL" ] || { echo "FAIL: the mail was not analysed"; exit 1; }
