@@ -50,6 +50,19 @@ recorded_has() {
   e2e_fail "the start did not print: $1"
 }
 
+# end_with_x: X and Y at the resume question; the program ends with status 0 and the terminal
+# as it was.
+end_with_x() {
+  e2e_keys x
+  e2e_wait " レジューム処理 "
+  e2e_wait " 実      行 "
+  e2e_keys y
+  e2e_wait_exit
+  [ "$E2E_RC" = 0 ] || e2e_fail "exit status $E2E_RC after X"
+  e2e_tty_intact
+  e2e_stop
+}
+
 quit_reading() {
   e2e_keys q
   e2e_wait " 終了しますか？ "
@@ -71,14 +84,7 @@ e2e_keys 9
 e2e_on_article 123
 e2e_keys m
 e2e_wait " Mark "
-e2e_keys x
-e2e_wait " レジューム処理 "
-e2e_wait " 実      行 "
-e2e_keys y
-e2e_wait_exit
-[ "$E2E_RC" = 0 ] || e2e_fail "exit status $E2E_RC after X"
-e2e_tty_intact
-e2e_stop
+end_with_x
 [ -f "$RESUME" ] || e2e_fail "no resume file"
 [ "$(stat -c %a "$RESUME")" = 444 ] || e2e_fail "resume file mode $(stat -c %a "$RESUME")"
 ls -A | grep -qv -e '^session.log$' -e "^$RESUME\$" && e2e_fail "stray files: $(ls -A)"
@@ -124,12 +130,7 @@ quit_reading
 new_run
 e2e_start 80 25 "$REVUVA" session.log
 e2e_wait "［ボード選択メニュー］"
-e2e_keys x
-e2e_wait " レジューム処理 "
-e2e_keys y
-e2e_wait_exit
-e2e_tty_intact
-e2e_stop
+end_with_x
 lines=$(resume_lines) || e2e_fail "resume file is not CR LF text"
 [ -z "$(sed -n 2p <<<"$lines")" ] && [ -z "$(sed -n 3p <<<"$lines")" ] \
   || e2e_fail "lines 2 and 3 from the board menu: $lines"
@@ -149,12 +150,7 @@ e2e_keys Down
 sleep 0.15
 e2e_keys Enter
 e2e_wait "［#07 雑談］"
-e2e_keys x
-e2e_wait " レジューム処理 "
-e2e_keys y
-e2e_wait_exit
-e2e_tty_intact
-e2e_stop
+end_with_x
 lines=$(resume_lines) || e2e_fail "resume file is not CR LF text"
 [ "$(sed -n 2p <<<"$lines")" = "#07 雑談" ] && [ -z "$(sed -n 3p <<<"$lines")" ] \
   || e2e_fail "lines 2 and 3 from the tree: $lines"
