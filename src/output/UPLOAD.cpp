@@ -326,11 +326,7 @@ KeepCaller::~KeepCaller() {
 bool WholeScreen::Save(ReaderContext* rc) {
   con::window(1, 1, rc->screenCols, rc->screenRows);
   ws_ = WindowSave{};
-  ws_.top = 1;
-  ws_.left = 1;
-  ws_.bottom = rc->screenRows;
-  ws_.right = rc->screenCols;
-  saved_ = SaveWindow(rc, &ws_) == 0;
+  saved_ = SaveWholeScreen(rc, &ws_) == 0;
   return saved_;
 }
 

@@ -203,11 +203,7 @@ int BrawseArticle(ReaderContext* rc) {
   MenuDescriptor* opener = rc->currentMenu;
 
   WindowSave screen;
-  screen.top = 1;
-  screen.left = 1;
-  screen.bottom = rc->screenRows;
-  screen.right = rc->screenCols;
-  if (SaveWindow(rc, &screen) != 0) return -2;
+  if (SaveWholeScreen(rc, &screen) != 0) return -2;
 
   MenuLine* lines = ReadArticleLines(a, rc);
   if (!lines) {

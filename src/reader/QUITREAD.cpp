@@ -125,11 +125,7 @@ int QuitReading(ReaderContext* rc) {
     if (chosen < 0) break;
 
     WindowSave screen;
-    screen.top = 1;
-    screen.left = 1;
-    screen.bottom = rc->screenRows;
-    screen.right = rc->screenCols;
-    if (SaveWindow(rc, &screen) != 0) return 1;
+    if (SaveWholeScreen(rc, &screen) != 0) return 1;
 
     bool done = false;
     switch (chosen) {

@@ -133,11 +133,7 @@ void DisplayHelp(ReaderContext* rc, const HelpText* help) {
 
 int DosShell(ReaderContext* rc) {
   WindowSave ws;
-  ws.top = 1;
-  ws.left = 1;
-  ws.bottom = rc->screenRows;
-  ws.right = rc->screenCols;
-  if (SaveWindow(rc, &ws) != 0) return 1;
+  if (SaveWholeScreen(rc, &ws) != 0) return 1;
   con::window(1, 1, rc->screenCols, rc->screenRows);
   con::normvideo();
   con::clrscr();

@@ -114,11 +114,7 @@ int menu(ReaderContext* rc, MenuDescriptor* md) {
   con::window(1, 1, cols, rows);
   ListArea area{};
   if (md->flags & MenuFullScreen) {
-    md->saved.top = 1;
-    md->saved.left = 1;
-    md->saved.bottom = rows;
-    md->saved.right = cols;
-    if (SaveWindow(rc, &md->saved) != 0) return -1;
+    if (SaveWholeScreen(rc, &md->saved) != 0) return -1;
     md->height = rows;
     md->width = cols;
     area = {1, 1};

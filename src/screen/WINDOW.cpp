@@ -127,6 +127,14 @@ int SaveWindow(ReaderContext* rc, WindowSave* ws) {
   return -1;
 }
 
+int SaveWholeScreen(ReaderContext* rc, WindowSave* ws) {
+  ws->top = 1;
+  ws->left = 1;
+  ws->bottom = rc->screenRows;
+  ws->right = rc->screenCols;
+  return SaveWindow(rc, ws);
+}
+
 int RestoreWindow(WindowSave* ws) {
   if (ws->cells.empty() || static_cast<int32_t>(ws->cells.size()) != ws->size) return -1;
   WholeScreen();

@@ -12,6 +12,7 @@ struct WindowSave {
 };
 
 int SaveWindow(ReaderContext* rc, WindowSave* ws);  // 0, or -1 (after its pane)
+int SaveWholeScreen(ReaderContext* rc, WindowSave* ws);  // SaveWindow of the whole screen
 int RestoreWindow(WindowSave* ws);                  // 0, or -1 (the copy stays)
 void MakeBorder(int top, int left, int bottom, int right, const char* title, const char* footer);
 void ErrorPane(ReaderContext* rc, const char* message);
