@@ -12,6 +12,7 @@
 #   e2e_write_sjis FILE <lines                  # Shift-JIS CR LF lines (a log) from UTF-8 ones
 #   e2e_write_resume DIR <lines                 # a resume file in DIR from UTF-8 lines
 #   e2e_on_article 12                           # the viewer shows article 12 from its top
+#   e2e_quit_reading                            # Q, Y: the end, status 0, terminal intact
 #   e2e_stop
 # The command runs inside a wrapper that records `stty -g` before and after, so e2e_tty_intact
 # can tell whether the terminal was given back as it was.
@@ -222,6 +223,17 @@ e2e_on_article() {
     sleep 0.05
   done
   e2e_fail "row 2 is not the header of article $1"
+}
+
+# e2e_quit_reading: Q and Y at " 終了しますか？ " end the program, with status 0 and the terminal
+# modes as they were.
+e2e_quit_reading() {
+  e2e_keys q
+  e2e_wait " 終了しますか？ "
+  e2e_keys y
+  e2e_wait_exit
+  [ "$E2E_RC" = 0 ] || e2e_fail "exit status $E2E_RC"
+  e2e_tty_intact
 }
 
 e2e_stop() {

@@ -114,11 +114,7 @@ e2e_keys n
 e2e_wait "全アーティクルを読み終りました"
 e2e_keys Space
 e2e_wait_gone "全アーティクルを読み終りました"
-e2e_keys q
-e2e_wait " 終了しますか？ "
-e2e_keys y
-e2e_wait_exit
-e2e_tty_intact
+e2e_quit_reading
 e2e_stop
 
 # The sample logs: the mail board and the free board first, then the numbered boards in the
@@ -140,11 +136,7 @@ expected="(0005) 《 電子メール 》
 e2e_expect_colour "(0005) 《 電子メール 》" 15 7
 e2e_expect_colour "(----) #02 雑談" 4 0
 e2e_expect_colour "(0005) #12 プログラミング" 15 0
-e2e_keys q
-e2e_wait " 終了しますか？ "
-e2e_keys y
-e2e_wait_exit
-e2e_tty_intact
+e2e_quit_reading
 e2e_stop
 
 # X writes the resume file from the board menu (no board, no article in it) and ends.

@@ -64,12 +64,7 @@ end_with_x() {
 }
 
 quit_reading() {
-  e2e_keys q
-  e2e_wait " 終了しますか？ "
-  e2e_keys y
-  e2e_wait_exit
-  [ "$E2E_RC" = 0 ] || e2e_fail "exit status $E2E_RC"
-  e2e_tty_intact
+  e2e_quit_reading
   e2e_stop
 }
 
@@ -171,12 +166,7 @@ chmod 444 "$RESUME"
 new_run
 e2e_start 80 25 bash -c "exec $(printf '%q' "$REVUVA") session.log 2>stderr.txt"
 e2e_wait "［ボード選択メニュー］"
-e2e_keys q
-e2e_wait " 終了しますか？ "
-e2e_keys y
-e2e_wait_exit
-[ "$E2E_RC" = 0 ] || e2e_fail "exit status $E2E_RC"
-e2e_tty_intact
+e2e_quit_reading
 grep -qF "レジュームデータの形式異常(1)" stderr.txt || e2e_fail "stderr: $(cat stderr.txt)"
 e2e_stop
 rm -f stderr.txt

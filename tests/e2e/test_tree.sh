@@ -140,10 +140,5 @@ e2e_wait_colour "0003" 14 0
 # Esc leaves the tree, Q and Y end the reading with the terminal given back.
 e2e_keys_apart Escape
 e2e_wait "ボード選択メニュー"
-e2e_keys_apart q
-e2e_wait " 終了しますか？ "
-e2e_keys_apart y
-e2e_wait_exit
-[ "$E2E_RC" = 0 ] || e2e_fail "exit status $E2E_RC"
-e2e_tty_intact
+e2e_quit_reading
 e2e_pass

@@ -149,12 +149,7 @@ e2e_wait "全アーティクルを読み終りました"
 e2e_keys Space
 e2e_wait_gone "全アーティクルを読み終りました"
 e2e_wait_colour "(0005) #12 テスト会議室" 2
-e2e_keys q
-e2e_wait " 終了しますか？ "
-e2e_keys y
-e2e_wait_exit
-[ "$E2E_RC" = 0 ] || e2e_fail "exit status $E2E_RC"
-e2e_tty_intact
+e2e_quit_reading
 e2e_stop
 
 # Ending the board from its end, and from the start with 4: both go back to the board menu.
@@ -185,9 +180,5 @@ e2e_keys y
 e2e_wait " 未読アーティクルはありません "
 e2e_keys y
 e2e_wait "［ボード選択メニュー］"
-e2e_keys q
-e2e_wait " 終了しますか？ "
-e2e_keys y
-e2e_wait_exit
-e2e_tty_intact
+e2e_quit_reading
 e2e_pass

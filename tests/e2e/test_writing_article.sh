@@ -192,11 +192,7 @@ e2e_keys_apart Escape
 e2e_wait "Free Post"
 e2e_keys_apart Escape
 e2e_wait "ボード選択メニュー"
-e2e_keys_apart q
-e2e_wait " 終了しますか？ "
-e2e_keys_apart y
-e2e_wait_exit
-e2e_tty_intact
+e2e_quit_reading
 e2e_stop
 
 # --- an editor known to take "+N" (vi): "+line log upload", in a response directory whose name

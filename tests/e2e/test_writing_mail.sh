@@ -110,9 +110,5 @@ e2e_keys_apart Escape
 e2e_wait_gone "送り先ＩＤ（ＩＤ番号）："
 [ "$(res_files)" = "mal00000.#01 mal00077.#01 mal00123.#01 mal00456.#01 " ] || e2e_fail "after Esc: $(res_files)"
 
-e2e_keys_apart q
-e2e_wait " 終了しますか？ "
-e2e_keys_apart y
-e2e_wait_exit
-e2e_tty_intact
+e2e_quit_reading
 e2e_pass
