@@ -14,25 +14,13 @@
 #include <vector>
 
 #include "main/REVUVA.h"
+#include "test_output_files.h"
 
 namespace makeart_test {
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-inline bool Exists(const std::string& path) {
-  struct stat sb;
-  return lstat(path.c_str(), &sb) == 0;
-}
+using outfiles::Exists;
+using outfiles::ReadFile;
+using outfiles::WriteFile;
 
 inline std::string StandIn(const char* name) {
   return std::string(REVUVA_SOURCE_DIR) + "/tests/e2e/bin/" + name;
@@ -95,7 +83,7 @@ struct Boards {
     line("free text");
     size_t endFree = log.size();
     line("NO CARRIER");
-    WriteAll(logPath, log);
+    WriteFile(logPath, log);
 
     mail.name = MailBoardName;
     mail.flags = BoardMail;

@@ -13,8 +13,8 @@ namespace {
 using makeart_test::Contains;
 using makeart_test::Exists;
 using makeart_test::Flow;
-using makeart_test::ReadAll;
-using makeart_test::WriteAll;
+using makeart_test::ReadFile;
+using makeart_test::WriteFile;
 
 const std::string Quoted123 =
     ">Message  #123  Title: Greetings  From: TARO\r\n>first line of 123\r\n>second line of 123\r\n";
@@ -25,11 +25,11 @@ TEST(MakeNewArticle, ResponseQuotesRunsTheEditorAndIsKept) {
   t.Key('Y');
   EXPECT_EQ(MakeNewArticle(&t.rc), 0);
   std::string path = t.Res("0123_1.#05");
-  EXPECT_EQ(ReadAll(path), Quoted123 + "my reply\r\n");
+  EXPECT_EQ(ReadFile(path), Quoted123 + "my reply\r\n");
   // The system's own form: editor, log, -line, upload file.
   ASSERT_EQ(con::headless::commands().size(), 1u);
   EXPECT_EQ(con::headless::commands()[0], t.rc.editorPath + " '" + t.boards.logPath + "' -4 '" + path + "'");
-  EXPECT_EQ(ReadAll(t.record), "[" + t.boards.logPath + "] [-4] [" + path + "] \n");
+  EXPECT_EQ(ReadFile(t.record), "[" + t.boards.logPath + "] [-4] [" + path + "] \n");
   // What the questions did to the context is put back for the calling screen.
   EXPECT_EQ(t.rc.lastKey, 'R');
   EXPECT_EQ(t.rc.selectedData, &t.boards.a123);
@@ -42,12 +42,12 @@ TEST(MakeNewArticle, ResponseQuotesRunsTheEditorAndIsKept) {
 
 TEST(MakeNewArticle, RemovedGapIsFilledFirst) {
   Flow t;
-  WriteAll(t.Res("0123_2.#05"), "earlier");
+  WriteFile(t.Res("0123_2.#05"), "earlier");
   t.OnArticle(&t.boards.a123, 'R');
   t.Key('Y');
   MakeNewArticle(&t.rc);
   EXPECT_EQ(t.ResFiles(), (std::vector<std::string>{"0123_1.#05", "0123_2.#05"}));
-  EXPECT_EQ(ReadAll(t.Res("0123_2.#05")), "earlier");
+  EXPECT_EQ(ReadFile(t.Res("0123_2.#05")), "earlier");
 }
 
 TEST(MakeNewArticle, NotSavedIsRemovedWithoutAQuestion) {
@@ -66,7 +66,7 @@ TEST(MakeNewArticle, QuickSaveOfTheSameSizeCountsAsSaved) {
   t.Key('Y');
   MakeNewArticle(&t.rc);
   ASSERT_EQ(t.ResFiles().size(), 1u);
-  EXPECT_EQ(ReadAll(t.Res("0123_1.#05")), std::string(Quoted123.size(), 'x'));
+  EXPECT_EQ(ReadFile(t.Res("0123_1.#05")), std::string(Quoted123.size(), 'x'));
 }
 
 TEST(MakeNewArticle, EscAsksAgainAndDeleteRemoves) {
@@ -115,7 +115,7 @@ TEST(MakeNewArticle, NewArticleInTheTopLevelBoardMenuHasTheTitleAndNoQuote) {
   MakeNewArticle(&t.rc);
   EXPECT_TRUE(Contains(pane, "タイトル：")) << pane;
   std::string path = t.Res("ent1.#05");
-  EXPECT_EQ(ReadAll(path), "Hello title\r\nmy reply\r\n");
+  EXPECT_EQ(ReadFile(path), "Hello title\r\nmy reply\r\n");
   ASSERT_EQ(con::headless::commands().size(), 1u);
   EXPECT_EQ(con::headless::commands()[0], t.rc.editorPath + " '" + path + "'");
 }
@@ -129,7 +129,7 @@ TEST(MakeNewArticle, TopLevelAfterReadingQuotesNothing) {
   t.Key(KeyEnter);
   t.Key('Y');
   MakeNewArticle(&t.rc);
-  EXPECT_EQ(ReadAll(t.Res("ent1.#05")), "T\r\nmy reply\r\n");
+  EXPECT_EQ(ReadFile(t.Res("ent1.#05")), "T\r\nmy reply\r\n");
 }
 
 TEST(MakeNewArticle, TitlePaneStandsWhereTheBoxIsDrawn) {
@@ -167,7 +167,7 @@ TEST(MakeNewArticle, MovedFromLineWhenTheTitleIsLeftEmpty) {
     t.Key(KeyEnter);  // empty title
     t.Key('Y');
     MakeNewArticle(&t.rc);
-    std::string body = ReadAll(t.Res("ent1.#07"));
+    std::string body = ReadFile(t.Res("ent1.#07"));
     EXPECT_EQ(body.substr(0, body.find("\r\n")), c.firstLine) << c.name;
     // The moved article is quoted after it, and the editor opens the log at the article.
     std::string quoted = c.fromMail ? ">Private Message  From: ZNB456  Title: Hello\r\n" : Quoted123.substr(0, Quoted123.find("\r\n") + 2);
@@ -182,7 +182,7 @@ TEST(MakeNewArticle, NoMovedFromLineInTheBoardBeingRead) {
   t.Key(KeyEnter);
   t.Key('Y');
   MakeNewArticle(&t.rc);
-  EXPECT_EQ(ReadAll(t.Res("ent1.#05")), "\r\n" + Quoted123 + "my reply\r\n");
+  EXPECT_EQ(ReadFile(t.Res("ent1.#05")), "\r\n" + Quoted123 + "my reply\r\n");
 }
 
 TEST(MakeNewArticle, FreeMessageBoardHasTheRulerAndUnprefixedQuotes) {
@@ -190,7 +190,7 @@ TEST(MakeNewArticle, FreeMessageBoardHasTheRulerAndUnprefixedQuotes) {
   t.OnArticle(&t.boards.freeVisit, 'R');
   t.Key('Y');
   MakeNewArticle(&t.rc);
-  EXPECT_EQ(ReadAll(t.Res("freepost.001")),
+  EXPECT_EQ(ReadFile(t.Res("freepost.001")),
             "1---+---10----+---20----+---30----+---40----+---50----+---60--64\r\n" + std::string(FreeBoardName) +
                 "\r\nfree text\r\nmy reply\r\n");
 }
@@ -203,7 +203,7 @@ TEST(MakeNewArticle, QuotePromptIsTheSetting) {
   t.Key(KeyEnter);
   t.Key('Y');
   MakeNewArticle(&t.rc);
-  EXPECT_EQ(ReadAll(t.Res("ent1.#05")),
+  EXPECT_EQ(ReadFile(t.Res("ent1.#05")),
             "T\r\n| Message  #123  Title: Greetings  From: TARO\r\n| first line of 123\r\n| second line of 123\r\n"
             "my reply\r\n");
 }
@@ -217,7 +217,7 @@ TEST(MakeNewArticle, HandleAskedOnlyWithAHandleAndAppendedWithCrLf) {
     t.Key('Y');
     t.Key('Y');
     MakeNewArticle(&t.rc);
-    EXPECT_EQ(ReadAll(t.Res("0123_1.#05")), Quoted123 + "my reply\r\n太郎\r\n");
+    EXPECT_EQ(ReadFile(t.Res("0123_1.#05")), Quoted123 + "my reply\r\n太郎\r\n");
   }
   {
     Flow t;
@@ -227,13 +227,13 @@ TEST(MakeNewArticle, HandleAskedOnlyWithAHandleAndAppendedWithCrLf) {
     t.Key('Y');
     t.Key('N');  // そ の ま ま
     MakeNewArticle(&t.rc);
-    EXPECT_EQ(ReadAll(t.Res("0123_1.#05")), Quoted123 + "my reply\r\n\x1a");
+    EXPECT_EQ(ReadFile(t.Res("0123_1.#05")), Quoted123 + "my reply\r\n\x1a");
   }
 }
 
 TEST(MakeNewArticle, LastNumberTakenShowsAnErrorAndCreatesNothing) {
   Flow t;
-  for (int n = 1; n <= 999; ++n) WriteAll(t.Res("0123_" + std::to_string(n) + ".#05"), "old");
+  for (int n = 1; n <= 999; ++n) WriteFile(t.Res("0123_" + std::to_string(n) + ".#05"), "old");
   t.OnArticle(&t.boards.a123, 'R');
   std::string shown;
   t.OnFirstWait([&] {
@@ -243,7 +243,7 @@ TEST(MakeNewArticle, LastNumberTakenShowsAnErrorAndCreatesNothing) {
   MakeNewArticle(&t.rc);
   EXPECT_TRUE(Contains(shown, "0123_999.#05 : 空き番号がありません")) << shown;
   EXPECT_EQ(t.ResFiles().size(), 999u);
-  EXPECT_EQ(ReadAll(t.Res("0123_999.#05")), "old");
+  EXPECT_EQ(ReadFile(t.Res("0123_999.#05")), "old");
   EXPECT_TRUE(con::headless::commands().empty());
 }
 
@@ -255,7 +255,7 @@ TEST(MakeNewArticle, ResponseDirectoryWithBlanksQuotesAndSemicolon) {
   t.OnArticle(&t.boards.a123, 'R');
   t.Key('Y');
   MakeNewArticle(&t.rc);
-  EXPECT_EQ(ReadAll(dir + "/0123_1.#05"), Quoted123 + "my reply\r\n");
+  EXPECT_EQ(ReadFile(dir + "/0123_1.#05"), Quoted123 + "my reply\r\n");
   EXPECT_FALSE(Exists("PWNED"));
   EXPECT_FALSE(Exists(t.tmp / "PWNED"));
 }
@@ -268,8 +268,8 @@ TEST(MakeNewArticle, EditorsThatTakePlusLineGetThatForm) {
   t.Key('Y');
   MakeNewArticle(&t.rc);
   std::string path = t.Res("0123_1.#05");
-  EXPECT_EQ(ReadAll(t.record), "[-n] [+4] [" + t.boards.logPath + "] [" + path + "] \n");
-  EXPECT_EQ(ReadAll(path), Quoted123 + "my reply\r\n");
+  EXPECT_EQ(ReadFile(t.record), "[-n] [+4] [" + t.boards.logPath + "] [" + path + "] \n");
+  EXPECT_EQ(ReadFile(path), Quoted123 + "my reply\r\n");
 }
 
 TEST(MakeNewArticle, FailingEditorNamesTheInterpreterAndGoesOn) {
@@ -284,7 +284,7 @@ TEST(MakeNewArticle, FailingEditorNamesTheInterpreterAndGoesOn) {
   });
   MakeNewArticle(&t.rc);
   EXPECT_TRUE(Contains(shown, "/bin/sh : ")) << shown;
-  EXPECT_EQ(ReadAll(t.Res("0123_1.#05")), Quoted123 + "my reply\r\n");
+  EXPECT_EQ(ReadFile(t.Res("0123_1.#05")), Quoted123 + "my reply\r\n");
 }
 
 TEST(MakeNewArticle, UnreadableLogRemovesTheUploadFile) {
@@ -337,7 +337,7 @@ TEST(MakeNewArticleLogView, PagerAtTheArticlesLineAndNoFile) {
     MakeNewArticle(&t.rc);
     std::string want = c.args;
     want.replace(want.find("LOG"), 3, t.boards.logPath);
-    EXPECT_EQ(ReadAll(c.pagerName ? pagerLog : t.record), want) << c.name;
+    EXPECT_EQ(ReadFile(c.pagerName ? pagerLog : t.record), want) << c.name;
     EXPECT_TRUE(t.ResFiles().empty()) << c.name;
     EXPECT_EQ(t.rc.lastKey, KeyShifted | KeyEnter);
   }

@@ -11,9 +11,9 @@
 namespace {
 
 using makeart_test::Exists;
-using makeart_test::ReadAll;
+using makeart_test::ReadFile;
 using makeart_test::TempDir;
-using makeart_test::WriteAll;
+using makeart_test::WriteFile;
 
 TEST(UploadBoardNumber, ReadsEveryDigitOfANumberedBoard) {
   struct Case {
@@ -77,16 +77,16 @@ TEST(UploadCommandLine, DirectoryWithBlanksQuotesAndSemicolonWorks) {
   ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
   std::string upload = dir + "/0123_1.#05";
   std::string logFile = dir + "/call; rm -rf x.log";
-  WriteAll(upload, "");
-  WriteAll(logFile, "log\r\n");
+  WriteFile(upload, "");
+  WriteFile(logFile, "log\r\n");
   std::string record = tmp / "args";
   setenv("FAKE_EDITOR_LOG", record.c_str(), 1);
   std::string cmd = "cd '" + tmp.path + "' && " +
                     upload::EditCommand(makeart_test::StandIn("fake-editor") + " ", logFile, 12, upload);
   ASSERT_EQ(system(cmd.c_str()), 0);
   unsetenv("FAKE_EDITOR_LOG");
-  EXPECT_EQ(ReadAll(record), "[" + logFile + "] [-12] [" + upload + "] \n");
-  EXPECT_EQ(ReadAll(upload), "my reply\r\n");
+  EXPECT_EQ(ReadFile(record), "[" + logFile + "] [-12] [" + upload + "] \n");
+  EXPECT_EQ(ReadFile(upload), "my reply\r\n");
   EXPECT_FALSE(Exists(tmp / "PWNED"));
   EXPECT_FALSE(Exists(tmp / "PWNED2"));
 }
@@ -94,8 +94,8 @@ TEST(UploadCommandLine, DirectoryWithBlanksQuotesAndSemicolonWorks) {
 TEST(UploadNames, FirstFreeNumberFillsAGap) {
   TempDir tmp;
   auto nameFor = [&](int n) { return tmp / ("0123_" + std::to_string(n) + ".#05"); };
-  WriteAll(nameFor(1), "one");
-  WriteAll(nameFor(3), "three");
+  WriteFile(nameFor(1), "one");
+  WriteFile(nameFor(3), "three");
   std::string path;
   FILE* f = nullptr;
   int err = 0;
@@ -105,14 +105,14 @@ TEST(UploadNames, FirstFreeNumberFillsAGap) {
   ASSERT_TRUE(upload::CreateFirstFree(nameFor, 999, &path, &f, &err));
   fclose(f);
   EXPECT_EQ(path, nameFor(4));
-  EXPECT_EQ(ReadAll(nameFor(1)), "one");
-  EXPECT_EQ(ReadAll(nameFor(3)), "three");
+  EXPECT_EQ(ReadFile(nameFor(1)), "one");
+  EXPECT_EQ(ReadFile(nameFor(3)), "three");
 }
 
 TEST(UploadNames, AllTakenCreatesNothingAndOverwritesNothing) {
   TempDir tmp;
   auto nameFor = [&](int n) { return tmp / ("mal00001.#" + std::to_string(n)); };
-  for (int n = 1; n <= 3; ++n) WriteAll(nameFor(n), "kept");
+  for (int n = 1; n <= 3; ++n) WriteFile(nameFor(n), "kept");
   // A dangling link holds its name too: creating through it would write somewhere else.
   ASSERT_EQ(symlink((tmp / "elsewhere").c_str(), nameFor(4).c_str()), 0);
   std::string path;
@@ -123,7 +123,7 @@ TEST(UploadNames, AllTakenCreatesNothingAndOverwritesNothing) {
   EXPECT_EQ(f, nullptr);
   EXPECT_EQ(tmp.Files().size(), 4u);
   EXPECT_FALSE(Exists(tmp / "elsewhere"));
-  for (int n = 1; n <= 3; ++n) EXPECT_EQ(ReadAll(nameFor(n)), "kept");
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(ReadFile(nameFor(n)), "kept");
 }
 
 TEST(UploadNames, UnwritableDirectoryReportsItsError) {
@@ -156,20 +156,20 @@ TEST(UploadHandle, AppendedAfterWhateverTheFileEndsWith) {
   TempDir tmp;
   for (const Case& c : cases) {
     std::string path = tmp / "up";
-    WriteAll(path, c.before);
+    WriteFile(path, c.before);
     int err = 0;
     ASSERT_TRUE(upload::AppendHandle(path, "HANDLE", &err)) << c.name;
-    EXPECT_EQ(ReadAll(path), c.after) << c.name;
+    EXPECT_EQ(ReadFile(path), c.after) << c.name;
   }
 }
 
 TEST(UploadHandle, ShiftJisHandleIsWrittenAsItIs) {
   TempDir tmp;
   std::string path = tmp / "up";
-  WriteAll(path, "body\r\n");
+  WriteFile(path, "body\r\n");
   int err = 0;
   ASSERT_TRUE(upload::AppendHandle(path, "太郎", &err));
-  EXPECT_EQ(ReadAll(path), "body\r\n\x91\xbe\x98\x59\r\n");
+  EXPECT_EQ(ReadFile(path), "body\r\n\x91\xbe\x98\x59\r\n");
 }
 
 TEST(UploadHandle, MissingFileIsAnError) {

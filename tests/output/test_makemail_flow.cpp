@@ -11,8 +11,8 @@ namespace {
 
 using makeart_test::Contains;
 using makeart_test::Flow;
-using makeart_test::ReadAll;
-using makeart_test::WriteAll;
+using makeart_test::ReadFile;
+using makeart_test::WriteFile;
 
 const std::string QuotedMail = ">Private Message  From: ZNB456  Title: Hello\r\n>mail body\r\n";
 
@@ -36,7 +36,7 @@ TEST(MakeMail, RecipientTypedInTheBoardMenu) {
     t.Key('Y');
     EXPECT_EQ(MakeMail(&t.rc), 0);
     EXPECT_EQ(t.ResFiles(), (std::vector<std::string>{c.file})) << c.typed;
-    EXPECT_EQ(ReadAll(t.Res(c.file)), "Subject\r\nmy reply\r\n") << c.typed;
+    EXPECT_EQ(ReadFile(t.Res(c.file)), "Subject\r\nmy reply\r\n") << c.typed;
     ASSERT_EQ(con::headless::commands().size(), 1u);
     EXPECT_EQ(con::headless::commands()[0], t.rc.editorPath + " '" + t.Res(c.file) + "'");
   }
@@ -77,7 +77,7 @@ TEST(MakeMail, BadIdShowsTheErrorAndAsksAgain) {
     MakeMail(&t.rc);
     EXPECT_TRUE(Contains(shown, "ＩＤ番号が誤りです。正しい数値を入力して下さい")) << bad << shown;
     EXPECT_EQ(t.ResFiles(), (std::vector<std::string>{"mal00077.#01"})) << bad;
-    EXPECT_EQ(ReadAll(t.Res("mal00077.#01")), "\r\nmy reply\r\n") << bad;
+    EXPECT_EQ(ReadFile(t.Res("mal00077.#01")), "\r\nmy reply\r\n") << bad;
   }
 }
 
@@ -97,7 +97,7 @@ TEST(MakeMail, ReplyHasReTitleAndTheQuotedMail) {
   t.Key('Y');
   MakeMail(&t.rc);
   std::string path = t.Res("mal00456.#01");
-  EXPECT_EQ(ReadAll(path), "Re:Hello\r\n" + QuotedMail + "my reply\r\n");
+  EXPECT_EQ(ReadFile(path), "Re:Hello\r\n" + QuotedMail + "my reply\r\n");
   EXPECT_EQ(con::headless::commands()[0], t.rc.editorPath + " '" + t.boards.logPath + "' -7 '" + path + "'");
   EXPECT_EQ(t.rc.lastKey, 'R');
   EXPECT_EQ(t.rc.selectedData, &t.boards.mail456);
@@ -114,7 +114,7 @@ TEST(MakeMail, NewMailOnAMailBeingReadAsksForATitle) {
   t.Key(KeyEnter);
   t.Key('Y');
   MakeMail(&t.rc);
-  EXPECT_EQ(ReadAll(t.Res("mal00456.#01")), "About it\r\n" + QuotedMail + "my reply\r\n");
+  EXPECT_EQ(ReadFile(t.Res("mal00456.#01")), "About it\r\n" + QuotedMail + "my reply\r\n");
 }
 
 TEST(MakeMail, EscAtTheQuestionDeletes) {
@@ -142,13 +142,13 @@ TEST(MakeMail, HandleIsAppendedWithCrLfForEveryEnding) {
     t.Key('Y');
     t.Key('Y');
     MakeMail(&t.rc);
-    EXPECT_EQ(ReadAll(t.Res("mal00456.#01")), "Re:Hello\r\n" + QuotedMail + "my reply\r\nハンドル\r\n") << ending;
+    EXPECT_EQ(ReadFile(t.Res("mal00456.#01")), "Re:Hello\r\n" + QuotedMail + "my reply\r\nハンドル\r\n") << ending;
   }
 }
 
 TEST(MakeMail, LastNumberTakenShowsAnErrorAndCreatesNothing) {
   Flow t;
-  for (int n = 1; n <= 99; ++n) WriteAll(t.Res(text::Format("mal00456.#%02d", n)), "old");
+  for (int n = 1; n <= 99; ++n) WriteFile(t.Res(text::Format("mal00456.#%02d", n)), "old");
   t.OnArticle(&t.boards.mail456, 'R');
   std::string shown;
   t.OnFirstWait([&] {

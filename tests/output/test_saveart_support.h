@@ -16,27 +16,15 @@
 
 #include "main/REVUVA.h"
 #include "screen/HEADLESS.h"
+#include "test_output_files.h"
 
 namespace outtest {
 
 inline std::string FixturePath() { return std::string(REVUVA_SOURCE_DIR) + "/tests/fixtures/output_articles.log"; }
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-inline bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
+using outfiles::Exists;
+using outfiles::ReadFile;
+using outfiles::WriteFile;
 
 inline unsigned Mode(const std::string& path) {
   struct stat st;
