@@ -153,22 +153,18 @@ uint32_t LengthBetween(int64_t from, int64_t to) {
 // Text of the line from `col` to its end, without the line end.
 std::string Rest(const Line& l, size_t col) { return col < l.n ? std::string(l.s + col, l.n - col) : std::string(); }
 
-// "#%02d %s": the name of a numbered board, made for every header (so without printf).
+// "#%02d %s": the name of a numbered board, made for every header (so without printf). Board
+// numbers are read as digits, never negative.
 std::string BoardName(int32_t no, const char* title, size_t n) {
   char num[16];
   char* p = num + sizeof num;
-  uint32_t u = no < 0 ? 0u - static_cast<uint32_t>(no) : static_cast<uint32_t>(no);
+  uint32_t u = no < 0 ? 0u : static_cast<uint32_t>(no);
   int digits = 0;
   do {
     *--p = static_cast<char>('0' + u % 10);
     u /= 10;
     ++digits;
   } while (u || digits < 2);
-  if (no < 0) {
-    // printf pads "-5" to two columns with the sign counted
-    if (digits == 2 && p[0] == '0') ++p;
-    *--p = '-';
-  }
   std::string name;
   name.reserve(static_cast<size_t>(num + sizeof num - p) + 2 + n);
   name += '#';
@@ -486,8 +482,8 @@ int ParseMail(Scan& sc) {
     } else {
       progress::Putf("%04d ", id);
     }
-    mailBoard = mailBoard ? mailBoard : board;
-    Finish(tmpl, mailBoard, pos, kNone);
+    // The mail pending ends where this header starts.
+    if (mailBoard) Finish(tmpl, mailBoard, pos, kNone);
     mailBoard = board;
 
     std::string ws, ts;
