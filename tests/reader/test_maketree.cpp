@@ -376,24 +376,13 @@ TEST_F(WriterTitleTest, RoomErrorsLeaveTheLineShort) {
 
 // --- the two list actions ---
 
-class TreeActionTest : public TreeTest {
+class TreeActionTest : public OpenTreeTest {
  protected:
-  MenuDescriptor md;
-  MenuLine* lines = nullptr;
   void Open(Board& b) {
-    int n = 0;
-    lines = MakeTree(&rc, b.bcb.firstArticle, &n);
-    ASSERT_NE(lines, nullptr);
+    OpenTreeTest::Open(b);
     std::strcpy(md.name, "TREE");
-    md.firstLine = lines;
-    md.lineCount = n;
     md.startIndex = 3;
     md.shownRow = 2;
-    rc.currentMenu = &md;
-  }
-  void TearDown() override {
-    FreeTree(lines);
-    TreeTest::TearDown();
   }
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "main/REVUVA.h"
+#include "reader/MAKETREE.h"
 #include "screen/HEADLESS.h"
 #include "screen/MENU.h"
 #include "test_reader_steps.h"
@@ -127,6 +128,25 @@ class TreeTest : public ::testing::Test {
   void TearDown() override {
     hl::onEmpty(nullptr);
     hl::stop();
+  }
+};
+
+// A tree made of a board and opened as the current menu, freed at the end.
+class OpenTreeTest : public TreeTest {
+ protected:
+  MenuDescriptor md;
+  MenuLine* lines = nullptr;
+  void Open(Board& b) {
+    int n = 0;
+    lines = MakeTree(&rc, b.bcb.firstArticle, &n);
+    ASSERT_NE(lines, nullptr);
+    md.firstLine = lines;
+    md.lineCount = n;
+    rc.currentMenu = &md;
+  }
+  void TearDown() override {
+    FreeTree(lines);
+    TreeTest::TearDown();
   }
 };
 

@@ -259,22 +259,11 @@ TEST_F(SelectTreeTest, FailingToBuildTheTreeGivesMinusOneAndKeepsTheBoard) {
 
 // --- the two descriptor callbacks ---
 
-class TreeCallbackTest : public TreeTest {
+class TreeCallbackTest : public OpenTreeTest {
  protected:
-  MenuDescriptor md;
-  MenuLine* lines = nullptr;
   void Open(Board& b) {
-    int n = 0;
-    lines = MakeTree(&rc, b.bcb.firstArticle, &n);
-    ASSERT_NE(lines, nullptr);
-    md.firstLine = lines;
-    md.lineCount = n;
+    OpenTreeTest::Open(b);
     md.startIndex = 99;
-    rc.currentMenu = &md;
-  }
-  void TearDown() override {
-    FreeTree(lines);
-    TreeTest::TearDown();
   }
 };
 
