@@ -62,18 +62,23 @@ has() { grep -qF -- "$(cp932 "$2")" "$1"; }
 editor() { printf '%s\n' "$@" >"$CONTROL"; }
 res_files() { (cd res && ls -A); }
 
+# open_123: from the board menu into the viewer on #05 article 123. Lines of the board menu:
+# mail, free board, #05, #07; -ns keeps the cursor where it is put.
+open_123() {
+  e2e_keys_apart Down Down
+  e2e_keys_apart Enter
+  e2e_wait "新しいエディター"
+  e2e_keys_apart Enter
+  e2e_wait "エディターを替えました。"
+}
+
 export_env="EDITOR=$SRC/tests/e2e/bin/fake-editor FAKE_EDITOR_LOG=$ARGS FAKE_EDITOR_CONTROL=$CONTROL"
 export_env+=" PAGER=$SRC/tests/e2e/bin/fake-pager FAKE_PAGER_LOG=$PAGER_ARGS RES_PATH=./res"
 export_env+=" USER_HANDLE=たろう"
 E2E_ENV=$export_env e2e_start 80 25 "$REVUVA" -ns call.log
 e2e_wait "ボード選択メニュー"
 
-# Lines of the board menu: mail, free board, #05, #07; -ns keeps the cursor where it is put.
-e2e_keys_apart Down Down
-e2e_keys_apart Enter
-e2e_wait "新しいエディター"
-e2e_keys_apart Enter
-e2e_wait "エディターを替えました。"
+open_123
 
 # --- R: the response file, the editor's command line, keep it ---
 editor "FAKE_EDITOR_MODE=append"
@@ -205,11 +210,7 @@ editor "FAKE_EDITOR_MODE=append"
 E2E_ENV="EDITOR=$WORK/bin/vi FAKE_EDITOR_LOG=$ARGS FAKE_EDITOR_CONTROL=$CONTROL" \
   e2e_start 80 25 "$REVUVA" -ns "-rp$ODD" call.log
 e2e_wait "ボード選択メニュー"
-e2e_keys_apart Down Down
-e2e_keys_apart Enter
-e2e_wait "新しいエディター"
-e2e_keys_apart Enter
-e2e_wait "エディターを替えました。"
+open_123
 e2e_keys_apart r
 e2e_wait " レスポンスファイル "
 e2e_keys_apart y
