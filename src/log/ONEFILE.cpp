@@ -100,6 +100,7 @@ struct Scan {
   // already holds is found without walking the board (made when this log first reaches the
   // board, kept while it appends and removes).
   std::unordered_map<BCB*, NumberIndex> byNumber;
+  BCB* lastBoard = nullptr;  // the board of the last complete header (boards are never removed)
 
   NumberIndex& numbers(BCB* b) {
     auto it = byNumber.find(b);
@@ -371,8 +372,10 @@ int ParseBoardSection(Scan& sc) {
       return 0;
     }
 
-    BCB* board = CheckBoardName(boardName, sc.rc);
+    // Headers of one board follow each other: the board found last is asked first.
+    BCB* board = (sc.lastBoard && sc.lastBoard->name == boardName) ? sc.lastBoard : CheckBoardName(boardName, sc.rc);
     if (!board) continue;
+    sc.lastBoard = board;
     if (sc.flags & FlagVerbose && board != pendingBoard) {
       progress::Put("\x1b[36;1m");
       progress::Put("===== ");
@@ -404,15 +407,16 @@ int ParseBoardSection(Scan& sc) {
     FinishNumbered(sc, tmpl, pendingBoard, hdrPos, attnMin);
     attnMin = hdrAttn;
 
-    std::string w, t;
-    if (!NewString(&w, writer)) {
+    // The texts read are the article's own copies; only their allocation is asked for.
+    if (!mem::Available(writer.size() + 1)) {
       ReportMessage("書き込み者領域不足です");
       return 240;
     }
-    if (!NewString(&t, title)) {
+    if (!mem::Available(title.size() + 1)) {
       ReportMessage("アーティクルのタイトル領域不足です");
       return 240;
     }
+    std::string w = std::move(writer), t = std::move(title);
     tmpl = ACB();
     tmpl.offset = hdrPos;
     tmpl.logSize = sc.logSize;
