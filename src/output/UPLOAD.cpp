@@ -185,7 +185,15 @@ bool AppendHandle(const std::string& path, const std::string& handle, int* err) 
   off_t at = size - EndingBytes(e);
   std::string add = size == 0 ? handle + "\r\n" : "\r\n" + handle + "\r\n";
   // What is written is always longer than the line end it replaces, so nothing old stays behind.
-  if (pwrite(fd, add.data(), add.size(), at) != static_cast<ssize_t>(add.size())) return fail(errno);
+  errno = 0;
+  if (pwrite(fd, add.data(), add.size(), at) != static_cast<ssize_t>(add.size())) {
+    // A full disk or a size limit may have let part of it out: put back the line end it
+    // replaced and the old size, so the file is as the editor left it, not half a handle.
+    int e = errno ? errno : ENOSPC;
+    bool tailBack = tailLen == 0 || pwrite(fd, tail, tailLen, size - tailLen) == tailLen;
+    if (tailBack && ftruncate(fd, size) != 0) return fail(e);  // nothing more can be done
+    return fail(e);
+  }
   if (close(fd) != 0) {
     *err = errno;
     return false;

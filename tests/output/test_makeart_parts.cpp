@@ -1,7 +1,10 @@
 // The pieces of writing an upload file that need no screen: names, command lines, the handle.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -170,6 +173,28 @@ TEST(UploadHandle, ShiftJisHandleIsWrittenAsItIs) {
   int err = 0;
   ASSERT_TRUE(upload::AppendHandle(path, "太郎", &err));
   EXPECT_EQ(ReadFile(path), "body\r\n\x91\xbe\x98\x59\r\n");
+}
+
+// A disk that fills up (here a file-size limit) while the handle goes out: the file is put back
+// as the editor left it, not left ending in half a handle.
+TEST(UploadHandle, AFailingWriteLeavesTheFileAsTheEditorLeftIt) {
+  TempDir tmp;
+  std::string path = tmp / "up";
+  const std::string before = "title\r\nbody\r\n";
+  WriteFile(path, before);
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = before.size() + 4;  // room for part of "\r\nHANDLE\r\n" only
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  int err = 0;
+  bool ok = upload::AppendHandle(path, "HANDLE", &err);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(err, 0);
+  EXPECT_EQ(ReadFile(path), before);
 }
 
 TEST(UploadHandle, MissingFileIsAnError) {
