@@ -88,12 +88,25 @@ void ProgressPane::article(int number, unsigned flags) {
 }
 
 ArticleAppender::~ArticleAppender() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  ::close(fd_);
+  if (!made_.empty() && !written_) ::unlink(made_.c_str());
 }
 
 bool ArticleAppender::open(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  return fd_ >= 0;
+  made_.clear();
+  written_ = false;
+  for (int tries = 0; tries < 2; ++tries) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      made_ = path;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd_ >= 0 || errno != ENOENT) return fd_ >= 0;
+  }
+  return false;
 }
 
 bool ArticleAppender::append(const std::vector<std::string>& lines) {
@@ -118,6 +131,7 @@ bool ArticleAppender::append(const std::vector<std::string>& lines) {
     p += n;
     left -= static_cast<size_t>(n);
   }
+  written_ = true;
   return true;
 }
 

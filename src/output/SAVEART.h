@@ -71,4 +71,8 @@ class ArticleAppender {
 
  private:
   int fd_ = -1;
+  // A file this appender made and never got a whole article into is removed again when it is
+  // not closed properly, so a failed save or print leaves no empty file behind.
+  std::string made_;
+  bool written_ = false;
 };

@@ -1,5 +1,8 @@
 // P: the article shown is appended to the print list.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "output/PRTART.h"
 #include "platform/TEXT.h"
@@ -103,6 +106,34 @@ TEST(PrintArticle, FailuresSetNoFlagAndNameTheFile) {
   EXPECT_TRUE(Contains(seen, "short.log : ")) << seen;
   EXPECT_FALSE(Exists("revuva.lst"));
 
+  EXPECT_EQ(w.a->flags, ArticleRead);
+  EXPECT_FALSE(w.rc.flags & FlagPrintList);
+}
+
+// A full disk (here a file-size limit of 0): the error is shown, no empty list file stays, and
+// the article is not taken for printed.
+TEST(PrintArticle, AFailingWriteLeavesNoListFile) {
+  ScratchDir dir;
+  HeadlessScreen screen;
+  PrintWorld w;
+  std::string seen;
+  hl::onEmpty([&] {
+    seen = HeadlessScreen::all();
+    hl::pushKey(' ');
+  });
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit none = old;
+  none.rlim_cur = 0;
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &none);
+  hl::pushKey('Y');
+  w.print();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  hl::onEmpty(nullptr);
+  EXPECT_TRUE(Contains(seen, "./revuva.lst : " + text::ErrorText(EFBIG))) << seen;
+  EXPECT_FALSE(Exists("revuva.lst"));
   EXPECT_EQ(w.a->flags, ArticleRead);
   EXPECT_FALSE(w.rc.flags & FlagPrintList);
 }

@@ -202,6 +202,25 @@ TEST(SaveArticle, ErrorsAreShownWithTheFileConcerned) {
   hl::onEmpty(nullptr);
 }
 
+// A save that fails before any article went out leaves no empty save file behind, and one that
+// was there before is left as it was.
+TEST(SaveArticle, AFailureBeforeTheFirstArticleLeavesNoNewFile) {
+  ScratchDir dir;
+  HeadlessScreen screen;
+  SaveWorld w;
+  hl::onEmpty([] { hl::pushKey(' '); });
+  w.mailUnread->logFile = "gone.log";
+  AnswerYes();
+  SaveArticle(&w.rc);
+  EXPECT_FALSE(Exists("revuva.sav"));
+
+  WriteFile("revuva.sav", "earlier\r\n");
+  AnswerYes();
+  SaveArticle(&w.rc);
+  EXPECT_EQ(ReadFile("revuva.sav"), "earlier\r\n");
+  hl::onEmpty(nullptr);
+}
+
 TEST(SaveArticle, TheCallersMenuSelectionAndKeyAreKept) {
   ScratchDir dir;
   HeadlessScreen screen;
