@@ -43,7 +43,7 @@ TEST_F(MenuTest, PageDownTwiceInATenRowFrameOfThirtyLines) {
   EXPECT_EQ(md.cursorRow, 9);
   EXPECT_EQ(md.scrollOffset, 9);
   for (int row = 0; row < 10; ++row) {
-    char want[16];
+    char want[24];
     snprintf(want, sizeof want, "Line %02d", 9 + row);
     EXPECT_EQ(s.rows[5 - 1 + row].substr(29, 20), std::string(want) + std::string(13, ' ')) << row;
   }
