@@ -344,8 +344,36 @@ void WholeScreen::Restore() {
   RestoreWindow(&ws_);
 }
 
+namespace {
+
+// The whole file, or false when it cannot be read.
+bool ReadWhole(const std::string& path, std::string* bytes) {
+  bytes->clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[8192];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes->append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+}  // namespace
+
 void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen) {
   filestat::Status before, after;
+  // The bytes as they go to the editor: a file system whose clock is too coarse to see a quick
+  // save of the same size still shows the save in the bytes.
+  std::string beforeBytes;
+  bool haveBytes = ReadWhole(f.uploadPath, &beforeBytes);
   if (!filestat::Get(f.uploadPath, &before)) {
     int err = errno;
     screen->Restore();
@@ -360,7 +388,8 @@ void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen) {
     FileError(rc, f.uploadPath, err);
     return;
   }
-  if (before == after) {
+  std::string afterBytes;
+  if (before == after && (!haveBytes || (ReadWhole(f.uploadPath, &afterBytes) && afterBytes == beforeBytes))) {
     // Not saved: nothing of the member's is in it.
     int err = unlink(f.uploadPath.c_str()) == 0 ? 0 : errno;
     screen->Restore();

@@ -2,8 +2,8 @@
 # What the member sees, and what is left on disk, when writing fails: with a full disk (a
 # file-size limit of 0) R, P, S and X each show the file concerned and leave no file, P sets no
 # print mark and the end offers no print run; with every response name taken R says so and runs
-# no editor; a quick edit of the same size counts as saved; with the log gone R, S and P name the
-# log and make nothing. The reader stays usable and ends with the terminal intact.
+# no editor; a quick edit of the same size counts as saved, even with the same time stamp; with
+# the log gone R, S and P name the log and make nothing. The reader stays usable and ends with the terminal intact.
 . "$(dirname "$0")/lib.sh"
 REVUVA=$(realpath "$1")
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
@@ -103,6 +103,15 @@ e2e_wait_gone " レスポンスファイル "
 e2e_on_article 122
 [ "$(res_files)" = "0122_1.#05" ] || e2e_fail "the same-size edit was not kept: $(res_files)"
 grep -q '^x*$' res/0122_1.#05 || e2e_fail "the kept file is not what the editor wrote"
+rm -f res/*
+# The same, with the very time stamp put back (a clock too coarse to see it): still a save.
+printf 'FAKE_EDITOR_MODE=samestamp\n' >"$CONTROL"
+e2e_keys_apart r
+e2e_wait " レスポンスファイル "
+e2e_keys_apart y
+e2e_wait_gone " レスポンスファイル "
+e2e_on_article 122
+[ "$(res_files)" = "0122_1.#05" ] || e2e_fail "the same-stamp edit was not kept: $(res_files)"
 rm -f res/*
 printf 'FAKE_EDITOR_MODE=append\n' >"$CONTROL"
 

@@ -69,6 +69,17 @@ TEST(MakeNewArticle, QuickSaveOfTheSameSizeCountsAsSaved) {
   EXPECT_EQ(ReadFile(t.Res("0123_1.#05")), std::string(Quoted123.size(), 'x'));
 }
 
+// Same size and the very same time stamp (a clock too coarse to tell): the bytes tell.
+TEST(MakeNewArticle, SaveThatTheClockCannotSeeCountsAsSaved) {
+  Flow t;
+  t.env.set("FAKE_EDITOR_MODE", "samestamp");
+  t.OnArticle(&t.boards.a123, 'R');
+  t.Key('Y');
+  MakeNewArticle(&t.rc);
+  ASSERT_EQ(t.ResFiles().size(), 1u);
+  EXPECT_EQ(ReadFile(t.Res("0123_1.#05")), std::string(Quoted123.size(), 'x'));
+}
+
 TEST(MakeNewArticle, EscAsksAgainAndDeleteRemoves) {
   {
     Flow t;
