@@ -3,7 +3,8 @@
 # file-size limit of 0) R, P, S and X each show the file concerned and leave no file, P sets no
 # print mark and the end offers no print run; with every response name taken R says so and runs
 # no editor; a quick edit of the same size counts as saved, even with the same time stamp; with
-# the log gone R, S and P name the log and make nothing. The reader stays usable and ends with the terminal intact.
+# the log gone R, S and P name the log and make nothing. The reader stays usable and ends with
+# the terminal intact.
 . "$(dirname "$0")/lib.sh"
 REVUVA=$(realpath "$1")
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
