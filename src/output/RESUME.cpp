@@ -208,8 +208,17 @@ struct BoardIndex {
 
 int CheckResume(ReaderContext* rc) {
   const char* name = ResumeFileName();
-  if (chmod(name, 0644) != 0) {
-    if (errno != ENOENT) ComplainFile(errno);
+  // Opened first, never through a link and never waiting on a pipe, so the mode change is made on
+  // this very file and not on whatever a link of that name points at.
+  int fd = open(name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0 && errno == ENOENT) return 0;
+  int openErr = fd < 0 ? errno : 0;
+  struct stat st {};
+  if (fd >= 0 && fstat(fd, &st) != 0) openErr = errno;
+  else if (fd >= 0 && !S_ISREG(st.st_mode)) openErr = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (openErr == 0 && fchmod(fd, 0644) != 0) {
+    ComplainFile(errno);
+    close(fd);
     return 0;
   }
   Say("\nレジューム情報の復旧を開始します\n\n");
@@ -217,24 +226,27 @@ int CheckResume(ReaderContext* rc) {
     rc->flags &= ~FlagNoNextBoard;
     Say("オプション［-ns］を無効にします\n");
   }
-
-  FILE* f = fopen(name, "rb");
-  if (!f) {
-    ComplainFile(errno);
+  if (openErr != 0) {
+    if (fd >= 0) close(fd);
+    ComplainFile(openErr);
     return -1;
   }
   // Whole lines, however long: the file is read at once and split as DOS text.
   std::string bytes;
   char buf[65536];
-  size_t got;
-  while ((got = fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, got);
-  if (ferror(f)) {
-    int err = errno ? errno : EIO;
-    fclose(f);
-    ComplainFile(err);
-    return -1;
+  for (;;) {
+    ssize_t got = read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      int err = errno;
+      close(fd);
+      ComplainFile(err);
+      return -1;
+    }
+    if (got == 0) break;
+    bytes.append(buf, static_cast<size_t>(got));
   }
-  if (fclose(f) != 0) {
+  if (close(fd) != 0) {
     ComplainFile(errno);
     return -3;
   }

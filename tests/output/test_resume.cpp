@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -418,6 +420,33 @@ TEST(CheckResume, AFileThatCannotBeOpenedEndsTheProgram) {
   ReadResult r = Read(&w.rc);
   EXPECT_EQ(r.code, -1);
   EXPECT_EQ(r.err, std::string(ResumeFileName()) + " : " + strerror(EISDIR) + "\n");
+}
+
+// A link or a pipe of that name is not followed or waited on: the file it points at keeps its
+// mode, the link stays, and the start ends with the reason.
+TEST(CheckResume, ALinkOrAPipeOfThatNameIsNotFollowed) {
+  {
+    ScratchDir dir;
+    ResumeWorld w;
+    WriteFile("secret", "private\r\n");
+    ASSERT_EQ(chmod("secret", 0400), 0);
+    ASSERT_EQ(symlink("secret", ResumeFileName()), 0);
+    ReadResult r = Read(&w.rc);
+    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(r.err, std::string(ResumeFileName()) + " : " + strerror(ELOOP) + "\n");
+    struct stat st;
+    ASSERT_EQ(stat("secret", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0400u);
+    EXPECT_EQ(lstat(ResumeFileName(), &st), 0);
+  }
+  {
+    ScratchDir dir;
+    ResumeWorld w;
+    ASSERT_EQ(mkfifo(ResumeFileName(), 0600), 0);
+    ReadResult r = Read(&w.rc);  // would hang if the pipe were opened to wait for a writer
+    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(r.err, std::string(ResumeFileName()) + " : " + strerror(EINVAL) + "\n");
+  }
 }
 
 TEST(CheckResume, LongBoardNamesAreReadWhole) {
