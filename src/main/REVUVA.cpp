@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
   int code = Init(&rc, argc, argv, &ext);
   if (code != 0 || ext.help) {
     if (ext.list || ext.help) {
-      con::endTerminal();
+      FreeBoards(&rc);
+      FreeAttentionList(rc.attentionList);
+      rc.attentionList = nullptr;
       return code;
     }
     Term(&rc);
@@ -55,9 +57,12 @@ int main(int argc, char** argv) {
   SortAndChain(&rc);
 
   if (ext.list) {
-    int rc_list = PrintListing(&rc, stdout);
-    if (fflush(stdout) != 0) rc_list = 1;
-    return rc_list == 0 ? 0 : 1;
+    int listed = PrintListing(&rc, stdout);
+    if (fflush(stdout) != 0) listed = 1;
+    FreeBoards(&rc);
+    FreeAttentionList(rc.attentionList);
+    rc.attentionList = nullptr;
+    return listed == 0 ? 0 : 1;
   }
 
   if (CheckResume(&rc) != 0) {

@@ -1,6 +1,7 @@
 #include "main/TERM.h"
 
 #include "log/ONEFILE.h"
+#include "main/INIT.h"
 #include "main/REVUVA.h"
 #include "platform/TEXT.h"
 #include "screen/CONSOLE.h"
@@ -9,12 +10,7 @@
 int Term(ReaderContext* rc) {
   con::_setcursortype(2);
   FreeBoards(rc);
-  AttentionNode* n = rc->attentionList;
-  while (n) {
-    AttentionNode* next = n->next;
-    delete n;
-    n = next;
-  }
+  FreeAttentionList(rc->attentionList);
   rc->attentionList = nullptr;
 
   if (rc->startScreenSaved) {
