@@ -211,11 +211,16 @@ int CheckResume(ReaderContext* rc) {
   // Opened first, never through a link and never waiting on a pipe, so the mode change is made on
   // this very file and not on whatever a link of that name points at.
   int fd = open(name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0 && errno == ENOENT) return 0;
-  int openErr = fd < 0 ? errno : 0;
+  if (fd < 0) {
+    // Opening is where the mode would have been changed: a file that cannot be reached (a link
+    // of that name, no permission) is reported and the reader starts without it.
+    if (errno != ENOENT) ComplainFile(errno);
+    return 0;
+  }
+  int openErr = 0;
   struct stat st {};
-  if (fd >= 0 && fstat(fd, &st) != 0) openErr = errno;
-  else if (fd >= 0 && !S_ISREG(st.st_mode)) openErr = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (fstat(fd, &st) != 0) openErr = errno;
+  else if (!S_ISREG(st.st_mode)) openErr = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
   if (openErr == 0 && fchmod(fd, 0644) != 0) {
     ComplainFile(errno);
     close(fd);
@@ -227,7 +232,7 @@ int CheckResume(ReaderContext* rc) {
     Say("オプション［-ns］を無効にします\n");
   }
   if (openErr != 0) {
-    if (fd >= 0) close(fd);
+    close(fd);
     ComplainFile(openErr);
     return -1;
   }

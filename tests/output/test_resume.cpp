@@ -422,8 +422,9 @@ TEST(CheckResume, AFileThatCannotBeOpenedEndsTheProgram) {
   EXPECT_EQ(r.err, std::string(ResumeFileName()) + " : " + strerror(EISDIR) + "\n");
 }
 
-// A link or a pipe of that name is not followed or waited on: the file it points at keeps its
-// mode, the link stays, and the start ends with the reason.
+// A link or a pipe of that name is not followed or waited on: the file a link points at keeps
+// its mode and the link stays (the reader starts without it, as with a file whose mode cannot be
+// changed); a pipe cannot be read and ends the start.
 TEST(CheckResume, ALinkOrAPipeOfThatNameIsNotFollowed) {
   {
     ScratchDir dir;
@@ -432,8 +433,9 @@ TEST(CheckResume, ALinkOrAPipeOfThatNameIsNotFollowed) {
     ASSERT_EQ(chmod("secret", 0400), 0);
     ASSERT_EQ(symlink("secret", ResumeFileName()), 0);
     ReadResult r = Read(&w.rc);
-    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, std::string(ResumeFileName()) + " : " + strerror(ELOOP) + "\n");
+    EXPECT_FALSE(w.rc.flags & FlagResume);
     struct stat st;
     ASSERT_EQ(stat("secret", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0400u);
