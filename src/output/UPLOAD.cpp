@@ -190,8 +190,9 @@ bool AppendHandle(const std::string& path, const std::string& handle, int* err) 
     // A full disk or a size limit may have let part of it out: put back the line end it
     // replaced and the old size, so the file is as the editor left it, not half a handle.
     int e = errno ? errno : ENOSPC;
-    bool tailBack = tailLen == 0 || pwrite(fd, tail, tailLen, size - tailLen) == tailLen;
-    if (tailBack && ftruncate(fd, size) != 0) return fail(e);  // nothing more can be done
+    if (tailLen == 0 || pwrite(fd, tail, tailLen, size - tailLen) == tailLen) {
+      if (ftruncate(fd, size) != 0) { /* the write's error is the one to tell */ }
+    }
     return fail(e);
   }
   if (close(fd) != 0) {
