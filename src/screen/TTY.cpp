@@ -373,6 +373,19 @@ void GiveBack() {
   tcsetattr(g_in, TCSANOW, &g_saved);
 }
 
+// An interactive shell run from the reader makes itself the terminal's foreground group; when it
+// dies without handing the terminal back, every read would fail with EIO and the reader would end
+// as if hung up. Take the foreground back (SIGTTOU held, as a background group must).
+void TakeForegroundBack(pid_t foreground) {
+  if (foreground < 0 || tcgetpgrp(g_in) == foreground) return;
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  tcsetpgrp(g_in, foreground);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 void OnTerminate(int sig) {
   GiveBack();
   _exit(128 + sig);
@@ -582,7 +595,9 @@ class Terminal final : public detail::Backend {
 
   int run(const std::string& cmdline) override {
     suspend();
+    pid_t foreground = tcgetpgrp(g_in);
     int status = detail::RunShell(cmdline);
+    TakeForegroundBack(foreground);
     resume();
     return status;
   }
