@@ -1,6 +1,7 @@
 // Saved screen rectangles, the frame every box shares, and the error and information panes.
 #include "screen/WINDOW.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -81,8 +82,13 @@ void Pane(ReaderContext* rc, const char* message, int attr) {
   bool scroll = con::wscroll();
   con::setwscroll(false);
   con::textattr(attr);
-  con::gotoxy(40 - len / 2, 11);
-  con::cputs(("  " + msg + "  ").c_str());
+  // A message near the 56-byte limit would put its right padding over the frame: the padding
+  // stops at the frame's inner edge (column 69).
+  const int x = 40 - len / 2;
+  std::string padded = "  " + msg + "  ";
+  if (x + static_cast<int>(padded.size()) - 1 > 69) padded.resize(static_cast<size_t>(std::max(0, 69 - x + 1)));
+  con::gotoxy(x, 11);
+  con::cputs(padded.c_str());
   static const char prompt[] = "何かキーを押して下さい";
   con::textattr(3);
   con::gotoxy(40 - static_cast<int>(strlen(prompt)) / 2, 12);

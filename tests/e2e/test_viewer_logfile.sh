@@ -32,7 +32,8 @@ Subj: 二つ目の話題
 LOG
 truncate -s -2 cut.log
 printf '\n\r\n' >>cut.log
-cp cut.log shrink.log
+SHRINK=shrinking-log-with-a-rather-long-file-name.log  # the pane's text is cut at 56 bytes
+cp cut.log $SHRINK
 
 # --- the last line of the log keeps its last two characters ---
 e2e_start 80 25 "$REVUVA" cut.log
@@ -51,14 +52,16 @@ e2e_stop
 
 # --- the log shrinks under the reader: error pane, then the tree again ---
 E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
-e2e_start 80 25 "$REVUVA" shrink.log
+e2e_start 80 25 "$REVUVA" $SHRINK
 e2e_wait "(0002) #21 木構造"
 e2e_keys Enter
 e2e_wait "二つ目の話題"
-truncate -s 300 shrink.log
+truncate -s 300 $SHRINK
 e2e_keys_apart Down Enter
-e2e_wait "shrink.log : "
 e2e_wait "何かキーを押して下さい"
+row=$(e2e_row 11)
+[[ "$row" == "          │  $SHRINK : Input/o"* ]] || e2e_fail "pane text: $row"
+[ "${row:10:1}${row:69:1}" = "││" ] || e2e_fail "pane frame broken: $row"
 e2e_keys Space
 e2e_wait_gone "何かキーを押して下さい"
 e2e_wait "［#21 木構造］"

@@ -134,8 +134,16 @@ TEST_F(WindowTest, ALongMessageIsCutAtACharacterBoundary) {
   ErrorPane(&rc, msg.c_str());
   const std::string cut = msg.substr(0, 55);  // 56 would split a character
   const int x = 40 - 55 / 2;
-  EXPECT_EQ(during.rows[11 - 1].substr(x - 1, 59), "  " + cut + "  ");
-  EXPECT_EQ(during.rows[11 - 1][70], ' ');  // column 71 holds the last padding blank
+  EXPECT_EQ(during.rows[11 - 1].substr(x - 1, 57), "  " + cut);
+  EXPECT_EQ(during.rows[11 - 1].substr(69, 1), "\x05");  // the frame's right edge stays whole
+}
+
+TEST_F(WindowTest, AMessageOfFiftySixBytesKeepsTheFrameWhole) {
+  const std::string msg(56, 'm');
+  Shot during;
+  SnapThen(&during, {'x'});
+  ErrorPane(&rc, msg.c_str());
+  EXPECT_EQ(during.rows[11 - 1].substr(10, 60), "\x05  " + msg + "\x05");
 }
 
 }  // namespace
