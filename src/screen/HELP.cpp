@@ -2,6 +2,7 @@
 #include "screen/HELP.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <new>
@@ -53,10 +54,12 @@ struct Nesting {
 };
 
 // The shell could not be run at all, as opposed to ending with the status of the user's last
-// command (an interactive shell passes that on through `exit`).
-bool ShellDidNotStart(int status) {
+// command (an interactive shell passes that on through `exit`, 127 after a command not found):
+// 126 and 127 mean "not started" only when the shell named by a path is no program we may run.
+bool ShellDidNotStart(int status, const std::string& shell) {
   if (status == -1) return true;
-  return WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127);
+  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 126 && WEXITSTATUS(status) != 127)) return false;
+  return shell.find('/') == std::string::npos || access(shell.c_str(), X_OK) != 0;
 }
 
 }  // namespace
@@ -144,7 +147,7 @@ int DosShell(ReaderContext* rc) {
 
   const std::string shell = command::UserShell();
   int status = con::runCommand(command::Quote(shell));
-  if (ShellDidNotStart(status)) {
+  if (ShellDidNotStart(status, shell)) {
     std::string msg = text::ForDisplay(shell) + " の起動が出来ません";
     ErrorPane(rc, msg.c_str());
   }

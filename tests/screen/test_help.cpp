@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -215,6 +217,20 @@ TEST_F(HelpTest, ShellRunsTheUsersShellAndPutsTheScreenBack) {
 TEST_F(HelpTest, AShellEndingWithTheStatusOfTheLastCommandIsNoFailure) {
   setenv("SHELL", "/bin/false", 1);
   EXPECT_EQ(DosShell(&rc), 0);  // no pane waits for a key
+}
+
+TEST_F(HelpTest, AShellLeftAfterACommandNotFoundIsNoFailure) {
+  // `exit` after a mistyped command passes 127 on: the shell did run.
+  char path[] = "/tmp/revuva-shell-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const char script[] = "#!/bin/sh\nexit 127\n";
+  ASSERT_EQ(write(fd, script, sizeof script - 1), static_cast<ssize_t>(sizeof script - 1));
+  close(fd);
+  chmod(path, 0700);
+  setenv("SHELL", path, 1);
+  EXPECT_EQ(DosShell(&rc), 0);  // no pane waits for a key
+  unlink(path);
 }
 
 TEST_F(HelpTest, AShellThatCannotStartIsReportedByItsName) {
