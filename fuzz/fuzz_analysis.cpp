@@ -21,16 +21,7 @@ __AFL_FUZZ_INIT();
 #endif
 
 static void FreeAll(ReaderContext* rc) {
-  for (BCB* b = rc->firstBoard; b;) {
-    for (ACB* a = b->firstArticle; a;) {
-      ACB* n = a->next;
-      delete a;
-      a = n;
-    }
-    BCB* nb = b->next;
-    delete b;
-    b = nb;
-  }
+  FreeBoards(rc);
   for (AttentionNode* n = rc->attentionList; n;) {
     AttentionNode* nn = n->next;
     delete n;

@@ -1,11 +1,12 @@
 #include "log/ONEFILE.h"
+#include "log/ACBPOOL.h"
 #include "main/REVUVA.h"
 
 void FreeBoards(ReaderContext* rc) {
   for (BCB* b = rc->firstBoard; b;) {
     for (ACB* a = b->firstArticle; a;) {
       ACB* next = a->next;
-      delete a;
+      acbpool::Release(a);
       a = next;
     }
     BCB* next = b->next;

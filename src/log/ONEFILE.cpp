@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "log/ACBPOOL.h"
 #include "log/LINEREAD.h"
 #include "log/PROGRESS.h"
 #include "main/REVUVA.h"
@@ -642,11 +643,7 @@ int AppendACB(ACB** head, ACB** tail, const ACB& tmpl) {
 static int AppendMoved(ACB** head, ACB** tail, ACB&& tmpl) {
   ACB* a = nullptr;
   if (mem::Available(sizeof(ACB))) {
-    try {
-      a = new ACB(std::move(tmpl));
-    } catch (const std::bad_alloc&) {
-      a = nullptr;
-    }
+    a = acbpool::Make(std::move(tmpl));
   }
   if (!a) {
     ReportMessage("ＡＣＢ領域不足です");
@@ -691,7 +688,7 @@ void RemoveACB(ACB** head, ACB** tail, ACB* a) {
     a->prev->next = a->next;
     a->next->prev = a->prev;
   }
-  delete a;
+  acbpool::Release(a);
 }
 
 int OneFile(ReaderContext* rc, const char* name) {

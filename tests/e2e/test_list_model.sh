@@ -8,7 +8,6 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 GENLOG=$(dirname "$REVUVA")/genlog
 MODEL=$ROOT/tests/log/listing_model.py
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 unset ATTENTION_STRING
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v python3 >/dev/null || { echo "python3 missing: skipped"; exit 0; }

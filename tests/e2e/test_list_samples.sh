@@ -5,9 +5,6 @@ REVUVA=$1
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset ATTENTION_STRING
-# The listing ends the process with the records still held (the process end releases them); a
-# sanitizer build must not count that as a leak.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 fail() { echo "FAIL: $*" >&2; exit 1; }
 TMP=$(mktemp -d /tmp/revuva-list.XXXXXX)
 trap 'rm -rf "$TMP"' EXIT

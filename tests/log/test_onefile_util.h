@@ -37,16 +37,7 @@ struct LogRun {
     SetAnalysisProgress(false);
   }
   ~LogRun() {
-    for (BCB* b = rc.firstBoard; b;) {
-      for (ACB* a = b->firstArticle; a;) {
-        ACB* n = a->next;
-        delete a;
-        a = n;
-      }
-      BCB* nb = b->next;
-      delete b;
-      b = nb;
-    }
+    FreeBoards(&rc);
     for (AttentionNode* n = rc.attentionList; n;) {
       AttentionNode* nn = n->next;
       delete n;
