@@ -1,7 +1,5 @@
 #include "log/ACBPOOL.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -15,9 +13,7 @@ namespace {
 
 // Blocks are aligned to their size, so a record finds its block by masking its address. A block
 // is given back when its last record is released.
-// Two megabytes: where the system allows it, a block is one huge page (one page fault, one TLB
-// entry for thousands of records).
-constexpr size_t kBlock = 2 * 1024 * 1024;
+constexpr size_t kBlock = 64 * 1024;
 
 struct Block {
   size_t live = 0;  // records made and not yet released
@@ -39,7 +35,6 @@ Block* NewBlock() {
   if (!mem::Available(kBlock)) return nullptr;
   void* p = std::aligned_alloc(kBlock, kBlock);
   if (!p) return nullptr;
-  madvise(p, kBlock, MADV_HUGEPAGE);
   try {
     if (!g_blocks) g_blocks = new std::unordered_set<uintptr_t>();
     g_blocks->insert(reinterpret_cast<uintptr_t>(p));
