@@ -147,10 +147,25 @@ class Sink {
     char b[24];
     char* q = b + sizeof b;
     unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    do {
-      *--q = static_cast<char>('0' + u % 10);
-      u /= 10;
-    } while (u);
+    // Two digits a step: six numbers a record.
+    static const char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    while (u >= 100) {
+      unsigned r = static_cast<unsigned>(u % 100);
+      u /= 100;
+      q -= 2;
+      q[0] = pairs[2 * r];
+      q[1] = pairs[2 * r + 1];
+    }
+    if (u >= 10) {
+      q -= 2;
+      q[0] = pairs[2 * u];
+      q[1] = pairs[2 * u + 1];
+    } else {
+      *--q = static_cast<char>('0' + u);
+    }
     if (v < 0) *--q = '-';
     put(q, static_cast<size_t>(b + sizeof b - q));
   }

@@ -155,10 +155,8 @@ uint32_t LengthBetween(int64_t from, int64_t to) {
 // Text of the line from `col` to its end, without the line end.
 std::string Rest(const Line& l, size_t col) { return col < l.n ? std::string(l.s + col, l.n - col) : std::string(); }
 
-// "#%02d %s": the name of a numbered board, made for every header (so without printf). Board
-// numbers are read as digits, never negative.
-std::string BoardName(int32_t no, const char* title, size_t n) {
-  char num[16];
+// The digits of "%02d" for a board number (read as digits, never negative), at the end of `num`.
+size_t BoardDigits(int32_t no, char (&num)[16]) {
   char* p = num + sizeof num;
   uint32_t u = no < 0 ? 0u : static_cast<uint32_t>(no);
   int digits = 0;
@@ -167,13 +165,29 @@ std::string BoardName(int32_t no, const char* title, size_t n) {
     u /= 10;
     ++digits;
   } while (u || digits < 2);
+  return static_cast<size_t>(num + sizeof num - p);
+}
+
+// "#%02d %s": the name of a numbered board (without printf).
+std::string BoardName(int32_t no, const char* title, size_t n) {
+  char num[16];
+  size_t d = BoardDigits(no, num);
   std::string name;
-  name.reserve(static_cast<size_t>(num + sizeof num - p) + 2 + n);
+  name.reserve(d + 2 + n);
   name += '#';
-  name.append(p, static_cast<size_t>(num + sizeof num - p));
+  name.append(num + sizeof num - d, d);
   name += ' ';
   name.append(title, n);
   return name;
+}
+
+// Whether `name` is the one BoardName would make: headers of one board follow each other, so
+// the name of the board found last is compared in place instead of being made for every header.
+bool IsBoardName(const std::string& name, int32_t no, const char* title, size_t n) {
+  char num[16];
+  size_t d = BoardDigits(no, num);
+  return name.size() == d + 2 + n && name[0] == '#' && memcmp(name.data() + 1, num + sizeof num - d, d) == 0 &&
+         name[d + 1] == ' ' && memcmp(name.data() + d + 2, title, n) == 0;
 }
 
 // The first blank at or after `col`, or npos.
@@ -347,7 +361,10 @@ int ParseBoardSection(Scan& sc) {
       continue;
     size_t tb = BlankFrom(l, 32);
     if (tb == std::string::npos) continue;
-    std::string boardName = BoardName(boardNo, l.s + tb + 1, l.n - tb - 1);
+    // The board found last is asked first; a name is made only for another board.
+    const bool sameBoard = sc.lastBoard && IsBoardName(sc.lastBoard->name, boardNo, l.s + tb + 1, l.n - tb - 1);
+    std::string boardName;
+    if (!sameBoard) boardName = BoardName(boardNo, l.s + tb + 1, l.n - tb - 1);
 
     if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
     note(l, &hdrAttn);
@@ -373,14 +390,13 @@ int ParseBoardSection(Scan& sc) {
       return 0;
     }
 
-    // Headers of one board follow each other: the board found last is asked first.
-    BCB* board = (sc.lastBoard && sc.lastBoard->name == boardName) ? sc.lastBoard : CheckBoardName(boardName, sc.rc);
+    BCB* board = sameBoard ? sc.lastBoard : CheckBoardName(boardName, sc.rc);
     if (!board) continue;
     sc.lastBoard = board;
     if (sc.flags & FlagVerbose && board != pendingBoard) {
       progress::Put("\x1b[36;1m");
       progress::Put("===== ");
-      progress::PutShown(boardName);
+      progress::PutShown(board->name);
       progress::Put(" =====\n");
       progress::Put("\x1b[37;1m");
     }
