@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -266,13 +265,7 @@ void RunCommand(ReaderContext* rc, const std::string& program, const std::string
   int err = errno;
   con::_setcursortype(0);
   if (status == 0) return;
-  std::string why;
-  if (status == -1) why = text::ErrorText(err ? err : ENOEXEC);
-  else if (WIFEXITED(status) && WEXITSTATUS(status) == 127) why = text::ErrorText(ENOENT);
-  else if (WIFEXITED(status) && WEXITSTATUS(status) == 126) why = text::ErrorText(EACCES);
-  else if (WIFEXITED(status)) why = text::Format("終了コード %d", WEXITSTATUS(status));
-  else if (WIFSIGNALED(status)) why = text::Format("シグナル %d で終了", WTERMSIG(status));
-  else why = text::Format("終了状態 %d", status);
+  std::string why = command::FailureText(status, err);
   ErrorPane(rc, text::Format("%s : %s", text::ForDisplay(command::InterpreterName()).c_str(), why.c_str()).c_str());
 }
 

@@ -1,8 +1,12 @@
 #include "platform/COMMAND.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
+
+#include "platform/TEXT.h"
 
 namespace command {
 
@@ -24,6 +28,18 @@ std::string InterpreterName() {
 std::string UserShell() {
   const char* sh = getenv("SHELL");
   return (sh && *sh) ? sh : "/bin/sh";
+}
+
+std::string FailureText(int status, int err) {
+  if (status == -1) return text::ErrorText(err ? err : ENOEXEC);
+  if (WIFEXITED(status)) {
+    int code = WEXITSTATUS(status);
+    if (code == 127) return text::ErrorText(ENOENT);  // the shell found no such command
+    if (code == 126) return text::ErrorText(EACCES);
+    return text::Format("終了コード %d", code);
+  }
+  if (WIFSIGNALED(status)) return text::Format("シグナル %d で終了", WTERMSIG(status));
+  return text::Format("終了状態 %d", status);
 }
 
 }  // namespace command

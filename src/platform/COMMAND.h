@@ -14,6 +14,11 @@ std::string InterpreterName();
 // The user's interactive shell: $SHELL, else /bin/sh.
 std::string UserShell();
 
+// What an error pane says of a command that did not succeed, in Shift-JIS: the system's text when
+// it could not run (status -1, or the shell's 127 and 126), else how it ended: an exit status
+// carries no system error number.
+std::string FailureText(int status, int err);
+
 }  // namespace command
 
 namespace filestat {

@@ -2,7 +2,6 @@
 // (print, edit, or end keeping or deleting the list); then " 終了しますか？ ".
 #include "reader/QUITREAD.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include "main/REVUVA.h"
 #include "output/PRTART.h"
+#include "output/UPLOAD.h"
 #include "platform/COMMAND.h"
 #include "platform/TEXT.h"
 #include "reader/SELBNO.h"
@@ -84,34 +84,10 @@ int RunPrintMenu(ReaderContext* rc) {
   return chosen;
 }
 
-// What the error pane says after a command failed: the system's text where the interpreter could
-// not run, else how the command ended (an exit status alone carries no system error number).
-std::string FailureText(int status, int err) {
-  if (status == -1) return text::ErrorText(err);
-  if (WIFEXITED(status)) {
-    int code = WEXITSTATUS(status);
-    if (code == 127) return text::ErrorText(ENOENT);
-    if (code == 126) return text::ErrorText(EACCES);
-    return text::Format("終了コード %d", code);
-  }
-  if (WIFSIGNALED(status)) return text::Format("シグナル %d", WTERMSIG(status));
-  return text::ErrorText(err);
-}
-
-// The print command or the editor on the list file; the file name is quoted so that a response
-// directory with blanks or shell characters stays one argument and never runs anything.
+// The print list handed to the print command or the editor, as one word that is never taken for
+// an option; with no program set nothing is run.
 void RunOnPrintList(ReaderContext* rc, const std::string& program) {
-  std::string cmdline = program + " " + command::Quote(PrintListPath(rc));
-  con::_setcursortype(3);
-  errno = 0;
-  int status = con::runCommand(cmdline);
-  int err = errno;
-  if (status != 0) {
-    std::string message = text::ForDisplay(command::InterpreterName()) + " : " +
-                          FailureText(status, err);
-    ErrorPane(rc, message.c_str());
-  }
-  con::_setcursortype(0);
+  upload::RunCommand(rc, program, program + " " + upload::FileWord(PrintListPath(rc)));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // shutter after the idle time and serves the boss key, so no screen ever sees Home.
 #include "screen/KEYTIME.h"
 
-#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "main/REVUVA.h"
+#include "platform/COMMAND.h"
 #include "platform/TEXT.h"
 #include "screen/CONSOLE.h"
 #include "screen/GETK.h"
@@ -19,21 +19,8 @@
 
 namespace {
 
-// The system's text for a command that did not succeed, as the pane "%s : %s" shows it.
-std::string CommandFailureText(int status, int err) {
-  if (status == -1) return text::ErrorText(err);
-  if (WIFEXITED(status)) {
-    int code = WEXITSTATUS(status);
-    if (code == 127) return text::ErrorText(ENOENT);  // the shell found no such command
-    if (code == 126) return text::ErrorText(EACCES);
-    return text::Format("exit status %d", code);
-  }
-  if (WIFSIGNALED(status)) return text::Format("signal %d", WTERMSIG(status));
-  return text::Format("status %d", status);
-}
-
 void ReportCommandFailure(ReaderContext* rc, const std::string& cmdline, int status, int err) {
-  std::string msg = text::ForDisplay(cmdline) + " : " + CommandFailureText(status, err);
+  std::string msg = text::ForDisplay(cmdline) + " : " + command::FailureText(status, err);
   ErrorPane(rc, msg.c_str());
 }
 

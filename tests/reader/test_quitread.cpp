@@ -173,6 +173,29 @@ TEST_F(QuitRead, FailingCommandNamesTheInterpreter) {
   EXPECT_TRUE(paneShown);
 }
 
+TEST_F(QuitRead, WithoutAPrintCommandNothingIsRun) {
+  rc.printCommand = " ";
+  bool paneShown = false;
+  Keys({{KeyEnter}, {' '}, {KeyDown, KeyDown, KeyEnter}, {'Y'}},
+       [&](size_t i) { if (i == 1) paneShown = ScreenHas("/bin/sh : コマンドが指定されていません"); });
+  EXPECT_EQ(QuitReading(&rc), 1);
+  EXPECT_TRUE(paneShown);
+  EXPECT_TRUE(hl::commands().empty());
+}
+
+TEST_F(QuitRead, AListPathBeginningWithADashIsNeverAnOption) {
+  char* here = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  rc.responsePath = "-res/";
+  ASSERT_EQ(mkdir("-res", 0755), 0);
+  std::ofstream("-res/revuva.lst") << "article\r\n";
+  Keys({{KeyEnter}, {KeyDown, KeyDown, KeyEnter}, {'Y'}});
+  EXPECT_EQ(QuitReading(&rc), 1);
+  EXPECT_EQ(Recorded(), "print:./-res/revuva.lst\n");
+  ASSERT_EQ(chdir(here), 0);
+  free(here);
+}
+
 TEST_F(QuitRead, FailingCommandNamesComspecWhenSet) {
   setenv("COMSPEC", "/usr/bin/mysh", 1);
   rc.printCommand = "exit 3; :";

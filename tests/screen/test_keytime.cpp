@@ -138,7 +138,7 @@ TEST_F(KeyTimeTest, ShutterPutsTheScreenBackAndAFailingCommandShowsItsPane) {
     hl::pushKey(' ');  // closes the error pane
   });
   ShutterScreen(&rc);
-  EXPECT_NE(pane.find("exit 3 : exit status 3"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("exit 3 : 終了コード 3"), std::string::npos) << pane;
   EXPECT_EQ(Masked(shot()), Masked(before));
   con::TextInfo ti;
   con::gettextinfo(&ti);
