@@ -1,5 +1,7 @@
 #include "log/ACBPOOL.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -12,8 +14,13 @@ namespace acbpool {
 namespace {
 
 // Blocks are aligned to their size, so a record finds its block by masking its address. A block
-// is given back when its last record is released.
-constexpr size_t kBlock = 64 * 1024;
+// is given back when its last record is released. Its pages are made present at once (one call
+// instead of a page fault for every 4 KB).
+constexpr size_t kBlock = 1024 * 1024;
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 struct Block {
   size_t live = 0;  // records made and not yet released
@@ -33,13 +40,20 @@ ACB* Slot(Block* b, size_t i) {
 
 Block* NewBlock() {
   if (!mem::Available(kBlock)) return nullptr;
-  void* p = std::aligned_alloc(kBlock, kBlock);
-  if (!p) return nullptr;
+  // Twice the size mapped, the aligned block kept.
+  void* m = mmap(nullptr, 2 * kBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) return nullptr;
+  uintptr_t raw = reinterpret_cast<uintptr_t>(m);
+  uintptr_t aligned = (raw + kBlock - 1) & ~static_cast<uintptr_t>(kBlock - 1);
+  if (aligned > raw) munmap(m, aligned - raw);
+  if (raw + 2 * kBlock > aligned + kBlock) munmap(reinterpret_cast<void*>(aligned + kBlock), raw + 2 * kBlock - aligned - kBlock);
+  void* p = reinterpret_cast<void*>(aligned);
+  madvise(p, kBlock, MADV_POPULATE_WRITE);  // a kernel without it faults the pages in as usual
   try {
     if (!g_blocks) g_blocks = new std::unordered_set<uintptr_t>();
     g_blocks->insert(reinterpret_cast<uintptr_t>(p));
   } catch (const std::bad_alloc&) {
-    std::free(p);
+    munmap(p, kBlock);
     return nullptr;
   }
   return new (p) Block();
@@ -52,7 +66,7 @@ void DropBlock(Block* b) {
     g_blocks = nullptr;
   }
   b->~Block();
-  std::free(b);
+  munmap(b, kBlock);
 }
 
 }  // namespace
