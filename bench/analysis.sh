@@ -1,7 +1,8 @@
 #!/bin/bash
 # The full analysis of about 100 MB of logs (revuva --list to /dev/null) against grep -c over the
-# same files in the same run, as a ratio, with the peak memory of the analysis.
-#   bench/analysis.sh [BUILD_DIR] [MEGABYTES]
+# same files in the same run, as ratios of the best wall-clock and CPU times, with the peak memory
+# of the analysis.
+#   [ROUNDS=9] bench/analysis.sh [BUILD_DIR] [MEGABYTES]
 # BUILD_DIR holds revuva and genlog (default: build-bench, configured and built when missing).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,36 +22,43 @@ done
 cat "${FILES[@]}" >/dev/null  # into the page cache for both
 TOTAL=$(cat "${FILES[@]}" | wc -c)
 
-# Best of five wall-clock seconds of a command, its output to OUT. (GNU grep stops at the first
-# match when its output is /dev/null, so grep writes to a file.)
-OUT=/dev/null
-best() {
-  local best="" t0 t1 d
-  for _ in 1 2 3 4 5; do
-    t0=$(date +%s%N)
-    "$@" >"$OUT" 2>&1 || true
-    t1=$(date +%s%N)
-    d=$((t1 - t0))
-    if [ -z "$best" ] || [ "$d" -lt "$best" ]; then best=$d; fi
-  done
-  echo "$best"
-}
-
+# grep and revuva run in turns, ROUNDS times (default 9), so that both see the same load; the
+# best wall-clock time and the best CPU time (user + system) of each are kept. (GNU grep stops at
+# the first match when its output is /dev/null, so grep writes to a file.)
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-OUT=$DATA/grep.out
-G=$(LC_ALL=C best grep -c 'Message  #' "${FILES[@]}")
-OUT=/dev/null
-R=$(best "$BUILD/revuva" --list "${FILES[@]}")
+read -r G R GC RC < <(python3 - "${ROUNDS:-9}" "$DATA/grep.out" "$BUILD/revuva" "${FILES[@]}" <<'EOF'
+import os, resource, subprocess, sys, time
+rounds, grep_out, revuva, files = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4:]
+def run(cmd, out, env):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    t0 = time.perf_counter_ns()
+    with open(out, "wb") as f:
+        subprocess.run(cmd, stdout=f, stderr=subprocess.STDOUT, env=env)
+    wall = time.perf_counter_ns() - t0
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime) * 1e9
+    return wall, cpu
+genv = dict(os.environ, LC_ALL="C")
+best = {"g": [None, None], "r": [None, None]}
+for _ in range(rounds):
+    for key, cmd, out, env in (("g", ["grep", "-c", "Message  #"] + files, grep_out, genv),
+                               ("r", [revuva, "--list"] + files, os.devnull, os.environ)):
+        for k, v in enumerate(run(cmd, out, env)):
+            if best[key][k] is None or v < best[key][k]: best[key][k] = v
+print(int(best["g"][0]), int(best["r"][0]), int(best["g"][1]), int(best["r"][1]))
+EOF
+)
 A=$("$BUILD/revuva" --list "${FILES[@]}" | grep -c '^A' || true)
 if [ -x /usr/bin/time ]; then
   PEAK=$(/usr/bin/time -f %M "$BUILD/revuva" --list "${FILES[@]}" 2>&1 >/dev/null | tail -1)
 else
   PEAK=$(python3 -c 'import resource,subprocess,sys; subprocess.run(sys.argv[1:],stdout=subprocess.DEVNULL); print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$BUILD/revuva" --list "${FILES[@]}")
 fi
-awk -v g="$G" -v r="$R" -v bytes="$TOTAL" -v arts="$A" -v peak="$PEAK" 'BEGIN {
+awk -v g="$G" -v r="$R" -v gc="$GC" -v rc="$RC" -v bytes="$TOTAL" -v arts="$A" -v peak="$PEAK" 'BEGIN {
   printf "logs:              %.1f MB in 4 files, %d articles\n", bytes / 1048576, arts
   printf "grep -c:           %.3f s\n", g / 1e9
   printf "revuva --list:     %.3f s  (%.0f MB/s)\n", r / 1e9, bytes / 1048576 / (r / 1e9)
   printf "ratio:             %.2fx grep -c  (goal 1.5x, limit 3x)\n", r / g
+  printf "CPU time:          grep -c %.3f s, revuva --list %.3f s: %.2fx\n", gc / 1e9, rc / 1e9, rc / gc
   printf "peak memory:       %.1f MB\n", peak / 1024
 }'
