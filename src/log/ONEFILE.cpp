@@ -606,10 +606,21 @@ void BoardListLine(Scan& sc, const Line& l) {
     sc.state = ScanBoard;
   else
     return;
-  while (cut > 0) {
+  // Blanks, half-width dots and full stops go from the end, a character at a time: a 0xA5 that is
+  // the second byte of a double-byte character (け is 82 A5) stays, or the name would end in half
+  // a character and no longer match the board's "Section" name.
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < cut;) {
+    starts.push_back(i);
+    bool pair = logscan::IsLead(static_cast<unsigned char>(l.s[i])) && i + 1 < cut &&
+                logscan::IsTrail(static_cast<unsigned char>(l.s[i + 1]));
+    i += pair ? 2 : 1;
+  }
+  while (!starts.empty() && starts.back() == cut - 1) {
     unsigned char c = static_cast<unsigned char>(l.s[cut - 1]);
     if (c != ' ' && c != 0xA5 && c != '.') break;
     --cut;
+    starts.pop_back();
   }
   std::string name = BoardName(number, l.s + 15, cut > 15 ? cut - 15 : 0);
   if (!mem::Available(name.size() + 1)) {

@@ -196,8 +196,14 @@ class Model:
                     break
         if cut is None:
             return
-        while cut > 0 and t[cut - 1] in b" \xa5.":
+        # strip a character at a time: a trail byte 0xA5 belongs to its character
+        starts, i = [], 0
+        while i < cut:
+            starts.append(i)
+            i += 2 if is_lead(t[i]) and i + 1 < cut and is_trail(t[i + 1]) else 1
+        while starts and starts[-1] == cut - 1 and t[cut - 1] in b" \xa5.":
             cut -= 1
+            starts.pop()
         title = t[15:cut] if cut > 15 else b""
         self.board(b"#%02d " % n + title)
 

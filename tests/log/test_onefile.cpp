@@ -42,6 +42,9 @@ TEST(OneFile, BoardListLinesAndTheirMarkers) {
       {"0014: xxxxxxxxxNews ･･･ No messages found.", "#14 News"},
       {"0015: xxxxxxxxxGames･･････ 検索中", "#15 Games"},
       {"0016: xxxxxxxxxMusic.. ･･･ Skipped.", "#16 Music"},
+      // け is 82 A5: its second byte is no half-width dot.
+      {"0020: xxxxxxxxxおまけ ･･･ 未読なし", "#20 おまけ"},
+      {"0021: xxxxxxxxxおまけ･･････ スキップ", "#21 おまけ"},
       {"0005: xxxxxxxxxFive ･･･ 未読なし", "#05 Five"},
       {"0123: xxxxxxxxxBig ･･･ 未読なし", "#123 Big"},
       {"7: x ･･･ 未読なし", "#07 "},                      // the cut lies before column 15
