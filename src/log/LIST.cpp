@@ -109,6 +109,57 @@ const Table& GetTable() {
   return t;
 }
 
+  // Written in place, the digits counted first: no copy and no call for the six numbers of a
+  // record.
+inline __attribute__((always_inline)) char* Decimal(char* o, long long v) {
+    unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    if (v < 0) *o++ = '-';
+    if (u < 10) {
+      *o = static_cast<char>('0' + u);
+      return o + 1;
+    }
+    // The digit count from the bit length: at most one off, mended by one compare.
+  static const unsigned long long kPow10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                                              10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                                              100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                              100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                                              100000000000000000ULL, 1000000000000000000ULL,
+                                              10000000000000000000ULL};
+  size_t t = static_cast<size_t>((64 - __builtin_clzll(u)) * 1233) >> 12;
+  size_t len = t + 1 - (u < kPow10[t] ? 1 : 0);
+    // Two digits a step.
+    static const char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char* q = o + len;
+    char* end = q;
+    while (u >= 100) {
+      unsigned r = static_cast<unsigned>(u % 100);
+      u /= 100;
+      q -= 2;
+      q[0] = pairs[2 * r];
+      q[1] = pairs[2 * r + 1];
+    }
+    if (u >= 10) {
+      q -= 2;
+      q[0] = pairs[2 * u];
+      q[1] = pairs[2 * u + 1];
+    } else {
+      *--q = static_cast<char>('0' + u);
+    }
+  return end;
+}
+
+char* Hex4(char* o, unsigned v) {
+  static const char digits[] = "0123456789abcdef";
+  o[0] = digits[(v >> 12) & 15];
+  o[1] = digits[(v >> 8) & 15];
+  o[2] = digits[(v >> 4) & 15];
+  o[3] = digits[v & 15];
+  return o + 4;
+}
+
 // The output, written through a plain pointer: room for a whole record is made before it is
 // written, so no byte needs a check of its own.
 class Sink {
@@ -123,6 +174,9 @@ class Sink {
     }
   }
   void put(char c) { *p_++ = c; }
+  // For a writer that keeps the position in a local (a char store could alias p_ itself).
+  char* cursor() { return p_; }
+  void advance(char* to) { p_ = to; }
   void put(const char* s, size_t n) {
     memcpy(p_, s, n);
     p_ += n;
@@ -143,32 +197,7 @@ class Sink {
     p_[3] = digits[v & 15];
     p_ += 4;
   }
-  void decimal(long long v) {
-    char b[24];
-    char* q = b + sizeof b;
-    unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    // Two digits a step: six numbers a record.
-    static const char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    while (u >= 100) {
-      unsigned r = static_cast<unsigned>(u % 100);
-      u /= 100;
-      q -= 2;
-      q[0] = pairs[2 * r];
-      q[1] = pairs[2 * r + 1];
-    }
-    if (u >= 10) {
-      q -= 2;
-      q[0] = pairs[2 * u];
-      q[1] = pairs[2 * u + 1];
-    } else {
-      *--q = static_cast<char>('0' + u);
-    }
-    if (v < 0) *--q = '-';
-    put(q, static_cast<size_t>(b + sizeof b - q));
-  }
+  void decimal(long long v) { p_ = Decimal(p_, v); }
   void packed(uint32_t v) {
     p_[0] = static_cast<char>(v & 0xFF);
     p_[1] = static_cast<char>((v >> 8) & 0xFF);
@@ -205,33 +234,89 @@ class Sink {
   bool ok_ = true;
 };
 
+// What a byte is at the start of a character of a field: copied as it is (printable ASCII but the
+// backslash), escaped, a lead byte, or a single byte looked up in the table.
+enum : unsigned char { kPlain, kEscape, kLead, kSingle };
+
+struct Classes {
+  unsigned char c[256];
+  Classes() {
+    for (int b = 0; b < 256; ++b) {
+      unsigned char u = static_cast<unsigned char>(b);
+      if (u < 0x20 || u == 0x7F || u == '\\') c[b] = kEscape;
+      else if (u < 0x80) c[b] = kPlain;
+      else if (logscan::IsLead(u)) c[b] = kLead;
+      else c[b] = kSingle;
+    }
+  }
+};
+const Classes kClass;
+
 // A text field of the system: Shift-JIS to the locale, with the escapes. At most four bytes are
-// written for each byte read.
+// written for each byte read. Runs of plain ASCII are copied at once.
 void Field(Sink& out, const std::string& s, const Table& t) {
+  static const char digits[] = "0123456789abcdef";
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
   const size_t n = s.size();
   out.room(4 * n);
-  for (size_t i = 0; i < n; ++i) {
+  char* o = out.cursor();
+  auto hex = [&o](unsigned char c) {
+    o[0] = '\\';
+    o[1] = 'x';
+    o[2] = digits[c >> 4];
+    o[3] = digits[c & 15];
+    o += 4;
+  };
+  auto packed = [&o](uint32_t v) {
+    o[0] = static_cast<char>(v & 0xFF);
+    o[1] = static_cast<char>((v >> 8) & 0xFF);
+    o[2] = static_cast<char>((v >> 16) & 0xFF);
+    o += v >> 24;
+  };
+  size_t i = 0;
+  while (i < n) {
     unsigned char c = p[i];
-    if (c < 0x80) {
-      if (!out.control(c)) out.put(static_cast<char>(c));
-      continue;
-    }
-    if (logscan::IsLead(c) && i + 1 < n && logscan::IsTrail(p[i + 1])) {
-      uint32_t u = t.pair[c << 8 | p[i + 1]];
-      if (u == 0) {
-        out.hex(c);
-        out.hex(p[i + 1]);
-      } else {
-        out.packed(u);
+    switch (kClass.c[c]) {
+      case kPlain:
+        // Runs are short (names, words in titles): a byte loop beats a call to memcpy.
+        do *o++ = static_cast<char>(p[i++]);
+        while (i < n && kClass.c[p[i]] == kPlain);
+        continue;
+      case kEscape:
+        // Escapes that keep one record on one line, whatever a field holds.
+        switch (c) {
+          case '\\': o[0] = '\\'; o[1] = '\\'; o += 2; break;
+          case '\t': o[0] = '\\'; o[1] = 't'; o += 2; break;
+          case '\n': o[0] = '\\'; o[1] = 'n'; o += 2; break;
+          case '\r': o[0] = '\\'; o[1] = 'r'; o += 2; break;
+          default: hex(c);
+        }
+        ++i;
+        continue;
+      case kLead:
+        if (i + 1 < n && logscan::IsTrail(p[i + 1])) {
+          uint32_t u = t.pair[c << 8 | p[i + 1]];
+          if (u == 0) {
+            hex(c);
+            hex(p[i + 1]);
+          } else {
+            packed(u);
+          }
+          i += 2;
+        } else {
+          hex(c);
+          ++i;
+        }
+        continue;
+      default: {
+        uint32_t u = t.single[c];
+        if (u == 0) hex(c);
+        else packed(u);
+        ++i;
       }
-      ++i;
-      continue;
     }
-    uint32_t u = t.single[c];
-    if (u == 0 || logscan::IsLead(c)) out.hex(c);
-    else out.packed(u);
   }
+  out.advance(o);
 }
 
 // A path stays the bytes the system gave; only what would break the record is escaped.
@@ -280,21 +365,26 @@ int PrintListing(ReaderContext* rc, FILE* out) {
         path = PathField(a->logFile);
       }
       sink.room(160 + path.size());
-      sink.put("A\t", 2);
-      sink.decimal(a->number);
-      sink.put('\t');
-      sink.decimal(a->parentNumber);
-      sink.put('\t');
-      sink.hex4(a->flags);
-      sink.put('\t');
-      sink.decimal(a->offset);
-      sink.put('\t');
-      sink.decimal(a->length);
-      sink.put('\t');
-      sink.decimal(a->lineNo);
-      sink.put('\t');
-      sink.put(path.data(), path.size());
-      sink.put('\t');
+      // The numbers through a local pointer: a char store could alias the sink's own.
+      char* o = sink.cursor();
+      o[0] = 'A';
+      o[1] = '\t';
+      o = Decimal(o + 2, a->number);
+      *o++ = '\t';
+      o = Decimal(o, a->parentNumber);
+      *o++ = '\t';
+      o = Hex4(o, a->flags);
+      *o++ = '\t';
+      o = Decimal(o, a->offset);
+      *o++ = '\t';
+      o = Decimal(o, a->length);
+      *o++ = '\t';
+      o = Decimal(o, a->lineNo);
+      *o++ = '\t';
+      memcpy(o, path.data(), path.size());
+      o += path.size();
+      *o++ = '\t';
+      sink.advance(o);
       Field(sink, a->writer, t);
       sink.room(1);
       sink.put('\t');
