@@ -293,19 +293,4 @@ bool FindOnBoundary(const char* s, size_t n, const std::string& needle) {
   return false;
 }
 
-bool ReadNumber(const char* s, size_t n, size_t col, bool skipBlanks, size_t maxDigits, int32_t* value) {
-  size_t i = col;
-  if (skipBlanks)
-    while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\v' || s[i] == '\f')) ++i;
-  size_t first = i;
-  int64_t v = 0;
-  while (i < n && s[i] >= '0' && s[i] <= '9' && (maxDigits == 0 || i - first < maxDigits)) {
-    if (v < INT32_MAX) v = v * 10 + (s[i] - '0');
-    ++i;
-  }
-  if (i == first) return false;
-  *value = v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
-  return true;
-}
-
 }  // namespace logscan
