@@ -42,7 +42,7 @@ bool HaveAvx2() {
 }
 #endif
 
-const char* FindSpecial(const char* p, const char* e) {
+inline __attribute__((always_inline)) const char* FindSpecial(const char* p, const char* e) {
 #if defined(__x86_64__)
   if (HaveAvx2()) return FindSpecialAvx2(p, e);
 #endif
@@ -129,11 +129,32 @@ void LineReader::makeLine(const char* b, const char* e, bool lf) {
 }
 
 bool LineReader::next(Line* line) {
-  if (handed_) {
+  if (__builtin_expect(handed_, 0)) {
     handed_ = false;
     *line = cur_;
     return true;
   }
+  // The usual line, whole in the buffer and ending in LF or CR LF; the rest is nextSlow()'s, kept
+  // apart so that this path saves no registers for it.
+  const char* b = buf_.data() + pos_;
+  const char* e = buf_.data() + end_;
+  const char* p = FindSpecial(b, e);
+  if (__builtin_expect(p < e && *p == '\n', 0)) {
+    makeLine(b, p, true);
+    pos_ = static_cast<size_t>(p + 1 - buf_.data());
+    *line = cur_;
+    return true;
+  }
+  if (__builtin_expect(e - p >= 2 && p[0] == '\r' && p[1] == '\n', 1)) {
+    makeLine(b, p, true);
+    pos_ = static_cast<size_t>(p + 2 - buf_.data());
+    *line = cur_;
+    return true;
+  }
+  return nextSlow(line);
+}
+
+bool LineReader::nextSlow(Line* line) {
   for (;;) {
     const char* b = buf_.data() + pos_;
     const char* e = buf_.data() + end_;

@@ -58,6 +58,8 @@ class LineReader {
  private:
   // More bytes into the buffer (moving the unread ones to its start), or eof_ set.
   bool fill();
+  // next() for all but a whole CR LF or LF line in the buffer.
+  __attribute__((noinline)) bool nextSlow(Line* line);
   void makeLine(const char* b, const char* e, bool lf);
 
   int fd_ = -1;
