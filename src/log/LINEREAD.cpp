@@ -36,10 +36,10 @@ __attribute__((target("avx2"))) const char* FindSpecialAvx2(const char* p, const
     if (*p == '\n' || *p == '\r' || *p == '\0') return p;
   return e;
 }
-bool HaveAvx2() {
-  static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return have;
-}
+// Found before main, so that a line costs no guard check (nothing reads a log while statics
+// are made).
+const bool kHaveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+bool HaveAvx2() { return kHaveAvx2; }
 #endif
 
 inline __attribute__((always_inline)) const char* FindSpecial(const char* p, const char* e) {
