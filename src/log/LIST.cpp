@@ -294,6 +294,15 @@ void Field(Sink& out, const std::string& s, const Table& t) {
         ++i;
         continue;
       case kLead:
+        if (i + 1 < n) {
+          // The table holds a character only for a real trail byte, so a hit needs no check.
+          uint32_t u = t.pair[c << 8 | p[i + 1]];
+          if (u != 0) {
+            packed(u);
+            i += 2;
+            continue;
+          }
+        }
         if (i + 1 < n && logscan::IsTrail(p[i + 1])) {
           uint32_t u = t.pair[c << 8 | p[i + 1]];
           if (u == 0) {
