@@ -66,6 +66,13 @@ inline __attribute__((always_inline)) const char* FindSpecial(const char* p, con
 
 }  // namespace
 
+const char* (*const gFindSpecial)(const char*, const char*) =
+#if defined(__x86_64__)
+    kHaveAvx2 ? FindSpecialAvx2 :
+#endif
+              static_cast<const char* (*)(const char*, const char*)>(
+                  [](const char* p, const char* e) { return FindSpecial(p, e); });
+
 LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -128,33 +135,12 @@ void LineReader::makeLine(const char* b, const char* e, bool lf) {
   cur_.nulFirst = false;
 }
 
-bool LineReader::next(Line* line) {
-  if (__builtin_expect(handed_, 0)) {
+bool LineReader::nextSlow(Line* line) {
+  if (handed_) {
     handed_ = false;
     *line = cur_;
     return true;
   }
-  // The usual line, whole in the buffer and ending in LF or CR LF; the rest is nextSlow()'s, kept
-  // apart so that this path saves no registers for it.
-  const char* b = buf_.data() + pos_;
-  const char* e = buf_.data() + end_;
-  const char* p = FindSpecial(b, e);
-  if (__builtin_expect(p < e && *p == '\n', 0)) {
-    makeLine(b, p, true);
-    pos_ = static_cast<size_t>(p + 1 - buf_.data());
-    *line = cur_;
-    return true;
-  }
-  if (__builtin_expect(e - p >= 2 && p[0] == '\r' && p[1] == '\n', 1)) {
-    makeLine(b, p, true);
-    pos_ = static_cast<size_t>(p + 2 - buf_.data());
-    *line = cur_;
-    return true;
-  }
-  return nextSlow(line);
-}
-
-bool LineReader::nextSlow(Line* line) {
   for (;;) {
     const char* b = buf_.data() + pos_;
     const char* e = buf_.data() + end_;

@@ -58,8 +58,8 @@ class LineReader {
  private:
   // More bytes into the buffer (moving the unread ones to its start), or eof_ set.
   bool fill();
-  // next() for all but a whole CR LF or LF line in the buffer.
-  __attribute__((noinline)) bool nextSlow(Line* line);
+  // next() for all but a whole CR LF line in the buffer.
+  bool nextSlow(Line* line);
   void makeLine(const char* b, const char* e, bool lf);
 
   int fd_ = -1;
@@ -74,6 +74,32 @@ class LineReader {
   Line cur_;
   std::string scratch_;
 };
+
+// The first LF, CR or NUL in [p, e), or e (the fastest form this processor has).
+extern const char* (*const gFindSpecial)(const char* p, const char* e);
+
+// Inline for the usual line: one that ends in CR LF and lies whole in the buffer; every other case
+// is nextSlow()'s.
+inline bool LineReader::next(Line* line) {
+  if (!handed_) {
+    const char* base = buf_.data();
+    const char* b = base + pos_;
+    const char* e = base + end_;
+    const char* p = gFindSpecial(b, e);
+    if (e - p >= 2 && p[0] == '\r' && p[1] == '\n') {
+      cur_.start = bufOffset_ + (b - base);
+      ++cur_.no;
+      cur_.s = b;
+      cur_.n = static_cast<size_t>(p - b);
+      cur_.lf = true;
+      cur_.nulFirst = false;
+      pos_ = static_cast<size_t>(p + 2 - base);
+      *line = cur_;
+      return true;
+    }
+  }
+  return nextSlow(line);
+}
 
 // Shift-JIS lead byte.
 inline bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
