@@ -55,13 +55,15 @@ constexpr char TitleLegend[] =
     "［ボード選択メニュー］ 白:未読  黄:注目  緑:ﾏｰｸ  水:読了  紺:無題";
 constexpr int TitleBlanks = 66;
 
+constexpr char ChooseBoardHelpLine[] = "  ﾘﾀｰﾝ、５　　　：ボードの決定";
+
 const char* const TopHelpLines[] = {
     "",
     "  ↓、２      　：ボードのダウンスクロール  ",
     "  ↑、８      　：ボードのアップスクロール  ",
     "  Page/Roll Up　：ボードのページアップ",
     "  Page/Roll Down：ボードのページダウン",
-    "  ﾘﾀｰﾝ、５　　　：ボードの決定",
+    ChooseBoardHelpLine,
     "",
     "  Ｃ、ｃ　　　　：読了フラグのクリアー",
     "  Ｗ、ｗ　　　　：新規書き込みの作成",
@@ -74,26 +76,17 @@ const char* const TopHelpLines[] = {
     "  Ｑ、ｑ、ESC 　：メニューの終了",
     "",
 };
-const char* const PopupHelpLines[] = {
-    "",
-    "  ↓、２      　：ボードのダウンスクロール  ",
-    "  ↑、８      　：ボードのアップスクロール  ",
-    "  Page/Roll Up　：ボードのページアップ",
-    "  Page/Roll Down：ボードのページダウン",
-    "",
-    "  Ｃ、ｃ　　　　：読了フラグのクリアー",
-    "  Ｗ、ｗ　　　　：新規書き込みの作成",
-    "  Ｘ、ｘ      　：終了（レジューム）",
-    "",
-    "　Home  　　　　：ボスが来た！",
-    "  ！　　　　　　：Ｄｏｓ－Ｓｈｅｌｌの起動",
-    "  ？、Help(End) ：ヘルプメッセージの表示",
-    "",
-    "  Ｑ、ｑ、ESC 　：メニューの終了",
-    "",
-};
+
+// The popup only moves to another board: its help is the top level's without choosing one.
+const std::vector<const char*> PopupHelpLines = [] {
+  std::vector<const char*> lines;
+  for (const char* line : TopHelpLines)
+    if (strcmp(line, ChooseBoardHelpLine) != 0) lines.push_back(line);
+  return lines;
+}();
+
 const HelpText TopHelp = {static_cast<int>(std::size(TopHelpLines)), TopHelpLines};
-const HelpText PopupHelp = {static_cast<int>(std::size(PopupHelpLines)), PopupHelpLines};
+const HelpText PopupHelp = {static_cast<int>(PopupHelpLines.size()), PopupHelpLines.data()};
 
 BCB* LineBoard(const MenuLine* line) { return line ? static_cast<BCB*>(line->data) : nullptr; }
 
