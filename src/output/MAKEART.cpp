@@ -2,7 +2,6 @@
 // response directory; and the log view (Shift+Enter), which opens the article's place in its log.
 #include "output/MAKEART.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -60,12 +59,7 @@ void Write(ReaderContext* rc, uint16_t kind, BCB* target, ACB* source, upload::W
   std::string path;
   FILE* f = nullptr;
   if (!upload::CreateUpload(rc, nameFor, last, &path, &f, screen)) return;
-  auto discard = [&] {
-    if (f) fclose(f);
-    f = nullptr;
-    unlink(path.c_str());
-    screen->Restore();
-  };
+  auto discard = [&] { upload::Discard(&f, path, screen); };
 
   if (kind == 'W') {
     char title[1024];

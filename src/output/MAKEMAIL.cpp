@@ -2,7 +2,6 @@
 // upload file of the response directory.
 #include "output/MAKEMAIL.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -34,12 +33,7 @@ void Write(ReaderContext* rc, uint16_t kind, ACB* source, int id, upload::WholeS
   FILE* f = nullptr;
   auto nameFor = [&](int n) { return text::Format("%smal%05d.#%02d", prefix.c_str(), id, n); };
   if (!upload::CreateUpload(rc, nameFor, LastMailNumber, &path, &f, screen)) return;
-  auto discard = [&] {
-    if (f) fclose(f);
-    f = nullptr;
-    unlink(path.c_str());
-    screen->Restore();
-  };
+  auto discard = [&] { upload::Discard(&f, path, screen); };
 
   if (kind == 'W') {
     char title[1024];
@@ -64,13 +58,8 @@ int MakeMail(ReaderContext* rc) {
   upload::KeepCaller keep(rc, kind);
   upload::WholeScreen screen;
   if (!screen.Save(rc)) return 0;
-  int id = 0;
-  if (!fromBoardMenu) id = source->number;
-  if (fromBoardMenu && !AskRecipient(rc, &id)) {
-    screen.Restore();
-  } else {
-    Write(rc, kind, source, id, &screen);
-    screen.Restore();
-  }
+  int id = fromBoardMenu ? 0 : source->number;
+  if (!fromBoardMenu || AskRecipient(rc, &id)) Write(rc, kind, source, id, &screen);
+  screen.Restore();
   return 0;
 }

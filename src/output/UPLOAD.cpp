@@ -406,6 +406,13 @@ void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen) {
   if (!AppendHandle(f.uploadPath, rc->userHandle, &err)) FileError(rc, f.uploadPath, err);
 }
 
+void Discard(FILE** f, const std::string& path, WholeScreen* screen) {
+  if (*f) fclose(*f);
+  *f = nullptr;
+  unlink(path.c_str());
+  screen->Restore();
+}
+
 bool CreateUpload(ReaderContext* rc, const std::function<std::string(int)>& nameFor, int last,
                   std::string* path, FILE** out, WholeScreen* screen) {
   int err = 0;

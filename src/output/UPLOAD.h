@@ -135,6 +135,9 @@ void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen);
 bool CreateUpload(ReaderContext* rc, const std::function<std::string(int)>& nameFor, int last,
                   std::string* path, FILE** out, WholeScreen* screen);
 
+// Gives up an upload file being written: closed, removed, the screen put back.
+void Discard(FILE** f, const std::string& path, WholeScreen* screen);
+
 // Closes the written upload file and hands it to the editor, at the source's place in its log
 // when there is one, then EditAndKeep (the question names a response file for kind 'R'). When
 // closing fails the error pane shows, the file is removed and the screen put back.
