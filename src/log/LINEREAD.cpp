@@ -15,7 +15,7 @@
 namespace logscan {
 namespace {
 
-constexpr size_t kChunk = 1 << 20;
+constexpr size_t kChunk = 1 << 17;
 
 // The first LF, CR or NUL in [p, e), or e. Almost every line of a log ends in CR LF and holds
 // neither of the others, so one pass finds the line end and tells whether the line needs care.
@@ -200,53 +200,116 @@ bool LineReader::nextSlow(Line* line) {
   }
 }
 
-namespace {
-
-#if defined(__x86_64__)
-// Passes over whole lines in [*pp, e) while their first byte is not in `stop`, 32 bytes a step:
-// a run of short lines costs one load for several of them. Leaves *pp at the first line not
-// passed over (or at the start of an unfinished line).
-__attribute__((target("avx2"))) void SkipBlocks(const char** pp, const char* e, const bool* stop, int64_t* skipped,
-                                               const char** lastStart) {
-  const char* p = *pp;
-  const __m256i lf = _mm256_set1_epi8('\n');
-  const char* q = p;
-  while (e - q >= 32) {
-    unsigned bits = static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), lf)));
-    while (bits) {
-      const char* l = q + __builtin_ctz(bits);
-      bits &= bits - 1;
-      *lastStart = p;
-      ++*skipped;
-      p = l + 1;
-      if (p == e || stop[static_cast<unsigned char>(*p)]) {
-        *pp = p;
+StopSet::StopSet(const char* bytes, size_t n) {
+  in_[static_cast<unsigned char>('\r')] = true;
+  for (size_t i = 0; i < n; ++i) in_[static_cast<unsigned char>(bytes[i])] = true;
+  int bitOf[16];
+  for (int& b : bitOf) b = -1;
+  int bits = 0;
+  for (int c = 0; c < 256; ++c) {
+    if (!in_[c]) continue;
+    int h = c >> 4, l = c & 15;
+    if (bitOf[h] < 0) {
+      if (bits == 8) {
+        nibbles_ = false;
         return;
       }
+      bitOf[h] = bits++;
     }
-    q += 32;
+    unsigned char bit = static_cast<unsigned char>(1u << bitOf[h]);
+    lo_[l] |= bit;
+    lo_[l + 16] |= bit;  // each 16-byte lane of a 32-byte lookup has its own copy
+    hi_[h] = hi_[h + 16] = bit;
   }
-  *pp = p;
+}
+
+namespace {
+
+// Whether the line starting at b (before e) stops skipWhile.
+inline bool Stops(const StopSet& stop, const char* b, const char* e) {
+  unsigned char c = static_cast<unsigned char>(*b);
+  if (c == '\r') return !(e - b >= 2 && b[1] == '\n');  // CR LF alone is an empty line
+  return stop.has(c);
+}
+
+#if defined(__x86_64__)
+// The start of the line that holds the byte at x, where p is the start of a line at or before it.
+const char* LineStartOf(const char* p, const char* x) {
+  const void* lf = memrchr(p, '\n', static_cast<size_t>(x - p));
+  return lf ? static_cast<const char*>(lf) + 1 : p;
+}
+
+// The stopping lines among 32 bytes at q: bits of the LFs whose next line stops.
+__attribute__((target("avx2"), always_inline)) inline unsigned StopBits(const char* q, __m256i lfBytes,
+                                                                       __m256i lo, __m256i hi) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
+  __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 2));
+  __m256i cls = _mm256_and_si256(_mm256_shuffle_epi8(lo, _mm256_and_si256(v1, nibble)),
+                                 _mm256_shuffle_epi8(hi, _mm256_and_si256(_mm256_srli_epi16(v1, 4), nibble)));
+  __m256i empty = _mm256_and_si256(_mm256_cmpeq_epi8(v1, cr), _mm256_cmpeq_epi8(v2, lf));
+  __m256i out = _mm256_or_si256(_mm256_cmpeq_epi8(cls, _mm256_setzero_si256()), empty);
+  return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_andnot_si256(out, lfBytes)));
+}
+
+// Passes over whole lines from p (whose first byte does not stop) while the line after each LF
+// does not stop, 64 bytes a step: the LFs of a block and the bytes after them are tested at once
+// and the loop branches only on a stop, so a run of text costs a few vector operations a block
+// however many lines it ends. Returns the first line not passed over; *skipped and *lastStart tell
+// how many lines were passed and where the last of them began.
+__attribute__((target("avx2"))) const char* SkipBlocks(const char* p, const char* e, const StopSet& stop,
+                                                      int64_t* skipped, const char** lastStart) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i lo = _mm256_load_si256(reinterpret_cast<const __m256i*>(stop.lo()));
+  const __m256i hi = _mm256_load_si256(reinterpret_cast<const __m256i*>(stop.hi()));
+  const char* q = p;
+  int64_t lines = 0;
+  // Each half reads two bytes past itself (a line's first byte, and LF when that line is CR LF).
+  while (e - q >= 66) {
+    __m256i a = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), lf);
+    __m256i b = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32)), lf);
+    uint64_t lfBits = static_cast<uint32_t>(_mm256_movemask_epi8(a)) |
+                      static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(b))) << 32;
+    uint64_t stopBits = StopBits(q, a, lo, hi) | static_cast<uint64_t>(StopBits(q + 32, b, lo, hi)) << 32;
+    if (stopBits) {
+      unsigned i = static_cast<unsigned>(__builtin_ctzll(stopBits));
+      uint64_t ended = i == 63 ? lfBits : lfBits & ((uint64_t{2} << i) - 1);  // up to the stopping LF
+      lines += __builtin_popcountll(ended);
+      *lastStart = LineStartOf(p, q + i);
+      *skipped = lines;
+      return q + i + 1;
+    }
+    lines += __builtin_popcountll(lfBits);
+    q += 64;
+  }
+  if (lines == 0) {
+    *skipped = 0;
+    return p;
+  }
+  const char* next = LineStartOf(p, q);  // after the last LF passed
+  *lastStart = LineStartOf(p, next - 1);
+  *skipped = lines;
+  return next;
 }
 #endif
 
 }  // namespace
 
-void LineReader::skipWhile(const bool* stop) {
+void LineReader::skipWhile(const StopSet& stop) {
   if (handed_) return;
   int64_t skipped = 0;
   size_t lastStart = 0;
   for (;;) {
     const char* b = buf_.data() + pos_;
     const char* e = buf_.data() + end_;
-    if (b == e || stop[static_cast<unsigned char>(*b)]) break;
+    if (b == e || Stops(stop, b, e)) break;
 #if defined(__x86_64__)
-    if (HaveAvx2() && e - b >= 64) {
-      const char* p = b;
+    if (HaveAvx2() && stop.nibbles() && e - b >= 64) {
       const char* ls = nullptr;
       int64_t n = 0;
-      SkipBlocks(&p, e, stop, &n, &ls);
+      const char* p = SkipBlocks(b, e, stop, &n, &ls);
       if (n) {
         skipped += n;
         lastStart = static_cast<size_t>(ls - buf_.data());

@@ -29,6 +29,27 @@ struct Line {
   size_t withEnd() const { return n + (lf ? 1 : 0); }
 };
 
+// A set of bytes that stop LineReader::skipWhile, with the tables that test 32 bytes at once. CR
+// is always in it.
+class StopSet {
+ public:
+  explicit StopSet(const char* bytes, size_t n);
+  template <size_t N>
+  explicit StopSet(const char (&bytes)[N]) : StopSet(bytes, N - 1) {}
+  bool has(unsigned char c) const { return in_[c]; }
+  const unsigned char* lo() const { return lo_; }
+  const unsigned char* hi() const { return hi_; }
+  bool nibbles() const { return nibbles_; }
+
+ private:
+  bool in_[256] = {};
+  // By nibbles: a byte is in the set when lo_[its low nibble] & hi_[its high nibble] is not 0,
+  // one bit for each high nibble the set uses; `nibbles_` is false when it uses more than 8.
+  alignas(32) unsigned char lo_[32] = {};
+  alignas(32) unsigned char hi_[32] = {};
+  bool nibbles_ = true;
+};
+
 class LineReader {
  public:
   LineReader() = default;
@@ -44,10 +65,12 @@ class LineReader {
   // The next line; false at the end of the log (the end of the file, the size found at the
   // start, or a Ctrl-Z) or after a read error (error() then says which).
   bool next(Line* line);
-  // Passes over the lines that follow as long as their first byte is not marked in `stop` (256
-  // entries), counting them as read; the line that stops it is the next one next() gives. For the
-  // long runs of article text in which only a line's first byte can matter.
-  void skipWhile(const bool* stop);
+  // Passes over the lines that follow as long as their first byte is not in `stop`, counting them
+  // as read; the line that stops it is the next one next() gives. A line of CR LF alone is passed
+  // over too; any other line that begins with CR stops it (a CR dropped may bring a stop byte
+  // first). It may stop early (at the end of the buffer, say), never late. For the long runs of
+  // article text in which only a line's first byte can matter.
+  void skipWhile(const class StopSet& stop);
   // The line last read is read again by the next call, with the same number.
   void handBack() { handed_ = true; }
   int error() const { return error_; }

@@ -73,16 +73,8 @@ class NumberIndex {
 };
 
 // First bytes of the lines a board section looks at ("*CH", ESC, "Private Message", a board-list
-// line, "Message  #"); a CR or NUL first may hide any of them.
-struct StopTable {
-  bool t[256] = {};
-  StopTable() {
-    for (unsigned char c : std::string("*\x1bPM0123456789\r")) t[c] = true;
-    t[0] = true;
-  }
-};
-const StopTable kStops;
-const bool* const kSectionStop = kStops.t;
+// line, "Message  #"), and NUL: such a line is left to next(), which cuts it there.
+const logscan::StopSet kSectionStop("*\x1bPM0123456789\0");
 
 // What one log's scan shares with its section parsers.
 struct Scan {
