@@ -110,14 +110,18 @@ inline bool LineReader::next(Line* line) {
     const char* e = base + end_;
     const char* p = gFindSpecial(b, e);
     if (e - p >= 2 && p[0] == '\r' && p[1] == '\n') {
-      cur_.start = bufOffset_ + (b - base);
-      ++cur_.no;
-      cur_.s = b;
-      cur_.n = static_cast<size_t>(p - b);
-      cur_.lf = true;
-      cur_.nulFirst = false;
+      // Made in registers and stored twice: copying cur_ right after storing its fields would
+      // read back the stores before they land.
+      Line x;
+      x.s = b;
+      x.n = static_cast<size_t>(p - b);
+      x.lf = true;
+      x.nulFirst = false;
+      x.start = bufOffset_ + (b - base);
+      x.no = cur_.no + 1;
       pos_ = static_cast<size_t>(p + 2 - base);
-      *line = cur_;
+      cur_ = x;
+      *line = x;
       return true;
     }
   }
