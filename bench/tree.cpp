@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <random>
 #include <string>
@@ -28,6 +29,7 @@ namespace {
 struct BigBoard {
   BCB board;
   std::vector<std::unique_ptr<ACB>> articles;
+  std::deque<std::string> texts;  // what the records' writer and title view
   explicit BigBoard(int count) {
     board.name = "#07 ベンチマーク用のボード";
     std::mt19937 rng(12345);
@@ -37,7 +39,7 @@ struct BigBoard {
       auto a = std::make_unique<ACB>();
       a->number = i + 1;
       a->board = &board;
-      a->writer = (i % 3 == 0) ? "ＺＮＢの会員" : "member" + std::to_string(i % 97);
+      a->writer = texts.emplace_back((i % 3 == 0) ? "ＺＮＢの会員" : "member" + std::to_string(i % 97));
       a->title = (i % 5 == 0) ? "題名：ベンチマークのスレッド" : "Re: a thread about the bench";
       if (i % 10 == 0) a->flags |= ArticleRead;
       if (threadLeft == 0) {

@@ -254,7 +254,7 @@ const Classes kClass;
 
 // A text field of the system: Shift-JIS to the locale, with the escapes. At most four bytes are
 // written for each byte read. Runs of plain ASCII are copied at once.
-void Field(Sink& out, const std::string& s, const Table& t) {
+void Field(Sink& out, std::string_view s, const Table& t) {
   static const char digits[] = "0123456789abcdef";
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
   const size_t n = s.size();

@@ -25,7 +25,7 @@
 using logscan::Line;
 using logscan::LineReader;
 
-static int AppendMoved(ACB** head, ACB** tail, ACB&& tmpl);
+static int Append(ACB** head, ACB** tail, const ACB& tmpl);
 
 namespace {
 
@@ -144,8 +144,11 @@ uint32_t LengthBetween(int64_t from, int64_t to) {
   return d > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(d);
 }
 
-// Text of the line from `col` to its end, without the line end.
-std::string Rest(const Line& l, size_t col) { return col < l.n ? std::string(l.s + col, l.n - col) : std::string(); }
+// Text of the line from `col` to its end, without the line end, into `out` (its room is reused).
+void RestInto(std::string* out, const Line& l, size_t col) {
+  if (col < l.n) out->assign(l.s + col, l.n - col);
+  else out->clear();
+}
 
 // The digits of "%02d" for a board number (read as digits, never negative), at the end of `num`.
 size_t BoardDigits(int32_t no, char (&num)[16]) {
@@ -221,10 +224,10 @@ void ParseSubject(const Line& l, std::string* title, int32_t* parent) {
     *parent = v;
     const void* close = memchr(l.s, ')', l.n);
     // A subject that names the article it answers but holds no ")" keeps its whole text.
-    *title = close ? Rest(l, static_cast<size_t>(static_cast<const char*>(close) - l.s) + 1) : Rest(l, 6);
+    RestInto(title, l, close ? static_cast<size_t>(static_cast<const char*>(close) - l.s) + 1 : 6);
     return;
   }
-  *title = Rest(l, 6);
+  RestInto(title, l, 6);
 }
 
 // A "Private Message" line that carries a sender: its ID (0 for the system operator).
@@ -245,7 +248,7 @@ void Finish(ACB& tmpl, BCB* board, int64_t end, int64_t attnMin) {
   if (tmpl.offset < 0 || !board) return;
   tmpl.length = LengthBetween(tmpl.offset, end);
   if (attnMin < end) tmpl.flags |= ArticleAttention;
-  AppendMoved(&board->firstArticle, &board->lastArticle, std::move(tmpl));
+  Append(&board->firstArticle, &board->lastArticle, tmpl);
   tmpl.offset = -1;
 }
 
@@ -263,6 +266,9 @@ void FinishNumbered(Scan& sc, ACB& tmpl, BCB* board, int64_t end, int64_t attnMi
 int ParseBoardSection(Scan& sc) {
   ACB tmpl;
   tmpl.offset = -1;
+  // The texts of the pending article, and those of the header being read: kept across headers
+  // so that their room is reused.
+  std::string pendingWriter, pendingTitle, writer, title;
   BCB* pendingBoard = nullptr;
   // Smallest offset of a line holding an attention string since the pending article began: the
   // article holds one exactly when that line lies before the article's end.
@@ -341,7 +347,7 @@ int ParseBoardSection(Scan& sc) {
     lastHeaderPos = hdrPos;
     size_t blank = BlankFrom(l, 24);
     if (blank == std::string::npos) continue;
-    std::string writer = Rest(l, blank + 1);
+    RestInto(&writer, l, blank + 1);
     int64_t hdrAttn = LineAttention(sc, l) ? l.start : kNone;
 
     if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
@@ -361,7 +367,6 @@ int ParseBoardSection(Scan& sc) {
     if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
     note(l, &hdrAttn);
     if (!l.begins("Subj: ")) continue;
-    std::string title;
     int32_t parent;
     ParseSubject(l, &title, &parent);
 
@@ -425,15 +430,16 @@ int ParseBoardSection(Scan& sc) {
       ReportMessage("アーティクルのタイトル領域不足です");
       return 240;
     }
-    std::string w = std::move(writer), t = std::move(title);
+    pendingWriter.swap(writer);
+    pendingTitle.swap(title);
     tmpl = ACB();
     tmpl.offset = hdrPos;
     tmpl.logSize = sc.logSize;
     tmpl.flags = 0;
     tmpl.logFile = sc.name;
     tmpl.board = board;
-    tmpl.writer = std::move(w);
-    tmpl.title = std::move(t);
+    tmpl.writer = pendingWriter;
+    tmpl.title = pendingTitle;
     tmpl.number = number;
     tmpl.parentNumber = parent;
     tmpl.lineNo = lineNo;
@@ -448,6 +454,7 @@ int ParseBoardSection(Scan& sc) {
 int ParseMail(Scan& sc) {
   ACB tmpl;
   tmpl.offset = -1;
+  std::string pendingWriter, pendingTitle, writer, title;  // as in ParseBoardSection
   BCB* mailBoard = nullptr;
   Line l;
   auto endSection = [&](int64_t end) {
@@ -477,14 +484,15 @@ int ParseMail(Scan& sc) {
     if (w >= l.n) continue;  // no word
     size_t we = w;
     while (we < l.n && l.s[we] != ' ') ++we;
-    std::string writer(l.s + w, we - w);
+    writer.assign(l.s + w, we - w);
     if (we == l.n && l.lf) writer += '\n';  // a word that ends the line keeps the line end
 
     if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
     if (!l.begins("Time: ")) continue;
     if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
     if (!l.begins("Subj: ")) continue;
-    std::string title = l.withEnd() <= 7 ? std::string(" ") : Rest(l, 6);
+    if (l.withEnd() <= 7) title = " ";
+    else RestInto(&title, l, 6);
 
     BCB* board = CheckBoardName(MailBoardName, sc.rc);
     if (!board) continue;
@@ -499,20 +507,21 @@ int ParseMail(Scan& sc) {
     if (mailBoard) Finish(tmpl, mailBoard, pos, kNone);
     mailBoard = board;
 
-    std::string ws, ts;
-    if (!NewString(&ws, writer)) {
+    if (!mem::Available(writer.size() + 1)) {
       ReportMessage("書き込み者領域不足です");
       return 240;
     }
-    if (!NewString(&ts, title)) {
+    if (!mem::Available(title.size() + 1)) {
       ReportMessage("アーティクルのタイトル領域不足です");
       return 240;
     }
+    pendingWriter.swap(writer);
+    pendingTitle.swap(title);
     tmpl = ACB();
     tmpl.board = board;
     tmpl.logFile = sc.name;
-    tmpl.writer = std::move(ws);
-    tmpl.title = std::move(ts);
+    tmpl.writer = pendingWriter;
+    tmpl.title = pendingTitle;
     tmpl.offset = pos;
     tmpl.logSize = sc.logSize;
     tmpl.flags = 0;
@@ -528,14 +537,14 @@ int ParseMail(Scan& sc) {
 // A visit of the free message board: one article for the whole stretch.
 
 int ParseFreeBoard(Scan& sc) {
-  std::string writer, title;
+  static constexpr std::string_view kWriter = "Free Post", kTitle = FreeBoardName;
   Line l;
-  if (!NewString(&writer, "Free Post")) {
+  if (!mem::Available(kWriter.size() + 1)) {
     ReportMessage("書き込み者領域不足です");
     sc.reader.next(&l);  // the visit is lost; scanning goes on after its first line
     return 240;
   }
-  if (!NewString(&title, FreeBoardName)) {
+  if (!mem::Available(kTitle.size() + 1)) {
     ReportMessage("アーティクルのタイトル領域不足です");
     sc.reader.next(&l);
     return 240;
@@ -549,8 +558,8 @@ int ParseFreeBoard(Scan& sc) {
   ACB tmpl;
   tmpl.board = board;
   tmpl.logFile = sc.name;
-  tmpl.writer = std::move(writer);
-  tmpl.title = std::move(title);
+  tmpl.writer = kWriter;
+  tmpl.title = kTitle;
   tmpl.offset = l.start;
   tmpl.logSize = sc.logSize;
   tmpl.flags = 0;
@@ -649,20 +658,13 @@ BCB* CheckBoardName(const std::string& name, ReaderContext* rc) {
 
 static uint16_t g_scanFlags = 0;  // the flags copy of the log being analysed
 
-int AppendACB(ACB** head, ACB** tail, const ACB& tmpl) {
-  try {
-    return AppendMoved(head, tail, ACB(tmpl));
-  } catch (const std::bad_alloc&) {
-    ReportMessage("ＡＣＢ領域不足です");
-    return -1;
-  }
-}
+int AppendACB(ACB** head, ACB** tail, const ACB& tmpl) { return Append(head, tail, tmpl); }
 
-// The record takes over the template's texts: the parsers make a new template for each article.
-static int AppendMoved(ACB** head, ACB** tail, ACB&& tmpl) {
+// The record keeps copies of the template's texts: a parser reuses its text buffers.
+static int Append(ACB** head, ACB** tail, const ACB& tmpl) {
   ACB* a = nullptr;
   if (mem::Available(sizeof(ACB))) {
-    a = acbpool::Make(std::move(tmpl));
+    a = acbpool::Make(tmpl);
   }
   if (!a) {
     ReportMessage("ＡＣＢ領域不足です");
@@ -677,7 +679,7 @@ static int AppendMoved(ACB** head, ACB** tail, ACB&& tmpl) {
     progress::Put((a->flags & ArticleAttention) ? "\x1b[33;1m" : "\x1b[37;1m");
     if (g_scanFlags & FlagVerbose) {
       // Shown on the terminal: a mail writer's line end is left out, other control bytes as '?'.
-      std::string w = a->writer;
+      std::string w(a->writer);
       if (!w.empty() && w.back() == '\n') w.pop_back();
       for (char& c : w)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';

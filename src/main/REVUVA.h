@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/CONSOLE.h"
@@ -50,23 +51,26 @@ struct AttentionNode {
   std::string text;  // Shift-JIS
 };
 
-// An article holds no text: it records where its text lies in its log.
+// An article holds no text: it records where its text lies in its log. The fields the sorting,
+// chaining and walking of a board read come first, in one cache line.
 struct ACB {
   ACB* next = nullptr;
   ACB* prev = nullptr;
   ACB* threadNext = nullptr;
   ACB* threadPrev = nullptr;
-  BCB* board = nullptr;
-  const char* logFile = nullptr;  // the command-line argument itself
-  std::string writer;
-  std::string title;
-  int64_t offset = 0;   // of the header line in logFile
-  int64_t logSize = 0;  // size of logFile when analysed
-  uint32_t length = 0;  // bytes of text from offset; never cut to 16 bits
-  uint16_t flags = 0;
   int32_t number = 0;         // kept as read: mail IDs run to five digits
   int32_t parentNumber = -1;  // -1: answers none
+  uint32_t length = 0;        // bytes of text from offset; never cut to 16 bits
   int32_t lineNo = 0;         // real line number (from 1) where an editor opens the article
+  uint16_t flags = 0;
+  int64_t offset = 0;   // of the header line in logFile
+  BCB* board = nullptr;
+  const char* logFile = nullptr;  // the command-line argument itself
+  int64_t logSize = 0;            // size of logFile when analysed
+  // Shift-JIS. The analysis keeps the texts beside the record (log/ACBPOOL); a record made
+  // otherwise views texts that its maker keeps alive as long as the record.
+  std::string_view writer;
+  std::string_view title;
 };
 
 struct BCB {

@@ -47,7 +47,7 @@ constexpr int kKeyW = 6;
 // character that does not fit ends the copy and a blank takes its first byte, so the columns
 // after it stay where they were. A lead byte without its trail byte, and the bell and backspace
 // (which the console acts on instead of showing), become blanks.
-void AppendWhole(std::string& out, const std::string& src, size_t limit) {
+void AppendWhole(std::string& out, std::string_view src, size_t limit) {
   size_t i = 0, n = src.size();
   while (i < n && i < limit) {
     unsigned char c = static_cast<unsigned char>(src[i]);

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +58,7 @@ inline void Chain(ACB* first) {
 struct Board {
   BCB bcb;
   std::vector<std::unique_ptr<ACB>> acbs;
+  std::deque<std::string> texts;  // what the records' writer and title view
 
   explicit Board(std::vector<Art> arts, const std::string& name = "#01 テスト", uint16_t flags = 0,
                  bool chain = true) {
@@ -66,8 +68,8 @@ struct Board {
       auto a = std::make_unique<ACB>();
       a->number = x.number;
       a->parentNumber = x.parent;
-      a->writer = x.writer;
-      a->title = x.title;
+      a->writer = texts.emplace_back(x.writer);
+      a->title = texts.emplace_back(x.title);
       a->board = &bcb;
       a->logFile = "none.log";
       if (bcb.lastArticle) {
