@@ -38,6 +38,9 @@ constexpr size_t kFirst = Round(sizeof(Block));
 Block* g_current = nullptr;
 // The blocks alive: a record outside them came from somewhere else.
 std::unordered_set<uintptr_t>* g_blocks = nullptr;
+// The block a record was last released from: the records of a board are released one after
+// another and mostly share blocks, so the set is seldom asked.
+uintptr_t g_lastReleased = 0;
 
 Block* NewBlock(size_t need) {
   size_t size = need <= kBlock - kFirst ? kBlock : (kFirst + need + kBlock - 1) / kBlock * kBlock;
@@ -66,6 +69,7 @@ Block* NewBlock(size_t need) {
 }
 
 void DropBlock(Block* b) {
+  if (g_lastReleased == reinterpret_cast<uintptr_t>(b)) g_lastReleased = 0;
   g_blocks->erase(reinterpret_cast<uintptr_t>(b));
   if (g_blocks->empty()) {
     delete g_blocks;
@@ -109,9 +113,12 @@ ACB* Make(const ACB& from) {
 void Release(ACB* a) {
   if (!a) return;
   uintptr_t base = reinterpret_cast<uintptr_t>(a) & ~static_cast<uintptr_t>(kBlock - 1);
-  if (!g_blocks || !g_blocks->count(base)) {
-    delete a;
-    return;
+  if (base != g_lastReleased) {
+    if (!g_blocks || !g_blocks->count(base)) {
+      delete a;
+      return;
+    }
+    g_lastReleased = base;
   }
   Block* b = reinterpret_cast<Block*>(base);
   if (--b->live > 0) return;

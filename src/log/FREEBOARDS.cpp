@@ -2,9 +2,11 @@
 #include "log/ACBPOOL.h"
 #include "main/REVUVA.h"
 
-void FreeBoards(ReaderContext* rc) {
+namespace {
+
+void DeleteBoards(ReaderContext* rc, bool articles) {
   for (BCB* b = rc->firstBoard; b;) {
-    for (ACB* a = b->firstArticle; a;) {
+    for (ACB* a = articles ? b->firstArticle : nullptr; a;) {
       ACB* next = a->next;
       acbpool::Release(a);
       a = next;
@@ -16,3 +18,8 @@ void FreeBoards(ReaderContext* rc) {
   rc->firstBoard = rc->lastBoard = rc->currentBoard = nullptr;
   rc->currentArticle = nullptr;
 }
+
+}  // namespace
+
+void FreeBoards(ReaderContext* rc) { DeleteBoards(rc, true); }
+void DropBoards(ReaderContext* rc) { DeleteBoards(rc, false); }

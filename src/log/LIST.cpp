@@ -6,13 +6,23 @@
 #include <langinfo.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "log/CHAIN.h"
 #include "log/LINEREAD.h"
+#include "log/ONEFILE.h"
+#include "log/SORT.h"
 #include "main/REVUVA.h"
 #include "platform/TEXT.h"
 
@@ -160,18 +170,16 @@ char* Hex4(char* o, unsigned v) {
   return o + 4;
 }
 
-// The output, written through a plain pointer: room for a whole record is made before it is
-// written, so no byte needs a check of its own.
+// The lines of one board, made in a buffer of their own through a plain pointer: room for a
+// whole record is made before it is written, so no byte needs a check of its own.
 class Sink {
  public:
-  explicit Sink(FILE* f) : f_(f), buf_(1 << 20) {}
+  Sink() : buf_(1 << 16), p_(buf_.data()) {}
   void room(size_t n) {
-    if (static_cast<size_t>(buf_.data() + buf_.size() - p_) >= n) return;
-    flush();
-    if (buf_.size() < n) {
-      buf_.resize(n);
-      p_ = buf_.data();
-    }
+    size_t used = size();
+    if (buf_.size() - used >= n) return;
+    buf_.resize(std::max(buf_.size() * 2, used + n));
+    p_ = buf_.data() + used;
   }
   void put(char c) { *p_++ = c; }
   // For a writer that keeps the position in a local (a char store could alias p_ itself).
@@ -181,57 +189,14 @@ class Sink {
     memcpy(p_, s, n);
     p_ += n;
   }
-  void hex(unsigned char c) {
-    static const char digits[] = "0123456789abcdef";
-    p_[0] = '\\';
-    p_[1] = 'x';
-    p_[2] = digits[c >> 4];
-    p_[3] = digits[c & 15];
-    p_ += 4;
-  }
-  void hex4(unsigned v) {
-    static const char digits[] = "0123456789abcdef";
-    p_[0] = digits[(v >> 12) & 15];
-    p_[1] = digits[(v >> 8) & 15];
-    p_[2] = digits[(v >> 4) & 15];
-    p_[3] = digits[v & 15];
-    p_ += 4;
-  }
+  void hex4(unsigned v) { p_ = Hex4(p_, v); }
   void decimal(long long v) { p_ = Decimal(p_, v); }
-  void packed(uint32_t v) {
-    p_[0] = static_cast<char>(v & 0xFF);
-    p_[1] = static_cast<char>((v >> 8) & 0xFF);
-    p_[2] = static_cast<char>((v >> 16) & 0xFF);
-    p_ += v >> 24;
-  }
-  // Escapes that keep one record on one line, whatever a field holds.
-  bool control(unsigned char c) {
-    switch (c) {
-      case '\\': put("\\\\", 2); return true;
-      case '\t': put("\\t", 2); return true;
-      case '\n': put("\\n", 2); return true;
-      case '\r': put("\\r", 2); return true;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          hex(c);
-          return true;
-        }
-        return false;
-    }
-  }
-  bool flush() {
-    size_t n = static_cast<size_t>(p_ - buf_.data());
-    p_ = buf_.data();
-    if (n && fwrite(buf_.data(), 1, n, f_) != n) ok_ = false;
-    return ok_;
-  }
-  bool ok() const { return ok_; }
+  const char* data() const { return buf_.data(); }
+  size_t size() const { return static_cast<size_t>(p_ - buf_.data()); }
 
  private:
-  FILE* f_;
   std::vector<char> buf_;
-  char* p_ = buf_.data();
-  bool ok_ = true;
+  char* p_;
 };
 
 // What a byte is at the start of a character of a field: copied as it is (printable ASCII but the
@@ -349,60 +314,136 @@ std::string PathField(const char* s) {
   return out;
 }
 
+// The board's line and those of its articles, in thread order.
+void BoardLines(const BCB* b, const Table& t, Sink& sink) {
+  sink.room(2);
+  sink.put("B\t", 2);
+  Field(sink, b->name, t);
+  sink.room(40);
+  sink.put('\t');
+  sink.decimal(b->articleCount);
+  sink.put('\t');
+  sink.hex4(b->flags);
+  sink.put('\n');
+  const char* lastPath = nullptr;
+  std::string path;
+  for (const ACB* a = b->firstArticle; a; a = a->threadNext) {
+    // The records lie all over the heap: ask for the next one while this one is written.
+    if (a->threadNext) __builtin_prefetch(a->threadNext);
+    if (a->logFile != lastPath) {
+      lastPath = a->logFile;
+      path = PathField(a->logFile);
+    }
+    sink.room(160 + path.size());
+    // The numbers through a local pointer: a char store could alias the sink's own.
+    char* o = sink.cursor();
+    o[0] = 'A';
+    o[1] = '\t';
+    o = Decimal(o + 2, a->number);
+    *o++ = '\t';
+    o = Decimal(o, a->parentNumber);
+    *o++ = '\t';
+    o = Hex4(o, a->flags);
+    *o++ = '\t';
+    o = Decimal(o, a->offset);
+    *o++ = '\t';
+    o = Decimal(o, a->length);
+    *o++ = '\t';
+    o = Decimal(o, a->lineNo);
+    *o++ = '\t';
+    memcpy(o, path.data(), path.size());
+    o += path.size();
+    *o++ = '\t';
+    sink.advance(o);
+    Field(sink, a->writer, t);
+    sink.room(1);
+    sink.put('\t');
+    Field(sink, a->title, t);
+    sink.room(1);
+    sink.put('\n');
+  }
+}
+
+bool Write(FILE* out, const Sink& lines) {
+  return lines.size() == 0 || fwrite(lines.data(), 1, lines.size(), out) == lines.size();
+}
+
+bool Finish(FILE* out, bool ok) {
+  if (fflush(out) != 0 || ferror(out)) ok = false;
+  return ok;
+}
+
+// The boards sorted, chained and listed on a few threads while this one writes their lines out
+// in board order. False when no thread could be started.
+bool ListInParallel(const std::vector<BCB*>& boards, const Table& t, FILE* out, bool* ok) {
+  struct Done {
+    std::unique_ptr<Sink> lines;
+  };
+  std::vector<Done> done(boards.size());
+  std::mutex m;
+  std::condition_variable cv;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < boards.size();) {
+      BCB* b = boards[i];
+      SortACB(&b->firstArticle, &b->lastArticle);
+      ChainACB(b->firstArticle);
+      auto lines = std::make_unique<Sink>();
+      BoardLines(b, t, *lines);
+      std::lock_guard<std::mutex> lock(m);
+      done[i].lines = std::move(lines);
+      cv.notify_all();
+    }
+  };
+  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  const size_t want = std::min<size_t>({cores - 1, 8, boards.size()});
+  std::vector<std::thread> workers;
+  for (size_t k = 0; k < want; ++k) {
+    try {
+      workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (workers.empty()) return false;
+  for (size_t i = 0; i < boards.size(); ++i) {
+    std::unique_ptr<Sink> lines;
+    {
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [&] { return done[i].lines != nullptr; });
+      lines = std::move(done[i].lines);
+    }
+    if (*ok && !Write(out, *lines)) *ok = false;
+  }
+  for (std::thread& w : workers) w.join();
+  return true;
+}
+
 }  // namespace
 
 int PrintListing(ReaderContext* rc, FILE* out) {
   const Table& t = GetTable();
-  Sink sink(out);
-  const char* lastPath = nullptr;
-  std::string path;
-  for (BCB* b = rc->firstBoard; b; b = b->next) {
-    sink.room(2);
-    sink.put("B\t", 2);
-    Field(sink, b->name, t);
-    sink.room(40);
-    sink.put('\t');
-    sink.decimal(b->articleCount);
-    sink.put('\t');
-    sink.hex4(b->flags);
-    sink.put('\n');
-    for (ACB* a = b->firstArticle; a; a = a->threadNext) {
-      // The records lie all over the heap: ask for the next one while this one is written.
-      if (a->threadNext) __builtin_prefetch(a->threadNext);
-      if (a->logFile != lastPath) {
-        lastPath = a->logFile;
-        path = PathField(a->logFile);
-      }
-      sink.room(160 + path.size());
-      // The numbers through a local pointer: a char store could alias the sink's own.
-      char* o = sink.cursor();
-      o[0] = 'A';
-      o[1] = '\t';
-      o = Decimal(o + 2, a->number);
-      *o++ = '\t';
-      o = Decimal(o, a->parentNumber);
-      *o++ = '\t';
-      o = Hex4(o, a->flags);
-      *o++ = '\t';
-      o = Decimal(o, a->offset);
-      *o++ = '\t';
-      o = Decimal(o, a->length);
-      *o++ = '\t';
-      o = Decimal(o, a->lineNo);
-      *o++ = '\t';
-      memcpy(o, path.data(), path.size());
-      o += path.size();
-      *o++ = '\t';
-      sink.advance(o);
-      Field(sink, a->writer, t);
-      sink.room(1);
-      sink.put('\t');
-      Field(sink, a->title, t);
-      sink.room(1);
-      sink.put('\n');
-    }
+  bool ok = true;
+  for (const BCB* b = rc->firstBoard; b && ok; b = b->next) {
+    Sink lines;
+    BoardLines(b, t, lines);
+    ok = Write(out, lines);
   }
-  bool ok = sink.flush();
-  if (fflush(out) != 0 || ferror(out)) ok = false;
-  return ok ? 0 : 1;
+  return Finish(out, ok) ? 0 : 1;
+}
+
+int SortChainAndPrintListing(ReaderContext* rc, FILE* out) {
+  const Table& t = GetTable();  // made before the threads share it
+  std::vector<BCB*> boards;
+  for (BCB* b = rc->firstBoard; b; b = b->next) boards.push_back(b);
+  bool ok = true;
+  // Sorting and chaining write progress when it is on, which is one thread's work.
+  if (AnalysisProgress() || boards.size() < 2 || !ListInParallel(boards, t, out, &ok)) {
+    for (BCB* b : boards) {
+      SortACB(&b->firstArticle, &b->lastArticle);
+      ChainACB(b->firstArticle);
+    }
+    return PrintListing(rc, out);
+  }
+  return Finish(out, ok) ? 0 : 1;
 }

@@ -14,6 +14,9 @@ int AppendACB(ACB** head, ACB** tail, const ACB& tmpl);
 void RemoveACB(ACB** head, ACB** tail, ACB* article);
 // Deletes every board and its articles; the board and article pointers of rc end up NULL.
 void FreeBoards(ReaderContext* rc);
+// The same for a process about to end: the boards are deleted, the article records are left to
+// go with the process (visiting each of them to give it back costs more than listing some boards).
+void DropBoards(ReaderContext* rc);
 
 // Progress output (numbers, -v lines, colours) on standard output; off for --list.
 void SetAnalysisProgress(bool on);

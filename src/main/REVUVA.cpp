@@ -54,17 +54,16 @@ int main(int argc, char** argv) {
     return code;
   }
 
-  SortAndChain(&rc);
-
   if (ext.list) {
-    int listed = PrintListing(&rc, stdout);
+    int listed = SortChainAndPrintListing(&rc, stdout);
     if (fflush(stdout) != 0) listed = 1;
-    FreeBoards(&rc);
+    DropBoards(&rc);  // the process ends here
     FreeAttentionList(rc.attentionList);
     rc.attentionList = nullptr;
     return listed == 0 ? 0 : 1;
   }
 
+  SortAndChain(&rc);
   if (CheckResume(&rc) != 0) {
     // The resume file could not be read: nothing was shown yet, so give the terminal back as it
     // was and say so by the exit status.

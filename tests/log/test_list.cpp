@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 
+#include <random>
 #include <string>
 
 #include "test_onefile_util.h"
@@ -47,6 +48,43 @@ TEST(PrintListing, CountsEqualArticlesAfterReplacingAndPosting) {
                   "メッセージを入力して下さい"}));
   std::string l = r.listing();
   EXPECT_NE(l.find("B\t#12 Prog\t2\t0000\n"), std::string::npos) << l;
+}
+
+// Boards sorted, chained and listed on threads give exactly the one-thread listing, boards in
+// their order, and a write error is reported.
+TEST(SortChainAndPrintListing, SameAsOneBoardAfterAnother) {
+  std::string log;
+  std::mt19937 rng(11);
+  for (int i = 0; i < 3000; ++i) {
+    int board = 1 + static_cast<int>(rng() % 23);
+    int no = 1 + static_cast<int>(rng() % 900);
+    int parent = static_cast<int>(rng() % 900);
+    log += Header(no, "W" + std::to_string(i), board, "Board" + std::to_string(board),
+                  rng() % 3 ? "Re:" + std::to_string(parent) + ") answer" : "new thread") +
+           Join({"text of the article"});
+    if (i % 500 == 0) log += Join({"Private Message   From:  ZNB0" + std::to_string(1000 + i) + " SENDER", "Time: 1", "Subj: mail"});
+  }
+  log += Join({"*CH01*"});
+  LogRun one, many, third;
+  const char* path = one.write(log);
+  ASSERT_EQ(OneFile(&one.rc, path), 0);
+  ASSERT_EQ(OneFile(&many.rc, path), 0);
+  std::string expected = one.listing();
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* f = open_memstream(&buf, &len);
+  ASSERT_EQ(SortChainAndPrintListing(&many.rc, f), 0);
+  fclose(f);
+  std::string got(buf, len);
+  free(buf);
+  EXPECT_GT(many.boardNames().size(), 20u);
+  EXPECT_EQ(got, expected);
+
+  FILE* full = fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  ASSERT_EQ(OneFile(&third.rc, path), 0);
+  EXPECT_NE(SortChainAndPrintListing(&third.rc, full), 0);
+  fclose(full);
 }
 
 // Every file the fuzzer found a fault with, run through the whole analysis once more.
