@@ -174,12 +174,17 @@ char* Hex4(char* o, unsigned v) {
 // whole record is made before it is written, so no byte needs a check of its own.
 class Sink {
  public:
-  Sink() : buf_(1 << 16), p_(buf_.data()) {}
+  explicit Sink(size_t expected = 1 << 16) : cap_(expected), buf_(new char[cap_]), p_(buf_.get()) {}
   void room(size_t n) {
     size_t used = size();
-    if (buf_.size() - used >= n) return;
-    buf_.resize(std::max(buf_.size() * 2, used + n));
-    p_ = buf_.data() + used;
+    if (cap_ - used >= n) return;
+    // Not a vector: its growth would clear every byte before it is written.
+    size_t cap = std::max(cap_ * 2, used + n);
+    std::unique_ptr<char[]> bigger(new char[cap]);
+    memcpy(bigger.get(), buf_.get(), used);
+    buf_ = std::move(bigger);
+    cap_ = cap;
+    p_ = buf_.get() + used;
   }
   void put(char c) { *p_++ = c; }
   // For a writer that keeps the position in a local (a char store could alias p_ itself).
@@ -191,13 +196,18 @@ class Sink {
   }
   void hex4(unsigned v) { p_ = Hex4(p_, v); }
   void decimal(long long v) { p_ = Decimal(p_, v); }
-  const char* data() const { return buf_.data(); }
-  size_t size() const { return static_cast<size_t>(p_ - buf_.data()); }
+  const char* data() const { return buf_.get(); }
+  size_t size() const { return static_cast<size_t>(p_ - buf_.get()); }
+  void clear() { p_ = buf_.get(); }
 
  private:
-  std::vector<char> buf_;
+  size_t cap_;
+  std::unique_ptr<char[]> buf_;
   char* p_;
 };
+
+// Room for a board's lines: a record line is seldom longer than this.
+size_t ExpectedSize(const BCB* b) { return 256 + 192 * static_cast<size_t>(std::max(0, b->articleCount)); }
 
 // What a byte is at the start of a character of a field: copied as it is (printable ASCII but the
 // backslash), escaped, a lead byte, or a single byte looked up in the table.
@@ -380,6 +390,8 @@ bool ListInParallel(const std::vector<BCB*>& boards, const Table& t, FILE* out, 
     std::unique_ptr<Sink> lines;
   };
   std::vector<Done> done(boards.size());
+  // Buffers written out are used again: fresh ones would each cost their pages' faults.
+  std::vector<std::unique_ptr<Sink>> spare;
   std::mutex m;
   std::condition_variable cv;
   std::atomic<size_t> next{0};
@@ -388,7 +400,16 @@ bool ListInParallel(const std::vector<BCB*>& boards, const Table& t, FILE* out, 
       BCB* b = boards[i];
       SortACB(&b->firstArticle, &b->lastArticle);
       ChainACB(b->firstArticle);
-      auto lines = std::make_unique<Sink>();
+      std::unique_ptr<Sink> lines;
+      {
+        std::lock_guard<std::mutex> lock(m);
+        if (!spare.empty()) {
+          lines = std::move(spare.back());
+          spare.pop_back();
+        }
+      }
+      if (lines) lines->room(ExpectedSize(b));
+      else lines = std::make_unique<Sink>(ExpectedSize(b));
       BoardLines(b, t, *lines);
       std::lock_guard<std::mutex> lock(m);
       done[i].lines = std::move(lines);
@@ -414,6 +435,9 @@ bool ListInParallel(const std::vector<BCB*>& boards, const Table& t, FILE* out, 
       lines = std::move(done[i].lines);
     }
     if (*ok && !Write(out, *lines)) *ok = false;
+    lines->clear();
+    std::lock_guard<std::mutex> lock(m);
+    spare.push_back(std::move(lines));
   }
   for (std::thread& w : workers) w.join();
   return true;
@@ -425,7 +449,7 @@ int PrintListing(ReaderContext* rc, FILE* out) {
   const Table& t = GetTable();
   bool ok = true;
   for (const BCB* b = rc->firstBoard; b && ok; b = b->next) {
-    Sink lines;
+    Sink lines(ExpectedSize(b));
     BoardLines(b, t, lines);
     ok = Write(out, lines);
   }

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <new>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -41,18 +43,20 @@ const char kMarkerSkip[] = "･･･ スキップ";
 const char kMarkerSkipped[] = "･･･ Skipped.";
 const char kMarkerLead[] = "･･･ ";
 
-// Article numbers of a board have at most four digits: a table finds them at once.
+// Article numbers of a board have at most four digits: a table finds them at once. It grows to
+// the highest number seen.
 class NumberIndex {
  public:
   ACB* find(int32_t n) const {
-    if (n >= 0 && n < kDirect) return direct_.empty() ? nullptr : direct_[static_cast<size_t>(n)];
+    if (n >= 0 && n < kDirect) return static_cast<size_t>(n) < direct_.size() ? direct_[static_cast<size_t>(n)] : nullptr;
     auto it = other_.find(n);
     return it == other_.end() ? nullptr : it->second;
   }
   void add(ACB* a) {  // the first article of a number stays the one found
     if (a->number >= 0 && a->number < kDirect) {
-      if (direct_.empty()) direct_.assign(kDirect, nullptr);
-      ACB*& slot = direct_[static_cast<size_t>(a->number)];
+      size_t n = static_cast<size_t>(a->number);
+      if (n >= direct_.size()) direct_.resize(std::min<size_t>(kDirect, std::max<size_t>(n + 1, 2 * direct_.size())));
+      ACB*& slot = direct_[n];
       if (!slot) slot = a;
     } else {
       other_.emplace(a->number, a);
@@ -60,7 +64,7 @@ class NumberIndex {
   }
   void erase(int32_t n) {
     if (n >= 0 && n < kDirect) {
-      if (!direct_.empty()) direct_[static_cast<size_t>(n)] = nullptr;
+      if (static_cast<size_t>(n) < direct_.size()) direct_[static_cast<size_t>(n)] = nullptr;
     } else {
       other_.erase(n);
     }
@@ -94,21 +98,27 @@ struct Scan {
   // board, kept while it appends and removes).
   std::unordered_map<BCB*, NumberIndex> byNumber;
   BCB* lastBoard = nullptr;  // the board of the last complete header (boards are never removed)
+  BCB* indexedBoard = nullptr;  // the board asked for last, and its index (map nodes stay put)
+  NumberIndex* index = nullptr;
 
   NumberIndex& numbers(BCB* b) {
+    if (b == indexedBoard) return *index;
     auto it = byNumber.find(b);
-    if (it != byNumber.end()) return it->second;
-    NumberIndex& m = byNumber[b];
-    for (ACB* a = b->firstArticle; a; a = a->next) m.add(a);
-    return m;
+    if (it == byNumber.end()) {
+      it = byNumber.emplace(b, NumberIndex()).first;
+      for (ACB* a = b->firstArticle; a; a = a->next) it->second.add(a);
+    }
+    indexedBoard = b;
+    index = &it->second;
+    return *index;
   }
 };
 
 bool Contains(const Line& l, const char* lit, size_t len, size_t* at = nullptr) {
-  if (len > l.n) return false;
-  const void* p = memmem(l.s, l.n, lit, len);
-  if (!p) return false;
-  if (at) *at = static_cast<size_t>(static_cast<const char*>(p) - l.s);
+  // The first byte by memchr, then a compare: for these short patterns faster than memmem.
+  size_t p = std::string_view(l.s, l.n).find(std::string_view(lit, len));
+  if (p == std::string_view::npos) return false;
+  if (at) *at = p;
   return true;
 }
 template <size_t N>
