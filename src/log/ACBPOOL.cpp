@@ -2,8 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <unordered_set>
@@ -11,12 +13,21 @@
 #include "platform/MEMORY.h"
 
 namespace acbpool {
-namespace {
 
 // Blocks are aligned to kBlock, so a record finds its block by masking its address (a record
 // always lies in the first kBlock bytes of its block). A block is given back when its last record
-// is released. Its pages are made present at once (one call instead of a page fault for every
-// 4 KB). A record whose texts do not fit a block gets a block of its own, as large as it needs.
+// is released, unless an arena is still filling it. Its pages are made present at once (one call
+// instead of a page fault for every 4 KB). A record whose texts do not fit a block gets a block of
+// its own, as large as it needs.
+struct Block {
+  size_t size = 0;           // bytes mapped
+  size_t used = 0;           // bytes handed out, from the block's start
+  size_t live = 0;           // records made and not yet released
+  Arena* filling = nullptr;  // the arena making records here
+};
+
+namespace {
+
 constexpr size_t kBlock = 1024 * 1024;
 constexpr size_t kLine = 64;  // records start on a cache line
 
@@ -26,21 +37,21 @@ constexpr size_t kLine = 64;  // records start on a cache line
 
 static_assert(std::is_trivially_destructible_v<ACB>, "records are given up without a destructor");
 
-struct Block {
-  size_t size = 0;  // bytes mapped
-  size_t live = 0;  // records made and not yet released
-  size_t used = 0;  // bytes handed out, from the block's start
-};
-
 constexpr size_t Round(size_t n) { return (n + kLine - 1) / kLine * kLine; }
 constexpr size_t kFirst = Round(sizeof(Block));
 
-Block* g_current = nullptr;
-// The blocks alive: a record outside them came from somewhere else.
+Arena g_process;
+thread_local Arena* t_arena = nullptr;
+
+// The blocks alive: a record outside them came from somewhere else. Shared by the threads.
+std::mutex g_lock;
 std::unordered_set<uintptr_t>* g_blocks = nullptr;
-// The block a record was last released from: the records of a board are released one after
-// another and mostly share blocks, so the set is seldom asked.
-uintptr_t g_lastReleased = 0;
+// Counts the blocks given back, so that a thread's note of a live block can be checked.
+std::atomic<uint64_t> g_dropped{0};
+// The block this thread last released a record from, while no block was given back since: the
+// records of a board are released one after another and mostly share blocks.
+thread_local uintptr_t t_lastReleased = 0;
+thread_local uint64_t t_lastDropped = 0;
 
 Block* NewBlock(size_t need) {
   size_t size = need <= kBlock - kFirst ? kBlock : (kFirst + need + kBlock - 1) / kBlock * kBlock;
@@ -56,6 +67,7 @@ Block* NewBlock(size_t need) {
   void* p = reinterpret_cast<void*>(aligned);
   madvise(p, size, MADV_POPULATE_WRITE);  // a kernel without it faults the pages in as usual
   try {
+    std::lock_guard<std::mutex> lock(g_lock);
     if (!g_blocks) g_blocks = new std::unordered_set<uintptr_t>();
     g_blocks->insert(reinterpret_cast<uintptr_t>(p));
   } catch (const std::bad_alloc&) {
@@ -69,13 +81,32 @@ Block* NewBlock(size_t need) {
 }
 
 void DropBlock(Block* b) {
-  if (g_lastReleased == reinterpret_cast<uintptr_t>(b)) g_lastReleased = 0;
-  g_blocks->erase(reinterpret_cast<uintptr_t>(b));
-  if (g_blocks->empty()) {
-    delete g_blocks;
-    g_blocks = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_blocks->erase(reinterpret_cast<uintptr_t>(b));
+    if (g_blocks->empty()) {
+      delete g_blocks;
+      g_blocks = nullptr;
+    }
+    g_dropped.fetch_add(1, std::memory_order_relaxed);
   }
   munmap(b, b->size);
+}
+
+bool IsBlock(uintptr_t base) {
+  uint64_t dropped = g_dropped.load(std::memory_order_relaxed);
+  if (base == t_lastReleased && dropped == t_lastDropped) return true;
+  std::lock_guard<std::mutex> lock(g_lock);
+  if (!g_blocks || !g_blocks->count(base)) return false;
+  t_lastReleased = base;
+  t_lastDropped = g_dropped.load(std::memory_order_relaxed);
+  return true;
+}
+
+// The arena stops filling its block; the block goes now if no record is left in it.
+void GiveUp(Block* b) {
+  b->filling = nullptr;
+  if (b->live == 0) DropBlock(b);
 }
 
 char* Keep(char* at, std::string_view* text) {
@@ -87,18 +118,26 @@ char* Keep(char* at, std::string_view* text) {
 
 }  // namespace
 
+Arena::~Arena() {
+  if (current_) GiveUp(current_);
+}
+
+UseArena::UseArena(Arena* arena) : before_(t_arena) { t_arena = arena; }
+UseArena::~UseArena() { t_arena = before_; }
+
 ACB* Make(const ACB& from) {
+  Arena* arena = t_arena ? t_arena : &g_process;
   const size_t need = Round(sizeof(ACB) + from.writer.size() + 1 + from.title.size() + 1);
-  Block* b = g_current;
+  Block* b = arena->current_;
   if (!b || b->size - b->used < need) {
     b = NewBlock(need);
     if (!b) return nullptr;
     if (need <= kBlock - kFirst) {
-      Block* full = g_current;
-      g_current = b;
-      if (full && full->live == 0) DropBlock(full);
+      if (arena->current_) GiveUp(arena->current_);
+      arena->current_ = b;
+      b->filling = arena;
     }
-    // A block of one large record is never current: it goes when that record does.
+    // A block of one large record is never filled further: it goes when that record does.
   }
   char* at = reinterpret_cast<char*>(b) + b->used;
   b->used += need;
@@ -113,17 +152,14 @@ ACB* Make(const ACB& from) {
 void Release(ACB* a) {
   if (!a) return;
   uintptr_t base = reinterpret_cast<uintptr_t>(a) & ~static_cast<uintptr_t>(kBlock - 1);
-  if (base != g_lastReleased) {
-    if (!g_blocks || !g_blocks->count(base)) {
-      delete a;
-      return;
-    }
-    g_lastReleased = base;
+  if (!IsBlock(base)) {
+    delete a;
+    return;
   }
   Block* b = reinterpret_cast<Block*>(base);
   if (--b->live > 0) return;
-  if (b == g_current) {
-    // Empty and current: its room is used again from the start.
+  if (b->filling) {
+    // Empty and still being filled: its room is used again from the start.
     b->used = kFirst;
     return;
   }

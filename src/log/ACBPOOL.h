@@ -6,10 +6,41 @@
 
 namespace acbpool {
 
+struct Block;
+
+// Where a thread makes its records: logs analysed at once on several threads have an arena each,
+// so that no two threads make records in one block. A thread without one uses the process's.
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  // The records stay; the block being filled is given up to them.
+  ~Arena();
+
+ private:
+  friend ACB* Make(const ACB& from);
+  Block* current_ = nullptr;
+};
+
+// The calling thread makes its records in `arena` while this lives.
+class UseArena {
+ public:
+  explicit UseArena(Arena* arena);
+  ~UseArena();
+  UseArena(const UseArena&) = delete;
+  UseArena& operator=(const UseArena&) = delete;
+
+ private:
+  Arena* before_;
+};
+
 // A new record copied from `from`, with copies of its writer and title kept beside it (each
 // followed by a NUL); the record's views point to the copies. NULL when memory ran out.
 ACB* Make(const ACB& from);
 // Gives up a record and its texts. One that was not made here (a plain `new ACB`) is deleted.
+// A record may be released on any thread once the arena that made it is no longer filled at the
+// same time.
 void Release(ACB* a);
 
 }  // namespace acbpool

@@ -19,6 +19,7 @@
 
 #include "log/ACBPOOL.h"
 #include "log/LINEREAD.h"
+#include "log/NUMBERS.h"
 #include "log/PROGRESS.h"
 #include "main/REVUVA.h"
 #include "platform/MEMORY.h"
@@ -42,39 +43,6 @@ const char kMarkerSearching[] = "･･･ 検索中";
 const char kMarkerSkip[] = "･･･ スキップ";
 const char kMarkerSkipped[] = "･･･ Skipped.";
 const char kMarkerLead[] = "･･･ ";
-
-// Article numbers of a board have at most four digits: a table finds them at once. It grows to
-// the highest number seen.
-class NumberIndex {
- public:
-  ACB* find(int32_t n) const {
-    if (n >= 0 && n < kDirect) return static_cast<size_t>(n) < direct_.size() ? direct_[static_cast<size_t>(n)] : nullptr;
-    auto it = other_.find(n);
-    return it == other_.end() ? nullptr : it->second;
-  }
-  void add(ACB* a) {  // the first article of a number stays the one found
-    if (a->number >= 0 && a->number < kDirect) {
-      size_t n = static_cast<size_t>(a->number);
-      if (n >= direct_.size()) direct_.resize(std::min<size_t>(kDirect, std::max<size_t>(n + 1, 2 * direct_.size())));
-      ACB*& slot = direct_[n];
-      if (!slot) slot = a;
-    } else {
-      other_.emplace(a->number, a);
-    }
-  }
-  void erase(int32_t n) {
-    if (n >= 0 && n < kDirect) {
-      if (static_cast<size_t>(n) < direct_.size()) direct_[static_cast<size_t>(n)] = nullptr;
-    } else {
-      other_.erase(n);
-    }
-  }
-
- private:
-  static constexpr int32_t kDirect = 10000;
-  std::vector<ACB*> direct_;
-  std::unordered_map<int32_t, ACB*> other_;
-};
 
 // First bytes of the lines a board section looks at ("*CH", ESC, "Private Message", a board-list
 // line, "Message  #"), and NUL: such a line is left to next(), which cuts it there.
@@ -212,12 +180,25 @@ bool NewString(std::string* out, const std::string& from) {
   return true;
 }
 
+// The events of a log analysed apart, and its flags (Append has no scan at hand).
+thread_local LogEvents* t_events = nullptr;
+thread_local uint16_t t_scanFlags = 0;
+
+// A log analysed apart reports nothing: it is analysed again as usual, which does.
 void ReportMessage(const char* cp932) {
+  if (t_events) {
+    t_events->reported = true;
+    return;
+  }
   progress::Flush();
   text::Report(cp932, ENOMEM);
 }
 
 void ReportName(const char* name, int err) {
+  if (t_events) {
+    t_events->reported = true;
+    return;
+  }
   progress::Flush();
   text::ReportPath(name, err);
 }
@@ -411,9 +392,7 @@ int ParseBoardSection(Scan& sc) {
 
     const int32_t lineNo = ClampLine(lastHeaderLine + 1);
     auto duplicate = [&]() {
-      progress::Put("\n");
-      progress::PutLocal(sc.name);
-      progress::Putf(" : %d ｱｰﾃｨｸﾙ番号=%d が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n", lineNo, number);
+      PrintDuplicate(sc.name, lineNo, number);
       --board->articleCount;
     };
     NumberIndex& known = sc.numbers(board);
@@ -421,6 +400,10 @@ int ParseBoardSection(Scan& sc) {
       duplicate();
       known.erase(number);
       RemoveACB(&board->firstArticle, &board->lastArticle, dup);
+    } else if (t_events) {
+      // An earlier log may hold the number: whoever joins the logs decides, here.
+      t_events->events.push_back({LogEvents::Probe, board, nullptr, number, lineNo});
+      progress::Mark(t_events->events.size() - 1);
     }
     // The same number twice in a row: the later showing replaces the pending one too.
     if (tmpl.offset >= 0 && pendingBoard == board && tmpl.number == number) {
@@ -666,7 +649,26 @@ BCB* CheckBoardName(const std::string& name, ReaderContext* rc) {
   return b;
 }
 
-static uint16_t g_scanFlags = 0;  // the flags copy of the log being analysed
+void PrintDuplicate(const char* name, int32_t lineNo, int32_t number) {
+  progress::Put("\n");
+  progress::PutLocal(name);
+  progress::Putf(" : %d ｱｰﾃｨｸﾙ番号=%d が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n", lineNo, number);
+}
+
+void PrintArticleNumber(const ACB* a, uint16_t flags) {
+  if (flags & FlagVerbose) {
+    // Shown on the terminal: a mail writer's line end is left out, other control bytes as '?'.
+    std::string w(a->writer);
+    if (!w.empty() && w.back() == '\n') w.pop_back();
+    for (char& c : w)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    progress::Putf("%04d : %-14s : ", a->number, w.c_str());
+    progress::PutShown(a->title);
+    progress::Put("\n");
+  } else {
+    progress::Putf("%04d ", a->number);
+  }
+}
 
 int AppendACB(ACB** head, ACB** tail, const ACB& tmpl) { return Append(head, tail, tmpl); }
 
@@ -687,17 +689,12 @@ static int Append(ACB** head, ACB** tail, const ACB& tmpl) {
   *tail = a;
   if (progress::On()) {
     progress::Put((a->flags & ArticleAttention) ? "\x1b[33;1m" : "\x1b[37;1m");
-    if (g_scanFlags & FlagVerbose) {
-      // Shown on the terminal: a mail writer's line end is left out, other control bytes as '?'.
-      std::string w(a->writer);
-      if (!w.empty() && w.back() == '\n') w.pop_back();
-      for (char& c : w)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-      progress::Putf("%04d : %-14s : ", a->number, w.c_str());
-      progress::PutShown(a->title);
-      progress::Put("\n");
+    if (t_events && a->board && (a->board->flags & BoardFreePost)) {
+      // Its number counts the visits of the logs before: known when the logs are joined.
+      t_events->events.push_back({LogEvents::FreeNumber, a->board, a, a->number, 0});
+      progress::Mark(t_events->events.size() - 1);
     } else {
-      progress::Putf("%04d ", a->number);
+      PrintArticleNumber(a, t_scanFlags);
     }
   }
   return 0;
@@ -727,7 +724,7 @@ int OneFile(ReaderContext* rc, const char* name) {
   sc.rc = rc;
   sc.name = name;
   sc.flags = rc->flags;
-  g_scanFlags = sc.flags;
+  t_scanFlags = sc.flags;
   if ((rc->flags & FlagAttention) && rc->attentionList) {
     for (AttentionNode* n = rc->attentionList; n; n = n->next) sc.attention.push_back(n->text);
     sc.attentionOn = !sc.attention.empty();
@@ -812,4 +809,15 @@ int OneFile(ReaderContext* rc, const char* name) {
     return 254;
   }
   return 0;
+}
+
+int OneFileApart(ReaderContext* rc, const char* name, LogEvents* events, progress::Capture* capture) {
+  acbpool::Arena arena;
+  acbpool::UseArena use(&arena);
+  progress::CaptureTo(capture);
+  t_events = events;
+  int code = OneFile(rc, name);
+  t_events = nullptr;
+  progress::CaptureTo(nullptr);
+  return code;
 }

@@ -11,6 +11,16 @@ namespace {
 bool g_on = true;
 std::string g_buf;
 constexpr size_t kFlushAt = 1 << 16;
+thread_local progress::Capture* t_capture = nullptr;
+
+// The text piece at the end of the capture, begun when needed.
+std::string& CaptureText() {
+  auto& pieces = t_capture->pieces;
+  if (pieces.empty() || pieces.back().kind != progress::Capture::Piece::Text)
+    pieces.push_back({progress::Capture::Piece::Text, {}, 0});
+  return pieces.back().text;
+}
+
 }  // namespace
 
 void SetAnalysisProgress(bool on) {
@@ -23,8 +33,19 @@ namespace progress {
 
 bool On() { return g_on; }
 
+void CaptureTo(Capture* c) { t_capture = c; }
+bool Capturing() { return t_capture != nullptr; }
+
+void Mark(size_t id) {
+  if (t_capture) t_capture->pieces.push_back({Capture::Piece::Mark, {}, id});
+}
+
 void Put(std::string_view s) {
   if (!g_on) return;
+  if (t_capture) {
+    CaptureText().append(s);
+    return;
+  }
   g_buf.append(s);
   if (g_buf.size() >= kFlushAt) Flush();
 }
@@ -45,21 +66,26 @@ void Putf(const char* fmt, ...) {
 
 void PutLocal(const char* path) {
   if (!g_on) return;
+  if (t_capture) {
+    t_capture->pieces.push_back({Capture::Piece::Local, path, 0});
+    return;
+  }
   Flush();
   text::OutLocal(path);
 }
 
 void PutShown(std::string_view s) {
   if (!g_on) return;
+  std::string& out = t_capture ? CaptureText() : g_buf;
   for (char c : s) {
     unsigned char u = static_cast<unsigned char>(c);
-    g_buf += (u < 0x20 || u == 0x7F) ? '?' : c;
+    out += (u < 0x20 || u == 0x7F) ? '?' : c;
   }
-  if (g_buf.size() >= kFlushAt) Flush();
+  if (!t_capture && g_buf.size() >= kFlushAt) Flush();
 }
 
 void Flush() {
-  if (g_buf.empty()) return;
+  if (t_capture || g_buf.empty()) return;
   std::string s;
   s.swap(g_buf);
   text::Out(s);

@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "log/MANYLOGS.h"
 #include "log/ONEFILE.h"
 #include "main/REVUVA.h"
 #include "platform/COMMAND.h"
@@ -261,6 +262,8 @@ int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
     text::KeepErrors(true);
   }
 
+  // Each log is analysed with the options named before it.
+  std::vector<LogJob> jobs;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (strcmp(arg, "--list") == 0) continue;
@@ -271,16 +274,13 @@ int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
         g_expandedNames.push_back(std::move(name));
         stored = g_expandedNames.back().c_str();
       }
-      if (!quiet) {
-        text::OutLocal(stored);
-        text::Out(" : 解析中...\n");
-      }
-      rc->logFiles.push_back(stored);
-      int code = OneFile(rc, stored);
-      if (!quiet) text::Out("\n");
-      if (code != 0) return code;
+      LogJob job{stored, rc->flags, {}};
+      if (rc->flags & FlagAttention)
+        for (AttentionNode* n = rc->attentionList; n; n = n->next) job.attention.push_back(n->text);
+      jobs.push_back(std::move(job));
     }
   }
+  if (int code = AnalyseLogs(rc, jobs, !quiet)) return code;
 
   FinishPaths(rc);
   con::normvideo();

@@ -14,4 +14,6 @@ bool Available(size_t) {
 
 void FailAfter(long n) { g_budget = n; }
 
+bool Unlimited() { return g_budget < 0; }
+
 }  // namespace mem

@@ -11,5 +11,7 @@ bool Available(size_t bytes = 0);
 
 // Tests: the next `n` checks succeed, then every check fails; -1 turns failing off.
 void FailAfter(long n);
+// True when no check can fail: then the order in which checks are made does not matter.
+bool Unlimited();
 
 }  // namespace mem
