@@ -1,19 +1,25 @@
-// AFL++ harness over the whole analysis of one log: scanning, sorting, chaining and the listing.
-// The first byte of an input chooses the settings (bit 0: attention strings, bit 1: the -v
-// listing, bit 2: progress output at all); the whole input is the log (seeds put the settings
-// byte on a line of its own). The log is analysed twice, as two logs of one run.
+// AFL++ harness over the whole analysis: scanning, joining logs analysed at once, sorting,
+// chaining and the listing. The first byte of an input chooses the settings (bit 0: attention
+// strings, bit 1: the -v listing, bit 2: progress output at all); the whole input is the log
+// (seeds put the settings byte on a line of its own). The log, its second half and the log again
+// are analysed as the logs of one start, once one after another and once several at once: the
+// progress output and the listing must be the same.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "log/CHAIN.h"
 #include "log/LIST.h"
+#include "log/MANYLOGS.h"
 #include "log/ONEFILE.h"
 #include "log/SORT.h"
 #include "main/REVUVA.h"
+#include "platform/MEMORY.h"
 #include "platform/TEXT.h"
 
 #ifdef REVUVA_AFL_PERSISTENT
@@ -29,40 +35,104 @@ static void FreeAll(ReaderContext* rc) {
   }
 }
 
-static void RunOne(const char* path, FILE* sink, unsigned mode) {
+// What the reader relies on: both orders run through every article of a board exactly once.
+static void CheckBoards(ReaderContext* rc) {
+  for (BCB* b = rc->firstBoard; b; b = b->next) {
+    int n = 0, t = 0;
+    for (ACB* a = b->firstArticle; a; a = a->next) {
+      ++n;
+      if (a->next && a->next->number < a->number) abort();
+      if (a->next && a->next->prev != a) abort();
+      if (a->board != b) abort();
+    }
+    for (ACB* a = b->firstArticle; a; a = a->threadNext) {
+      if (++t > n) abort();
+      if (a->threadNext && a->threadNext->threadPrev != a) abort();
+    }
+    if (t != n || n != b->articleCount) abort();
+  }
+}
+
+struct Outcome {
+  int code = 0;
+  std::string out, listing;
+};
+
+static std::string ReadBack(int fd) {
+  std::string s;
+  lseek(fd, 0, SEEK_SET);
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+  return s;
+}
+
+// The logs analysed as a start would (one after another when `oneByOne`, else several at once and
+// joined), then sorted, chained and listed (on threads unless `oneByOne`); the progress output and
+// the listing are kept.
+static Outcome Analyse(const std::vector<LogJob>& jobs, bool progress, bool oneByOne) {
+  Outcome o;
   ReaderContext rc;
-  if (mode & 1) {
-    const char* words[] = {"ZNB", "ﾃｽﾄ", "漢字", "B"};
-    AttentionNode** tail = &rc.attentionList;
-    for (const char* w : words) {
-      *tail = new AttentionNode{nullptr, w};
-      tail = &(*tail)->next;
-    }
-    rc.flags |= FlagAttention;
-  }
-  if (mode & 2) rc.flags |= FlagVerbose;
-  SetAnalysisProgress((mode & 4) != 0);
-  rc.logFiles.push_back(path);
-  if (OneFile(&rc, path) == 0 && OneFile(&rc, path) == 0) {
-    for (BCB* b = rc.firstBoard; b; b = b->next) {
-      SortACB(&b->firstArticle, &b->lastArticle);
-      ChainACB(b->firstArticle);
-      // What the reader relies on: both orders run through every article exactly once.
-      int n = 0, t = 0;
-      for (ACB* a = b->firstArticle; a; a = a->next) {
-        ++n;
-        if (a->next && a->next->number < a->number) abort();
-        if (a->next && a->next->prev != a) abort();
+  SetAnalysisProgress(progress);
+  mem::FailAfter(oneByOne ? LONG_MAX : -1);  // a budget that never ends keeps one thread
+  char outPath[] = "/tmp/revuva-fuzz-out-XXXXXX";
+  int outFd = mkstemp(outPath);
+  int saved = dup(STDOUT_FILENO);
+  dup2(outFd, STDOUT_FILENO);
+  o.code = AnalyseLogs(&rc, jobs, progress);
+  SetAnalysisProgress(false);
+  text::FlushOut();
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  o.out = ReadBack(outFd);
+  close(outFd);
+  unlink(outPath);
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* f = open_memstream(&buf, &len);
+  if (o.code == 0) {
+    if (oneByOne) {
+      for (BCB* b = rc.firstBoard; b; b = b->next) {
+        SortACB(&b->firstArticle, &b->lastArticle);
+        ChainACB(b->firstArticle);
       }
-      for (ACB* a = b->firstArticle; a; a = a->threadNext) {
-        if (++t > n) abort();
-        if (a->threadNext && a->threadNext->threadPrev != a) abort();
-      }
-      if (t != n || n != b->articleCount) abort();
+      PrintListing(&rc, f);
+    } else {
+      SortChainAndPrintListing(&rc, f);
     }
-    PrintListing(&rc, sink);
+    CheckBoards(&rc);
   }
+  fclose(f);
+  o.listing.assign(buf, len);
+  free(buf);
+  mem::FailAfter(-1);
   FreeAll(&rc);
+  return o;
+}
+
+// The log, its second half and the log again: numbers shown again across logs, free-board visits
+// numbered on. Both ways of analysing them must agree byte for byte.
+static void RunOne(const char* whole, const char* half, unsigned mode) {
+  std::vector<std::string> attention;
+  if (mode & 1) attention = {"ZNB", "ﾃｽﾄ", "漢字", "B"};
+  uint16_t flags = (mode & 1 ? FlagAttention : 0) | (mode & 2 ? FlagVerbose : 0);
+  std::vector<LogJob> jobs = {{whole, flags, attention}, {half, static_cast<uint16_t>(flags ^ FlagVerbose), {}},
+                              {whole, flags, attention}};
+  bool progress = (mode & 4) != 0;
+  Outcome one = Analyse(jobs, progress, true);
+  Outcome many = Analyse(jobs, progress, false);
+  if (one.code != many.code || one.out != many.out || one.listing != many.listing) abort();
+}
+
+static void WriteLogs(const unsigned char* data, size_t len, const char* whole, const char* half) {
+  FILE* f = fopen(whole, "wb");
+  if (!f) abort();
+  fwrite(data, 1, len, f);
+  fclose(f);
+  f = fopen(half, "wb");
+  if (!f) abort();
+  fwrite(data + len / 2, 1, len - len / 2, f);
+  fclose(f);
 }
 
 static unsigned FirstByte(const char* name) {
@@ -75,27 +145,37 @@ static unsigned FirstByte(const char* name) {
 
 int main(int argc, char** argv) {
   text::InitLocale();
-  FILE* sink = fopen("/dev/null", "w");
   int devnull = open("/dev/null", O_WRONLY);
   if (devnull >= 0) dup2(devnull, STDOUT_FILENO);
-#ifdef REVUVA_AFL_PERSISTENT
-  char path[] = "/tmp/revuva-fuzz-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return 1;
+  char whole[] = "/tmp/revuva-fuzz-XXXXXX";
+  char half[] = "/tmp/revuva-fuzz-half-XXXXXX";
+  int fd = mkstemp(whole);
+  int fd2 = mkstemp(half);
+  if (fd < 0 || fd2 < 0) return 1;
   close(fd);
+  close(fd2);
+#ifdef REVUVA_AFL_PERSISTENT
   __AFL_INIT();
   unsigned char* buf = __AFL_FUZZ_TESTCASE_BUF;
   while (__AFL_LOOP(10000)) {
     size_t len = __AFL_FUZZ_TESTCASE_LEN;
-    FILE* f = fopen(path, "wb");
-    if (!f) return 1;
-    fwrite(buf, 1, len, f);
-    fclose(f);
-    RunOne(path, sink, len ? buf[0] : 0);
+    WriteLogs(buf, len, whole, half);
+    RunOne(whole, half, len ? buf[0] : 0);
   }
-  unlink(path);
 #else
-  for (int i = 1; i < argc; ++i) RunOne(argv[i], sink, FirstByte(argv[i]));
+  for (int i = 1; i < argc; ++i) {
+    std::string data;
+    if (FILE* f = fopen(argv[i], "rb")) {
+      char b[65536];
+      size_t n;
+      while ((n = fread(b, 1, sizeof b, f)) > 0) data.append(b, n);
+      fclose(f);
+    }
+    WriteLogs(reinterpret_cast<const unsigned char*>(data.data()), data.size(), whole, half);
+    RunOne(whole, half, FirstByte(argv[i]));
+  }
 #endif
+  unlink(whole);
+  unlink(half);
   return 0;
 }
