@@ -32,9 +32,26 @@ std::deque<KeyEvent> g_typed;
 KeyEvent g_lastTaken;
 int g_pendingScan = -1;  // getch() of an extended key gives 0 first, then the scan code
 
+// Whether the cell at x begins a double-byte character, the row read from its start as the
+// screen shows it (a trail byte can look like a lead byte).
+bool pairAt(int x, int y) {
+  if (x >= g_screen.cols || !IsLead(g_screen.at(x, y).ch) || !IsTrail(g_screen.at(x + 1, y).ch)) return false;
+  int i = 1;
+  while (i < x) i += IsLead(g_screen.at(i, y).ch) && IsTrail(g_screen.at(i + 1, y).ch) ? 2 : 1;
+  return i == x;
+}
+
+// The cell at x is about to be written over: when it begins a double-byte character, the second
+// byte left behind would show as a character of its own, so it becomes a blank.
+void breakPair(int x, int y) {
+  if (pairAt(x, y)) g_screen.at(x + 1, y).ch = ' ';
+}
+
 void clearCells(int left, int top, int right, int bottom, uint8_t attr) {
-  for (int y = top; y <= bottom; ++y)
+  for (int y = top; y <= bottom; ++y) {
+    breakPair(right, y);
     for (int x = left; x <= right; ++x) g_screen.at(x, y) = Cell{' ', attr};
+  }
 }
 
 // The window's rows top..bottom shift at `row`; a blank row comes in.
@@ -84,6 +101,7 @@ void enterWindow() {
 }
 
 void writeByte(uint8_t c) {
+  breakPair(g_screen.cursorX, g_screen.cursorY);
   g_screen.at(g_screen.cursorX, g_screen.cursorY) = Cell{c, static_cast<uint8_t>(g_attr)};
   advance();
 }
@@ -378,6 +396,7 @@ void print(const char* s) {
       g_screen.at(x, y).ch = ' ';
       newline();
     }
+    detail::breakPair(x, y);
     g_screen.at(x, y).ch = c;
     if (++x > g_screen.cols) newline();
   }

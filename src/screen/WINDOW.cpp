@@ -41,7 +41,24 @@ SaveResult CopyRectangle(WindowSave* ws) {
     ws->cells.shrink_to_fit();
     return SaveResult::OffScreen;
   }
+  ws->edge.assign(static_cast<size_t>(h) * 2, 0);
+  if (!con::gettext(ws->right + 1, ws->top, ws->right + 1, ws->bottom, ws->edge.data())) ws->edge.clear();
   return SaveResult::Saved;
+}
+
+// The second bytes that writing over the rectangle blanked right of it, where they still are
+// blanks: a row whose last cell and the cell after it held a double-byte character.
+void RestoreEdge(const WindowSave& ws) {
+  const size_t w = static_cast<size_t>(ws.right - ws.left + 1);
+  for (int y = ws.top; y <= ws.bottom; ++y) {
+    const size_t row = static_cast<size_t>(y - ws.top);
+    const uint8_t* last = &ws.cells[(row * w + w - 1) * 2];
+    const uint8_t* after = &ws.edge[row * 2];
+    if (!IsLeadByte(last[0]) || !IsTrailByte(after[0])) continue;
+    uint8_t now[2];
+    if (!con::gettext(ws.right + 1, y, ws.right + 1, y, now) || now[0] != ' ' || now[1] != after[1]) continue;
+    con::puttext(ws.right + 1, y, ws.right + 1, y, after);
+  }
 }
 
 // The message cut to what the pane holds, never inside a double-byte character.
@@ -145,8 +162,10 @@ int RestoreWindow(WindowSave* ws) {
   if (ws->cells.empty() || static_cast<int32_t>(ws->cells.size()) != ws->size) return -1;
   WholeScreen();
   if (!con::puttext(ws->left, ws->top, ws->right, ws->bottom, ws->cells.data())) return -1;
+  if (!ws->edge.empty()) RestoreEdge(*ws);
   ws->cells.clear();
   ws->cells.shrink_to_fit();
+  ws->edge.clear();
   return 0;
 }
 

@@ -9,6 +9,9 @@ struct WindowSave {
   int top = 0, left = 0, bottom = 0, right = 0;  // absolute, 1-based
   int32_t size = 0;                              // bytes of the copy
   std::vector<uint8_t> cells;                    // 2 bytes per cell, row by row
+  // The column right of the rectangle: a double-byte character that the rectangle's right edge
+  // cuts loses its second byte when the first is written over, and gets it back on restoring.
+  std::vector<uint8_t> edge;
 };
 
 int SaveWindow(ReaderContext* rc, WindowSave* ws);  // 0, or -1 (after its pane)

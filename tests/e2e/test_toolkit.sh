@@ -163,6 +163,7 @@ e2e_start 80 25 "$PROG"
 e2e_wait "$TITLE"
 move Down 3
 before=$(screen_noclock)
+before_text=$(e2e_screen)
 e2e_keys e
 e2e_wait "テスト用のエラーです"
 [ "$(e2e_col "何かキーを押して下さい")" = 29 ] || e2e_fail "pane prompt not at column 29"
@@ -173,6 +174,15 @@ e2e_wait_gone "テスト用のエラーです"
 e2e_keys y
 e2e_wait "試験の質問ですか？"
 e2e_wait "ヘルプ：Help(End)"
+# The pane's right edge cuts characters of the lines under it: a blank stands for the half that
+# is left, then the line goes on as it was.
+for r in 10 11 12 13; do
+  right=$(e2e_row "$r" | sed 's/.*[┐│┘]//')
+  line=$(sed -n "${r}p" <<<"$before_text")
+  [ "${right:0:1}" = " " ] || e2e_fail "half a character right of the pane on row $r: '$right'"
+  rest=${right# }
+  [ -n "$rest" ] && [[ "$line" == *"$rest" ]] || e2e_fail "row $r right of the pane: '$right' (line '$line')"
+done
 move Down 12  # the bar moves to the no line, nothing is answered yet
 e2e_keys Enter
 e2e_wait_gone "試験の質問ですか？"

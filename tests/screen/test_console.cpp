@@ -64,6 +64,41 @@ TEST_F(Console, DoubleByteCharacterFillsTwoCells) {
   EXPECT_EQ(hl::charAt(3, 1), 0xBF);
 }
 
+// Writing over the first byte of a double-byte character leaves its second byte as a blank, not
+// as a character of its own; a byte that only looks like a first byte is left alone.
+TEST_F(Console, WritingOverAFirstByteBlanksTheSecond) {
+  struct Case {
+    const char* row;
+    int at;
+    const char* over;
+    const char* want;
+  } cases[] = {
+      {"漢字テスト", 3, "x", "漢x テスト"},
+      {"漢字テスト", 2, "x", "\x8Ax\x8E\x9A\x83\x65\x83\x58\x83\x67"},  // a trail written over: its lead stays
+      {"亜A", 2, "x", "\x88xA"},  // 亜 is 88 9F: the 9F is a second byte, 'A' is not its pair
+      {"ab漢", 3, "\x01", "ab\x01 "},  // a frame piece
+      {"漢字", 1, "字", "字字"},          // a character over a character
+  };
+  for (const Case& c : cases) {
+    hl::start(80, 25);
+    con::gotoxy(1, 5);
+    con::cputs(c.row);
+    con::gotoxy(c.at, 5);
+    con::cputs(c.over);
+    std::string want = c.want;
+    EXPECT_EQ(hl::rowText(5, 1, static_cast<int>(want.size())), want) << c.row << " at " << c.at;
+  }
+  // Clearing to the end of a window whose right edge cuts a character.
+  hl::start(80, 25);
+  con::gotoxy(1, 2);
+  con::cputs("漢字");
+  con::window(1, 1, 3, 5);
+  con::gotoxy(1, 2);
+  con::clreol();
+  con::window(1, 1, 80, 25);
+  EXPECT_EQ(hl::rowText(2, 1, 4), "    ");
+}
+
 TEST_F(Console, WritingPastTheWindowWrapsAndScrollsIt) {
   con::window(1, 3, 80, 5);  // full width, three rows
   con::textattr(0x1E);

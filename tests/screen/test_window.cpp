@@ -32,6 +32,28 @@ TEST_F(WindowTest, SaveAndRestoreARectangle) {
   EXPECT_EQ(RestoreWindow(&ws), -1);  // nothing left to put back
 }
 
+// A frame whose right edge cuts a double-byte character leaves a blank after it, not half the
+// character; closing the pane gives the character back whole.
+TEST_F(WindowTest, AFrameOverDoubleByteTextCutsNoCharacterInHalf) {
+  for (int y = 1; y <= 10; ++y) {
+    con::gotoxy(1, y);
+    con::cputs(y % 2 ? "漢字のタイトルです漢字のタイトルです" : "xテストの行です。テストの行です。");
+  }
+  Shot before = shot();
+  WindowSave ws;
+  ws.top = 2;
+  ws.left = 4;
+  ws.bottom = 8;
+  ws.right = 11;  // odd rows: columns 11-12 hold one character
+  ASSERT_EQ(SaveWindow(&rc, &ws), 0);
+  MakeBorder(ws.top, ws.left, ws.bottom, ws.right, nullptr, nullptr);
+  for (int y = 3; y <= 7; y += 2) EXPECT_EQ(hl::charAt(12, y), ' ') << y;
+  EXPECT_EQ(hl::rowText(4, 12, 13), before.rows[3].substr(11, 2));  // even rows: not cut there
+  EXPECT_EQ(hl::rowText(9, 1, 36), before.rows[8].substr(0, 36));
+  ASSERT_EQ(RestoreWindow(&ws), 0);
+  for (int y = 1; y <= 10; ++y) EXPECT_EQ(hl::rowText(y), before.rows[y - 1]) << y;
+}
+
 TEST_F(WindowTest, ARectangleOffTheScreenIsRefusedWithoutAPane) {
   WindowSave ws;
   ws.top = 20;

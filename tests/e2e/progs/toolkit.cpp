@@ -113,7 +113,9 @@ int main(int argc, char** argv) {
   std::vector<MenuLine> lines(static_cast<size_t>(lineCount));
   for (int i = 0; i < lineCount; ++i) {
     MenuLine& l = lines[i];
-    l.text = text::Format("%04d 項目の行です　ＺＮＢ", i + 1);
+    // Long enough for the panes to stand on it, its characters starting on odd columns, so that
+    // a pane's right edge cuts some of them.
+    l.text = text::Format("%04d  項目の行です　ＺＮＢ　長い行の続きです。画面の右端まで続く行です", i + 1);
     l.fg = static_cast<uint8_t>(i % 5 == 0 ? 14 : 15);
     l.keys = LineKeys;
     l.keyCount = 5;
