@@ -5,6 +5,8 @@
 // log after another would have.
 #include "log/MANYLOGS.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <memory>
@@ -199,7 +201,13 @@ class Workers {
         i = next_++;
       }
       auto log = std::make_unique<Apart>(jobs_[i]);
-      log->code = OneFileApart(&log->rc, jobs_[i].name, &log->events, &log->capture);
+      // Only a regular file is read ahead: opening a FIFO would wait for its writer and take what
+      // it writes from the analysis that counts.
+      struct stat st;
+      if (stat(jobs_[i].name, &st) == 0 && S_ISREG(st.st_mode))
+        log->code = OneFileApart(&log->rc, jobs_[i].name, &log->events, &log->capture);
+      else
+        log->code = -1;
       std::lock_guard<std::mutex> lock(m_);
       done_[i] = std::move(log);
       cv_.notify_all();
@@ -246,7 +254,8 @@ int AnalyseLogs(ReaderContext* rc, const std::vector<LogJob>& jobs, bool announc
     std::unique_ptr<Apart> log = workers.take(i);
     int code;
     if (log->code != 0 || log->events.reported) {
-      // A log that fails or reports is analysed again as usual, which fails and reports alike.
+      // A log that fails or reports, or that is not a regular file, is analysed as usual, which
+      // fails and reports alike.
       log.reset();
       code = AnalyseAsUsual(rc, jobs[i]);
       numbers.forget();

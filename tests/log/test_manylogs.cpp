@@ -100,6 +100,7 @@ TEST_F(ManyLogs, JoinedAsOneAfterAnother) {
                               {own, 0, {}},
                               {s0, FlagVerbose, {}},
                               {s2, 0, {}},
+                              {"/dev/null", 0, {}},  // not a regular file: analysed as usual
                               {own, FlagVerbose | FlagAttention, {"re"}}};
   ExpectSame(jobs, true);
   ExpectSame(jobs, false);
