@@ -19,6 +19,7 @@
 #include "log/ONEFILE.h"
 #include "log/SORT.h"
 #include "main/REVUVA.h"
+#include "platform/CPUS.h"
 #include "platform/MEMORY.h"
 #include "platform/TEXT.h"
 
@@ -145,6 +146,7 @@ static unsigned FirstByte(const char* name) {
 
 int main(int argc, char** argv) {
   text::InitLocale();
+  cpus::Assume(4);  // afl-fuzz binds each instance to one processor: the threads are wanted here
   int devnull = open("/dev/null", O_WRONLY);
   if (devnull >= 0) dup2(devnull, STDOUT_FILENO);
   char whole[] = "/tmp/revuva-fuzz-XXXXXX";

@@ -24,6 +24,7 @@
 #include "log/ONEFILE.h"
 #include "log/SORT.h"
 #include "main/REVUVA.h"
+#include "platform/CPUS.h"
 #include "platform/TEXT.h"
 
 namespace {
@@ -416,8 +417,7 @@ bool ListInParallel(const std::vector<BCB*>& boards, const Table& t, FILE* out, 
       cv.notify_all();
     }
   };
-  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-  const size_t want = std::min<size_t>({cores - 1, 8, boards.size()});
+  const size_t want = cpus::Helpers(boards.size(), 8);
   std::vector<std::thread> workers;
   for (size_t k = 0; k < want; ++k) {
     try {

@@ -19,6 +19,7 @@
 #include "log/ONEFILE.h"
 #include "log/PROGRESS.h"
 #include "main/REVUVA.h"
+#include "platform/CPUS.h"
 #include "platform/MEMORY.h"
 #include "platform/TEXT.h"
 
@@ -160,8 +161,7 @@ class Workers {
   ~Workers() { stop(); }
 
   bool start() {
-    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-    const size_t want = std::min<size_t>({cores - 1, 8, jobs_.size()});
+    const size_t want = cpus::Helpers(jobs_.size(), 8);
     ahead_ = 2 * want;
     for (size_t k = 0; k < want; ++k) {
       try {

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "platform/CPUS.h"
 #include "test_onefile_util.h"
 
 using logtest::Header;
@@ -65,6 +66,7 @@ TEST(SortChainAndPrintListing, SameAsOneBoardAfterAnother) {
     if (i % 500 == 0) log += Join({"Private Message   From:  ZNB0" + std::to_string(1000 + i) + " SENDER", "Time: 1", "Subj: mail"});
   }
   log += Join({"*CH01*"});
+  cpus::Assume(4);  // threads even where the tests run on one processor
   LogRun one, many, third;
   const char* path = one.write(log);
   ASSERT_EQ(OneFile(&one.rc, path), 0);
@@ -85,6 +87,7 @@ TEST(SortChainAndPrintListing, SameAsOneBoardAfterAnother) {
   ASSERT_EQ(OneFile(&third.rc, path), 0);
   EXPECT_NE(SortChainAndPrintListing(&third.rc, full), 0);
   fclose(full);
+  cpus::Assume(0);
 }
 
 // Every file the fuzzer found a fault with, run through the whole analysis once more.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "log/MANYLOGS.h"
+#include "platform/CPUS.h"
 #include "platform/MEMORY.h"
 #include "test_onefile_util.h"
 
@@ -70,7 +71,9 @@ void ExpectSame(const std::vector<LogJob>& jobs, bool progress) {
 
 class ManyLogs : public ::testing::Test {
  protected:
+  void TearDown() override { cpus::Assume(0); }
   void SetUp() override {
+    cpus::Assume(4);  // threads even where the tests run on one processor
     std::string dir = std::string(REVUVA_SOURCE_DIR) + "/samples/";
     for (const char* s : {"znb-960502.log", "znb-960503.log", "znb-960504.log"}) samples.push_back(dir + s);
     // A log whose numbers other logs show too, with free-board visits and postings.
