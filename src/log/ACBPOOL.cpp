@@ -9,6 +9,7 @@
 #include <new>
 #include <type_traits>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/MEMORY.h"
 
@@ -16,12 +17,14 @@ namespace acbpool {
 
 // Blocks are aligned to kBlock, so a record finds its block by masking its address (a record
 // always lies in the first kBlock bytes of its block). A block is given back when its last record
-// is released, unless an arena is still filling it. Its pages are made present at once (one call
-// instead of a page fault for every 4 KB). A record whose texts do not fit a block gets a block of
+// is released, unless an arena is still filling it. Its pages are made present a stretch at a time
+// as records reach them (one call instead of a page fault for every 4 KB, and no page of a block
+// that a small log leaves mostly empty). A record whose texts do not fit a block gets a block of
 // its own, as large as it needs.
 struct Block {
   size_t size = 0;           // bytes mapped
   size_t used = 0;           // bytes handed out, from the block's start
+  size_t present = 0;        // bytes made present, from the block's start
   size_t live = 0;           // records made and not yet released
   Arena* filling = nullptr;  // the arena making records here
 };
@@ -29,7 +32,8 @@ struct Block {
 namespace {
 
 constexpr size_t kBlock = 1024 * 1024;
-constexpr size_t kLine = 64;  // records start on a cache line
+constexpr size_t kStretch = 64 * 1024;  // made present at a time
+constexpr size_t kLine = 64;            // records start on a cache line
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -53,10 +57,8 @@ std::atomic<uint64_t> g_dropped{0};
 thread_local uintptr_t t_lastReleased = 0;
 thread_local uint64_t t_lastDropped = 0;
 
-Block* NewBlock(size_t need) {
-  size_t size = need <= kBlock - kFirst ? kBlock : (kFirst + need + kBlock - 1) / kBlock * kBlock;
-  if (!mem::Available(size)) return nullptr;
-  // Twice the size mapped, the aligned block kept.
+// `size` bytes of address space aligned to kBlock (a larger stretch mapped, the rest given back).
+void* MapAligned(size_t size) {
   size_t span = size + kBlock;
   void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (m == MAP_FAILED) return nullptr;
@@ -64,33 +66,85 @@ Block* NewBlock(size_t need) {
   uintptr_t aligned = (raw + kBlock - 1) & ~static_cast<uintptr_t>(kBlock - 1);
   if (aligned > raw) munmap(m, aligned - raw);
   if (raw + span > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), raw + span - aligned - size);
-  void* p = reinterpret_cast<void*>(aligned);
-  madvise(p, size, MADV_POPULATE_WRITE);  // a kernel without it faults the pages in as usual
+  return reinterpret_cast<void*>(aligned);
+}
+
+// Blocks of the usual size come from regions of address space mapped kRegion blocks at a time, and
+// a block given back keeps its place for the next one (its pages returned): mapping and unmapping
+// lock the whole address space, which threads making records at once would otherwise wait on.
+constexpr size_t kRegion = 32;
+char* g_region = nullptr;  // under g_lock: the region blocks are taken from, and how many are left
+size_t g_regionLeft = 0;
+std::vector<void*>* g_spare = nullptr;  // under g_lock: blocks given back
+
+void* TakeBlockRoom() {
+  if (g_spare && !g_spare->empty()) {
+    void* p = g_spare->back();
+    g_spare->pop_back();
+    return p;
+  }
+  if (g_regionLeft == 0) {
+    g_region = static_cast<char*>(MapAligned(kRegion * kBlock));
+    if (!g_region) return nullptr;
+    g_regionLeft = kRegion;
+  }
+  void* p = g_region;
+  g_region += kBlock;
+  --g_regionLeft;
+  return p;
+}
+
+Block* NewBlock(size_t need) {
+  const bool usual = need <= kBlock - kFirst;
+  size_t size = usual ? kBlock : (kFirst + need + kBlock - 1) / kBlock * kBlock;
+  if (!mem::Available(size)) return nullptr;
+  void* p = nullptr;
   try {
     std::lock_guard<std::mutex> lock(g_lock);
     if (!g_blocks) g_blocks = new std::unordered_set<uintptr_t>();
+    if (!g_spare) g_spare = new std::vector<void*>();
+    p = usual ? TakeBlockRoom() : MapAligned(size);
+    if (!p) return nullptr;
     g_blocks->insert(reinterpret_cast<uintptr_t>(p));
   } catch (const std::bad_alloc&) {
-    munmap(p, size);
-    return nullptr;
+    return nullptr;  // the room taken stays unused
   }
   Block* b = new (p) Block();
   b->size = size;
   b->used = kFirst;
+  b->present = kStretch < size ? kStretch : size;  // the page of the header is present now anyway
+  madvise(p, b->present, MADV_POPULATE_WRITE);     // a kernel without it faults pages in as usual
   return b;
 }
 
+// The pages up to `end` present.
+void MakePresent(Block* b, size_t end) {
+  if (end <= b->present) return;
+  size_t to = (end + kStretch - 1) / kStretch * kStretch;
+  if (to > b->size) to = b->size;
+  madvise(reinterpret_cast<char*>(b) + b->present, to - b->present, MADV_POPULATE_WRITE);
+  b->present = to;
+}
+
 void DropBlock(Block* b) {
-  {
-    std::lock_guard<std::mutex> lock(g_lock);
-    g_blocks->erase(reinterpret_cast<uintptr_t>(b));
-    if (g_blocks->empty()) {
-      delete g_blocks;
-      g_blocks = nullptr;
-    }
-    g_dropped.fetch_add(1, std::memory_order_relaxed);
+  const size_t size = b->size;
+  if (size == kBlock) madvise(b, size, MADV_DONTNEED);  // the pages go, the place stays
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_blocks->erase(reinterpret_cast<uintptr_t>(b));
+  if (g_blocks->empty()) {
+    delete g_blocks;
+    g_blocks = nullptr;
   }
-  munmap(b, b->size);
+  g_dropped.fetch_add(1, std::memory_order_relaxed);
+  if (size != kBlock) {
+    munmap(b, size);
+    return;
+  }
+  try {
+    g_spare->push_back(b);
+  } catch (const std::bad_alloc&) {
+    munmap(b, size);
+  }
 }
 
 bool IsBlock(uintptr_t base) {
@@ -141,6 +195,7 @@ ACB* Make(const ACB& from) {
   }
   char* at = reinterpret_cast<char*>(b) + b->used;
   b->used += need;
+  MakePresent(b, b->used);
   ++b->live;
   ACB* a = new (at) ACB(from);
   char* texts = at + sizeof(ACB);

@@ -175,9 +175,9 @@ class Workers {
   // The analysis of log i, once it is done.
   std::unique_ptr<Apart> take(size_t i) {
     std::unique_lock<std::mutex> lock(m_);
-    cv_.wait(lock, [&] { return done_[i] != nullptr; });
+    done_cv_.wait(lock, [&] { return done_[i] != nullptr; });
     joined_ = i + 1;
-    cv_.notify_all();
+    room_cv_.notify_one();  // one more log may be begun
     return std::move(done_[i]);
   }
   void stop() {
@@ -185,7 +185,7 @@ class Workers {
       std::lock_guard<std::mutex> lock(m_);
       stopped_ = true;
     }
-    cv_.notify_all();
+    room_cv_.notify_all();
     for (std::thread& t : threads_) t.join();
     threads_.clear();
   }
@@ -196,7 +196,7 @@ class Workers {
       size_t i;
       {
         std::unique_lock<std::mutex> lock(m_);
-        cv_.wait(lock, [&] { return stopped_ || next_ >= jobs_.size() || next_ < joined_ + ahead_; });
+        room_cv_.wait(lock, [&] { return stopped_ || next_ >= jobs_.size() || next_ < joined_ + ahead_; });
         if (stopped_ || next_ >= jobs_.size()) return;
         i = next_++;
       }
@@ -210,7 +210,7 @@ class Workers {
         log->code = -1;
       std::lock_guard<std::mutex> lock(m_);
       done_[i] = std::move(log);
-      cv_.notify_all();
+      done_cv_.notify_one();  // only the joining thread waits for it
     }
   }
 
@@ -218,7 +218,9 @@ class Workers {
   std::vector<std::unique_ptr<Apart>> done_;
   std::vector<std::thread> threads_;
   std::mutex m_;
-  std::condition_variable cv_;
+  // Waited on by the joining thread for a log, and by the threads for room to begin one: apart,
+  // so that neither wakes the others for nothing.
+  std::condition_variable done_cv_, room_cv_;
   size_t next_ = 0, joined_ = 0, ahead_ = 2;
   bool stopped_ = false;
 };
