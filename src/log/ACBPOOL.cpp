@@ -32,7 +32,7 @@ struct Block {
 namespace {
 
 constexpr size_t kBlock = 1024 * 1024;
-constexpr size_t kStretch = 64 * 1024;  // made present at a time
+constexpr size_t kStretch = 16 * 1024;  // made present at a time
 constexpr size_t kLine = 64;            // records start on a cache line
 
 #ifndef MADV_POPULATE_WRITE
