@@ -29,6 +29,20 @@ grep -qF "ＺＮＢ ログ・リーダー (for" <<<"$screen" || e2e_fail "banner
 e2e_tty_intact
 e2e_stop
 
+# Several logs, one of them missing in the middle (the logs are analysed at once): the same error
+# and status, and the logs after it are not read.
+E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
+SAMPLES="$(dirname "$0")/../../samples"
+E2E_STDERR_TTY=1 e2e_start 80 25 "$REVUVA" "$SAMPLES/znb-960502.log" "$SAMPLES/znb-960503.log" /nonexistent/gap.log "$SAMPLES/znb-960504.log" /nonexistent/after.log
+e2e_wait_exit
+e2e_wait "ＺＮＢ ログ・リーダー終了"
+screen=$(e2e_screen)
+grep -qF "/nonexistent/gap.log: No such file or directory" <<<"$screen" || e2e_fail "error not on the screen"
+grep -qF "after.log" <<<"$screen" && e2e_fail "a log after the missing one was reached"
+[ "$E2E_RC" = 253 ] || e2e_fail "exit status $E2E_RC, expected 253"
+e2e_tty_intact
+e2e_stop
+
 # A terminal too small for the interface: it says why and ends cleanly.
 E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
 E2E_STDERR_TTY=1 e2e_start 60 20 "$REVUVA" "$(dirname "$0")/../../samples/znb-960502.log"
