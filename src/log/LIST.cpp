@@ -387,10 +387,7 @@ bool Finish(FILE* out, bool ok) {
 // The boards sorted, chained and listed on a few threads while this one writes their lines out
 // in board order. False when no thread could be started.
 bool ListInParallel(const std::vector<BCB*>& boards, const Table& t, FILE* out, bool* ok) {
-  struct Done {
-    std::unique_ptr<Sink> lines;
-  };
-  std::vector<Done> done(boards.size());
+  std::vector<std::unique_ptr<Sink>> done(boards.size());  // each board's lines, once made
   // Buffers written out are used again: fresh ones would each cost their pages' faults.
   std::vector<std::unique_ptr<Sink>> spare;
   std::mutex m;
@@ -413,8 +410,8 @@ bool ListInParallel(const std::vector<BCB*>& boards, const Table& t, FILE* out, 
       else lines = std::make_unique<Sink>(ExpectedSize(b));
       BoardLines(b, t, *lines);
       std::lock_guard<std::mutex> lock(m);
-      done[i].lines = std::move(lines);
-      cv.notify_all();
+      done[i] = std::move(lines);
+      cv.notify_one();  // only the writing thread waits
     }
   };
   const size_t want = cpus::Helpers(boards.size(), 8);
@@ -431,8 +428,8 @@ bool ListInParallel(const std::vector<BCB*>& boards, const Table& t, FILE* out, 
     std::unique_ptr<Sink> lines;
     {
       std::unique_lock<std::mutex> lock(m);
-      cv.wait(lock, [&] { return done[i].lines != nullptr; });
-      lines = std::move(done[i].lines);
+      cv.wait(lock, [&] { return done[i] != nullptr; });
+      lines = std::move(done[i]);
     }
     if (*ok && !Write(out, *lines)) *ok = false;
     lines->clear();

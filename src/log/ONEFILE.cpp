@@ -203,6 +203,33 @@ void ReportName(const char* name, int err) {
   text::ReportPath(name, err);
 }
 
+// The texts of a header being read and of the article pending, kept across headers so that their
+// room is reused: the record made of the article copies them.
+class HeaderTexts {
+ public:
+  std::string writer, title;  // of the header being read
+  // The header's texts become the pending article's, viewed by `tmpl`; false after the report
+  // when they cannot be had.
+  bool pass(ACB* tmpl) {
+    if (!mem::Available(writer.size() + 1)) {
+      ReportMessage("書き込み者領域不足です");
+      return false;
+    }
+    if (!mem::Available(title.size() + 1)) {
+      ReportMessage("アーティクルのタイトル領域不足です");
+      return false;
+    }
+    pendingWriter_.swap(writer);
+    pendingTitle_.swap(title);
+    tmpl->writer = pendingWriter_;
+    tmpl->title = pendingTitle_;
+    return true;
+  }
+
+ private:
+  std::string pendingWriter_, pendingTitle_;
+};
+
 // The subject line: the title, and the parent number when it answers another article.
 void ParseSubject(const Line& l, std::string* title, int32_t* parent) {
   *parent = -1;
@@ -257,9 +284,9 @@ void FinishNumbered(Scan& sc, ACB& tmpl, BCB* board, int64_t end, int64_t attnMi
 int ParseBoardSection(Scan& sc) {
   ACB tmpl;
   tmpl.offset = -1;
-  // The texts of the pending article, and those of the header being read: kept across headers
-  // so that their room is reused.
-  std::string pendingWriter, pendingTitle, writer, title;
+  HeaderTexts texts;
+  std::string& writer = texts.writer;
+  std::string& title = texts.title;
   BCB* pendingBoard = nullptr;
   // Smallest offset of a line holding an attention string since the pending article began: the
   // article holds one exactly when that line lies before the article's end.
@@ -414,25 +441,13 @@ int ParseBoardSection(Scan& sc) {
     FinishNumbered(sc, tmpl, pendingBoard, hdrPos, attnMin);
     attnMin = hdrAttn;
 
-    // The texts read are the article's own copies; only their allocation is asked for.
-    if (!mem::Available(writer.size() + 1)) {
-      ReportMessage("書き込み者領域不足です");
-      return 240;
-    }
-    if (!mem::Available(title.size() + 1)) {
-      ReportMessage("アーティクルのタイトル領域不足です");
-      return 240;
-    }
-    pendingWriter.swap(writer);
-    pendingTitle.swap(title);
     tmpl = ACB();
+    if (!texts.pass(&tmpl)) return 240;
     tmpl.offset = hdrPos;
     tmpl.logSize = sc.logSize;
     tmpl.flags = 0;
     tmpl.logFile = sc.name;
     tmpl.board = board;
-    tmpl.writer = pendingWriter;
-    tmpl.title = pendingTitle;
     tmpl.number = number;
     tmpl.parentNumber = parent;
     tmpl.lineNo = lineNo;
@@ -447,7 +462,9 @@ int ParseBoardSection(Scan& sc) {
 int ParseMail(Scan& sc) {
   ACB tmpl;
   tmpl.offset = -1;
-  std::string pendingWriter, pendingTitle, writer, title;  // as in ParseBoardSection
+  HeaderTexts texts;
+  std::string& writer = texts.writer;
+  std::string& title = texts.title;
   BCB* mailBoard = nullptr;
   Line l;
   auto endSection = [&](int64_t end) {
@@ -500,21 +517,10 @@ int ParseMail(Scan& sc) {
     if (mailBoard) Finish(tmpl, mailBoard, pos, kNone);
     mailBoard = board;
 
-    if (!mem::Available(writer.size() + 1)) {
-      ReportMessage("書き込み者領域不足です");
-      return 240;
-    }
-    if (!mem::Available(title.size() + 1)) {
-      ReportMessage("アーティクルのタイトル領域不足です");
-      return 240;
-    }
-    pendingWriter.swap(writer);
-    pendingTitle.swap(title);
     tmpl = ACB();
+    if (!texts.pass(&tmpl)) return 240;
     tmpl.board = board;
     tmpl.logFile = sc.name;
-    tmpl.writer = pendingWriter;
-    tmpl.title = pendingTitle;
     tmpl.offset = pos;
     tmpl.logSize = sc.logSize;
     tmpl.flags = 0;
