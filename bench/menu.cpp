@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "main/REVUVA.h"
-#include "screen/CONSOLE.h"
-#include "screen/GETK.h"
-#include "screen/HEADLESS.h"
-#include "screen/MENU.h"
+#include "app/context.h"
+#include "screen/console.h"
+#include "screen/key_codes.h"
+#include "screen/headless.h"
+#include "screen/menu.h"
 
 namespace hl = con::headless;
 
@@ -25,7 +25,7 @@ const MenuKey EscKey[] = {{KeyEsc, nullptr}};
 struct BigList {
   ReaderContext rc;
   std::vector<MenuLine> lines;
-  MenuDescriptor md;
+  Menu md;
   BigList() {
     hl::start(80, 25);
     hl::setClock(1000);
@@ -100,7 +100,7 @@ Figures Measure() {
     ++done;
     hl::pushKey(steps[step].key);
   });
-  menu(&list.rc, &list.md);
+  RunMenu(&list.rc, &list.md);
   f.barMove /= 20;
   f.scrollDown /= 50;
   f.scrollUp /= 30;
@@ -157,7 +157,7 @@ void BM_MenuScrollKey(benchmark::State& state) {
       else hl::pushKey(KeyEsc);
     });
     double t0 = Millis();
-    menu(&list.rc, &list.md);
+    RunMenu(&list.rc, &list.md);
     keyMillis = (Millis() - t0) / (23 + keysPerRun);
   }
   BigList list;

@@ -5,17 +5,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "log/CHAIN.h"
-#include "log/ONEFILE.h"
-#include "log/SORT.h"
-#include "main/REVUVA.h"
+#include "log/chain_threads.h"
+#include "log/log_scanner.h"
+#include "log/sort_articles.h"
+#include "model/records.h"
 
 namespace {
 
 struct Board {
-  std::vector<ACB> arts;
+  std::vector<Article> arts;
   std::vector<size_t> readOrder;
-  BCB b;
+  Board b;
 
   explicit Board(int n) : arts(static_cast<size_t>(n)) {
     uint64_t s = 88172645463325252ULL;
@@ -36,10 +36,10 @@ struct Board {
   }
 
   void relink() {
-    ACB* prev = nullptr;
+    Article* prev = nullptr;
     b.firstArticle = nullptr;
     for (size_t i : readOrder) {
-      ACB* a = &arts[i];
+      Article* a = &arts[i];
       a->prev = prev;
       a->next = nullptr;
       a->threadNext = a->threadPrev = nullptr;
@@ -59,8 +59,8 @@ void BM_SortAndChain(benchmark::State& state) {
     state.PauseTiming();
     board.relink();
     state.ResumeTiming();
-    SortACB(&board.b.firstArticle, &board.b.lastArticle);
-    ChainACB(board.b.firstArticle);
+    SortArticles(&board.b.firstArticle, &board.b.lastArticle);
+    ChainThreads(board.b.firstArticle);
     benchmark::DoNotOptimize(board.b.firstArticle);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -74,7 +74,7 @@ void BM_Sort(benchmark::State& state) {
     state.PauseTiming();
     board.relink();
     state.ResumeTiming();
-    SortACB(&board.b.firstArticle, &board.b.lastArticle);
+    SortArticles(&board.b.firstArticle, &board.b.lastArticle);
     benchmark::DoNotOptimize(board.b.firstArticle);
   }
 }

@@ -14,21 +14,21 @@
 #include <string>
 #include <vector>
 
-#include "main/REVUVA.h"
-#include "reader/MAKETREE.h"
-#include "reader/SELTREE.h"
-#include "screen/CONSOLE.h"
-#include "screen/GETK.h"
-#include "screen/HEADLESS.h"
-#include "screen/MENU.h"
+#include "app/context.h"
+#include "reader/tree_lines.h"
+#include "reader/tree_screen.h"
+#include "screen/console.h"
+#include "screen/key_codes.h"
+#include "screen/headless.h"
+#include "screen/menu.h"
 
 namespace {
 
 // A board shaped like a busy one: threads of 1 to 40 articles, answers to any earlier article
 // of their thread, at most 12 levels deep; a tenth of the articles read.
 struct BigBoard {
-  BCB board;
-  std::vector<std::unique_ptr<ACB>> articles;
+  Board board;
+  std::vector<std::unique_ptr<Article>> articles;
   std::deque<std::string> texts;  // what the records' writer and title view
   explicit BigBoard(int count) {
     board.name = "#07 ベンチマーク用のボード";
@@ -36,7 +36,7 @@ struct BigBoard {
     std::vector<int> depth, parentOf;
     int threadStart = 0, threadLeft = 0;
     for (int i = 0; i < count; ++i) {
-      auto a = std::make_unique<ACB>();
+      auto a = std::make_unique<Article>();
       a->number = i + 1;
       a->board = &board;
       a->writer = texts.emplace_back((i % 3 == 0) ? "ＺＮＢの会員" : "member" + std::to_string(i % 97));
@@ -77,7 +77,7 @@ struct BigBoard {
     std::vector<std::vector<size_t>> children(n);
     for (size_t i = 0; i < n; ++i)
       if (parentOf[i] >= 0) children[static_cast<size_t>(parentOf[i])].push_back(i);
-    ACB* last = nullptr;
+    Article* last = nullptr;
     std::vector<size_t> stack;
     for (size_t r = 0; r < n; ++r) {
       if (parentOf[r] >= 0) continue;
@@ -86,7 +86,7 @@ struct BigBoard {
       while (!stack.empty()) {
         size_t i = stack.back();
         stack.pop_back();
-        ACB* a = articles[i].get();
+        Article* a = articles[i].get();
         a->threadPrev = last;
         if (last) last->threadNext = a;
         last = a;
@@ -127,7 +127,7 @@ double FormatLinesMillis(int count) {
     std::vector<std::string> lines;
     lines.reserve(static_cast<size_t>(count));
     char number[16];
-    for (ACB* a = Board(count).board.firstArticle; a; a = a->next) {
+    for (Article* a = Board(count).board.firstArticle; a; a = a->next) {
       std::snprintf(number, sizeof number, "%04d", static_cast<int>(a->number));
       std::string s = number;
       s += "【";
@@ -157,9 +157,9 @@ void BM_MakeTree(benchmark::State& state) {
   for (auto _ : state) {
     double start = Millis();
     int n = 0;
-    MenuLine* lines = MakeTree(&s.rc, b.board.firstArticle, &n);
+    MenuLine* lines = BuildTreeLines(&s.rc, b.board.firstArticle, &n);
     benchmark::DoNotOptimize(lines);
-    FreeTree(lines);
+    FreeTreeLines(lines);
     total += Millis() - start;
     if (n != count) state.SkipWithError("not every article reached the tree");
   }
@@ -184,7 +184,7 @@ void BM_OpenTreeScreen(benchmark::State& state) {
   for (auto _ : state) {
     double start = Millis();
     s.rc.selectedData = &b.board;
-    SelectTree(&s.rc);
+    RunTreeScreen(&s.rc);
     rendered = con::headless::takeRendered().size();
     total += Millis() - start;
   }

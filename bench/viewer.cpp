@@ -12,21 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "main/REVUVA.h"
-#include "platform/DOSTEXT.h"
-#include "reader/BRAWSART.h"
-#include "reader/BRAWSE.h"
-#include "screen/CONSOLE.h"
-#include "screen/GETK.h"
-#include "screen/HEADLESS.h"
-#include "screen/MENU.h"
+#include "app/context.h"
+#include "platform/dos_text.h"
+#include "reader/article_viewer.h"
+#include "reader/article_pager.h"
+#include "screen/console.h"
+#include "screen/key_codes.h"
+#include "screen/headless.h"
+#include "screen/menu.h"
 
 namespace {
 
 struct Article {
   std::string path;
-  BCB board;
-  ACB acb;
+  Board board;
+  Article acb;
   Article() {
     char name[] = "/tmp/revuva-bench-viewer.XXXXXX";
     int fd = mkstemp(name);
@@ -129,7 +129,7 @@ void BM_OpenArticleInViewer(benchmark::State& state) {
     double start = Millis();
     con::headless::pushKey(KeyEsc);
     r.rc.selectedData = &TheArticle().acb;
-    BrawseArticle(&r.rc);
+    ViewArticle(&r.rc);
     benchmark::DoNotOptimize(con::headless::takeRendered().size());
     total += Millis() - start;
   }
@@ -173,11 +173,11 @@ void BM_ScrollBytesPerLine(benchmark::State& state) {
     keys.push_back(KeyEsc);
     script.give(keys);
     con::headless::takeRendered();
-    Brawse(&r.rc, lines);
+    PageArticle(&r.rc, lines);
     std::string scrolled = con::headless::takeRendered();
     // The same call with nothing scrolled gives the cost of opening alone.
     script.give({KeyEsc});
-    Brawse(&r.rc, lines);
+    PageArticle(&r.rc, lines);
     std::string open = con::headless::takeRendered();
     con::repaint();
     fullScreen = static_cast<double>(con::headless::takeRendered().size());

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "log/CHAIN.h"
-#include "log/LIST.h"
-#include "log/MANYLOGS.h"
-#include "log/ONEFILE.h"
-#include "log/SORT.h"
-#include "main/REVUVA.h"
-#include "platform/CPUS.h"
-#include "platform/MEMORY.h"
-#include "platform/TEXT.h"
+#include "log/chain_threads.h"
+#include "log/listing.h"
+#include "log/analyse_logs.h"
+#include "log/log_scanner.h"
+#include "log/sort_articles.h"
+#include "app/context.h"
+#include "platform/cpus.h"
+#include "platform/memory.h"
+#include "platform/text.h"
 
 #ifdef REVUVA_AFL_PERSISTENT
 __AFL_FUZZ_INIT();
@@ -38,15 +38,15 @@ static void FreeAll(ReaderContext* rc) {
 
 // What the reader relies on: both orders run through every article of a board exactly once.
 static void CheckBoards(ReaderContext* rc) {
-  for (BCB* b = rc->firstBoard; b; b = b->next) {
+  for (Board* b = rc->firstBoard; b; b = b->next) {
     int n = 0, t = 0;
-    for (ACB* a = b->firstArticle; a; a = a->next) {
+    for (Article* a = b->firstArticle; a; a = a->next) {
       ++n;
       if (a->next && a->next->number < a->number) abort();
       if (a->next && a->next->prev != a) abort();
       if (a->board != b) abort();
     }
-    for (ACB* a = b->firstArticle; a; a = a->threadNext) {
+    for (Article* a = b->firstArticle; a; a = a->threadNext) {
       if (++t > n) abort();
       if (a->threadNext && a->threadNext->threadPrev != a) abort();
     }
@@ -93,9 +93,9 @@ static Outcome Analyse(const std::vector<LogJob>& jobs, bool progress, bool oneB
   FILE* f = open_memstream(&buf, &len);
   if (o.code == 0) {
     if (oneByOne) {
-      for (BCB* b = rc.firstBoard; b; b = b->next) {
-        SortACB(&b->firstArticle, &b->lastArticle);
-        ChainACB(b->firstArticle);
+      for (Board* b = rc.firstBoard; b; b = b->next) {
+        SortArticles(&b->firstArticle, &b->lastArticle);
+        ChainThreads(b->firstArticle);
       }
       PrintListing(&rc, f);
     } else {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "main/REVUVA.h"
-#include "platform/COMMAND.h"
-#include "platform/DOSTEXT.h"
-#include "platform/TEXT.h"
+#include "model/records.h"
+#include "platform/command.h"
+#include "platform/dos_text.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -72,8 +72,8 @@ class ArticleText : public ::testing::Test {
     fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
   }
-  ACB article(int64_t offset, uint32_t length) {
-    ACB a;
+  Article article(int64_t offset, uint32_t length) {
+    Article a;
     a.logFile = path.c_str();
     a.offset = offset;
     a.length = length;
@@ -83,7 +83,7 @@ class ArticleText : public ::testing::Test {
 
 TEST_F(ArticleText, BytesAreReadUntranslated) {
   write("head\r\nMessage  #1\r\nbody\r\n\x1a tail");
-  ACB a = article(6, 20);
+  Article a = article(6, 20);
   std::string bytes;
   int err = 0;
   ASSERT_TRUE(dostext::ReadArticleBytes(&a, &bytes, &err));
@@ -111,12 +111,12 @@ TEST_F(ArticleText, DosLinesDropCrStopAtCtrlZAndKeepALastLineWithoutLineEnd) {
 
 TEST_F(ArticleText, ALogThatShrankIsAReadFailure) {
   write("short\r\n");
-  ACB a = article(2, 100);
+  Article a = article(2, 100);
   std::string bytes;
   int err = 0;
   EXPECT_FALSE(dostext::ReadArticleBytes(&a, &bytes, &err));
   EXPECT_NE(err, 0);
-  ACB gone = article(0, 1);
+  Article gone = article(0, 1);
   gone.logFile = "/nonexistent/revuva.log";
   EXPECT_FALSE(dostext::ReadArticleBytes(&gone, &bytes, &err));
   EXPECT_EQ(err, ENOENT);

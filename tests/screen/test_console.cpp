@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/TEXT.h"
-#include "screen/CONSOLE.h"
-#include "screen/HEADLESS.h"
+#include "platform/text.h"
+#include "screen/console.h"
+#include "screen/headless.h"
 
 namespace hl = con::headless;
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/CONSOLE.h"
-#include "screen/HEADLESS.h"
-#include "screen/TTY.h"
+#include "screen/console.h"
+#include "screen/headless.h"
+#include "screen/terminal.h"
 
 namespace hl = con::headless;
 

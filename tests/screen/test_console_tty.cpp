@@ -16,9 +16,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/TEXT.h"
-#include "screen/CONSOLE.h"
-#include "screen/HEADLESS.h"
+#include "platform/text.h"
+#include "screen/console.h"
+#include "screen/headless.h"
 
 namespace {
 

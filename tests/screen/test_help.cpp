@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/HELP.h"
-#include "screen/MENU.h"
-#include "test_menu_fixture.h"
+#include "screen/help.h"
+#include "screen/menu.h"
+#include "menu_fixture.h"
 
 namespace toolkit_test {
 namespace {
@@ -50,7 +50,7 @@ TEST_F(HelpTest, SevenLevelsEachOnTopOfTheLastAndClosingBackUnchanged) {
       throw hl::OutOfKeys{};
     }
   });
-  DisplayHelp(&rc, &help);
+  ShowHelp(&rc, &help);
   EXPECT_TRUE(problems.empty()) << problems.front();
   EXPECT_EQ(Masked(shot()), Masked(start));
   ASSERT_EQ(level.size(), 8u);
@@ -98,7 +98,7 @@ TEST_F(HelpTest, TheHelpOfHelpNamesTheProgramItsTrackerAndItsLicence) {
     } else throw hl::OutOfKeys{};
   });
   rc.helpTitle = " t ";
-  DisplayHelp(&rc, &help);
+  ShowHelp(&rc, &help);
   std::string all;
   for (const std::string& r : s.rows) all += r + "\n";
   EXPECT_NE(all.find("revuva"), std::string::npos);
@@ -116,7 +116,7 @@ TEST_F(HelpTest, TwentyLinesOnATwentyFiveRowScreenStartOnRowTwo) {
   HelpText help = Make(lines);
   Shot s;
   SnapThen(&s, {'x'});
-  DisplayHelp(&rc, &help);
+  ShowHelp(&rc, &help);
   const int left = 40 - static_cast<int>(rc.helpTitle.size()) / 2;
   EXPECT_EQ(s.rows[0][left - 3], '\x01');
   EXPECT_EQ(s.rows[1].substr(left - 1, 11), "help line 0");
@@ -133,7 +133,7 @@ TEST_F(HelpTest, TwentyLinesOnATwentyRowScreenAreCutWithTheMoreFooter) {
   HelpText help = Make(lines);
   Shot s;
   SnapThen(&s, {'x'});
-  DisplayHelp(&rc, &help);
+  ShowHelp(&rc, &help);
   const int left = 40 - static_cast<int>(rc.helpTitle.size()) / 2;
   EXPECT_EQ(s.rows[1].substr(left - 1, 11), "help line 0");
   EXPECT_EQ(s.rows[18].substr(left - 1, 12), "help line 17");
@@ -145,7 +145,7 @@ TEST_F(HelpTest, NoHelpSaysSo) {
   HelpText none{-1, nullptr};
   Shot s;
   SnapThen(&s, {'x'});
-  DisplayHelp(&rc, &none);
+  ShowHelp(&rc, &none);
   EXPECT_NE(s.rows[10].find("ヘルプメッセージがありません"), std::string::npos);
 }
 
@@ -154,7 +154,7 @@ TEST_F(HelpTest, OutOfMemoryForThePaneIsReported) {
   mem::FailAfter(0);
   Shot s;
   SnapThen(&s, {'x'});
-  DisplayHelp(&rc, &help);
+  ShowHelp(&rc, &help);
   EXPECT_NE(s.rows[9].find("メモリー不足（メニュー作成）"), std::string::npos);  // unframed: no copy either
 }
 
@@ -163,7 +163,7 @@ const MenuKey EscOnly[] = {{KeyEsc, nullptr}};
 TEST_F(HelpTest, ClosingAHelpPaneReturnsToTheMenuWithItsBarUnchanged) {
   HelpText help = Make({"  one  ", "  two  "});
   Lines l(Numbered(5), EscOnly, 1);
-  MenuDescriptor md;
+  Menu md;
   md.lineCount = l.count();
   md.firstLine = l.first();
   md.top = 5;
@@ -182,7 +182,7 @@ TEST_F(HelpTest, ClosingAHelpPaneReturnsToTheMenuWithItsBarUnchanged) {
     } else if (n == 2) hl::pushKey(KeyEsc);
     else throw hl::OutOfKeys{};
   });
-  EXPECT_EQ(menu(&rc, &md), 2);
+  EXPECT_EQ(RunMenu(&rc, &md), 2);
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(Masked(seen[2]), Masked(seen[0]));
   EXPECT_NE(Masked(seen[1]), Masked(seen[0]));
@@ -193,7 +193,7 @@ TEST_F(HelpTest, ShellKeyInAHelpPaneKeepsThePaneOpen) {
   setenv("SHELL", "/bin/true", 1);
   HelpText help = Make({"  one  "});
   hl::pushKeys({'!', 'x'});
-  DisplayHelp(&rc, &help);
+  ShowHelp(&rc, &help);
   ASSERT_EQ(hl::commands().size(), 1u);
   EXPECT_EQ(hl::commands()[0], "'/bin/true'");
   EXPECT_EQ(hl::pendingKeys(), 0u);
@@ -205,7 +205,7 @@ TEST_F(HelpTest, ShellRunsTheUsersShellAndPutsTheScreenBack) {
   Shot before = shot();
   rc.screenRows = 25;
   rc.screenCols = 80;
-  EXPECT_EQ(DosShell(&rc), 0);
+  EXPECT_EQ(RunUserShell(&rc), 0);
   ASSERT_EQ(hl::commands().size(), 1u);
   EXPECT_EQ(hl::commands()[0], "'/bin/true'");
   EXPECT_EQ(Masked(shot()), Masked(before));
@@ -216,7 +216,7 @@ TEST_F(HelpTest, ShellRunsTheUsersShellAndPutsTheScreenBack) {
 
 TEST_F(HelpTest, AShellEndingWithTheStatusOfTheLastCommandIsNoFailure) {
   setenv("SHELL", "/bin/false", 1);
-  EXPECT_EQ(DosShell(&rc), 0);  // no pane waits for a key
+  EXPECT_EQ(RunUserShell(&rc), 0);  // no pane waits for a key
 }
 
 TEST_F(HelpTest, AShellLeftAfterACommandNotFoundIsNoFailure) {
@@ -229,7 +229,7 @@ TEST_F(HelpTest, AShellLeftAfterACommandNotFoundIsNoFailure) {
   close(fd);
   chmod(path, 0700);
   setenv("SHELL", path, 1);
-  EXPECT_EQ(DosShell(&rc), 0);  // no pane waits for a key
+  EXPECT_EQ(RunUserShell(&rc), 0);  // no pane waits for a key
   unlink(path);
 }
 
@@ -237,7 +237,7 @@ TEST_F(HelpTest, AShellThatCannotStartIsReportedByItsName) {
   setenv("SHELL", "/nonexistent/shell", 1);
   Shot s;
   SnapThen(&s, {'x'});
-  EXPECT_EQ(DosShell(&rc), 0);
+  EXPECT_EQ(RunUserShell(&rc), 0);
   EXPECT_NE(s.rows[10].find("/nonexistent/shell の起動が出来ません"), std::string::npos);
 }
 
@@ -245,7 +245,7 @@ TEST_F(HelpTest, ShellWithoutAScreenCopyDoesNotStart) {
   setenv("SHELL", "/bin/true", 1);
   mem::FailAfter(0);
   hl::pushKey('x');
-  EXPECT_EQ(DosShell(&rc), 1);
+  EXPECT_EQ(RunUserShell(&rc), 1);
   EXPECT_TRUE(hl::commands().empty());
 }
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/KEYTIME.h"
-#include "screen/MENU.h"
-#include "test_menu_fixture.h"
+#include "screen/key_wait.h"
+#include "screen/menu.h"
+#include "menu_fixture.h"
 
 namespace toolkit_test {
 namespace {
@@ -15,8 +15,8 @@ const MenuKey EscQ[] = {{KeyEsc, nullptr}, {'Q', nullptr}};
 
 class MenuTest : public ToolkitTest {
  protected:
-  MenuDescriptor Framed(Lines& l, int top, int left, int height, int width) {
-    MenuDescriptor md;
+  Menu Framed(Lines& l, int top, int left, int height, int width) {
+    Menu md;
     strcpy(md.name, "TEST");
     md.lineCount = l.count();
     md.top = top;
@@ -30,16 +30,16 @@ class MenuTest : public ToolkitTest {
 
 TEST_F(MenuTest, PageDownTwiceInATenRowFrameOfThirtyLines) {
   Lines l(Numbered(30), EscQ, 2);
-  MenuDescriptor md = Framed(l, 5, 30, 10, 20);
+  Menu md = Framed(l, 5, 30, 10, 20);
   hl::pushKeys({KeyPgDn, KeyEsc});
-  EXPECT_EQ(menu(&rc, &md), 9);
+  EXPECT_EQ(RunMenu(&rc, &md), 9);
   EXPECT_EQ(md.cursorRow, 9);
   EXPECT_EQ(md.scrollOffset, 0);
 
   Shot s;
   hl::pushKeys({KeyPgDn, KeyPgDn});
   SnapThen(&s, {KeyEsc});
-  EXPECT_EQ(menu(&rc, &md), 18);
+  EXPECT_EQ(RunMenu(&rc, &md), 18);
   EXPECT_EQ(md.cursorRow, 9);
   EXPECT_EQ(md.scrollOffset, 9);
   for (int row = 0; row < 10; ++row) {
@@ -55,17 +55,17 @@ TEST_F(MenuTest, PageDownTwiceInATenRowFrameOfThirtyLines) {
 
 TEST_F(MenuTest, DownOnTheLastLineAndUpOnTheFirstDoNothing) {
   Lines l(Numbered(3), EscQ, 2);
-  MenuDescriptor md = Framed(l, 5, 30, 5, 20);
+  Menu md = Framed(l, 5, 30, 5, 20);
   Shot before, after;
   hl::pushKeys({KeyUp, '8'});
   SnapThen(&before, {KeyDown, KeyDown, KeyDown, KeyDown, '2', KeyEsc});
-  EXPECT_EQ(menu(&rc, &md), 2);
+  EXPECT_EQ(RunMenu(&rc, &md), 2);
   EXPECT_EQ(before.rows[4].substr(29, 7), "Line 00");  // no line was inserted above the first
   EXPECT_EQ(before.attrs[4][29], 0x7F);
 
   hl::pushKeys({KeyDown, KeyDown, KeyDown, KeyDown});
   SnapThen(&after, {KeyEsc});
-  EXPECT_EQ(menu(&rc, &md), 2);
+  EXPECT_EQ(RunMenu(&rc, &md), 2);
   EXPECT_EQ(after.rows[4].substr(29, 7), "Line 00");  // nothing scrolled either
   EXPECT_EQ(after.rows[6].substr(29, 7), "Line 02");
   EXPECT_EQ(after.attrs[6][29], 0x7F);
@@ -73,27 +73,27 @@ TEST_F(MenuTest, DownOnTheLastLineAndUpOnTheFirstDoNothing) {
 
 TEST_F(MenuTest, ShiftMovesFourLinesAndStopsAtTheEnd) {
   Lines l(Numbered(10), EscQ, 2);
-  MenuDescriptor md = Framed(l, 5, 30, 10, 20);
+  Menu md = Framed(l, 5, 30, 10, 20);
   hl::pushKey(KeyDown, true);
   hl::pushKey(KeyEsc);
-  EXPECT_EQ(menu(&rc, &md), 4);
+  EXPECT_EQ(RunMenu(&rc, &md), 4);
   EXPECT_EQ(rc.lastKey, KeyEsc);
 
   // Three lines before the end, Shift+Down moves three lines.
   for (int i = 0; i < 6; ++i) hl::pushKey(KeyDown);
   hl::pushKey(KeyDown, true);
   hl::pushKey(KeyEsc);
-  EXPECT_EQ(menu(&rc, &md), 9);
+  EXPECT_EQ(RunMenu(&rc, &md), 9);
 
   hl::pushKeys({KeyPgDn});
   hl::pushKey(KeyUp, true);
   hl::pushKey(KeyEsc);
-  EXPECT_EQ(menu(&rc, &md), 5);
+  EXPECT_EQ(RunMenu(&rc, &md), 5);
 }
 
 TEST_F(MenuTest, DuringARepeatedMoveLastKeyKeepsTheKeyPressed) {
   Lines l(Numbered(10), EscQ, 2);
-  MenuDescriptor md = Framed(l, 5, 30, 10, 20);
+  Menu md = Framed(l, 5, 30, 10, 20);
   uint16_t seen = 0;
   Shot s;
   hl::pushKey(KeyDown, true);
@@ -103,7 +103,7 @@ TEST_F(MenuTest, DuringARepeatedMoveLastKeyKeepsTheKeyPressed) {
     s = shot();
     hl::pushKey(KeyEsc);
   });
-  EXPECT_EQ(menu(&rc, &md), 4);
+  EXPECT_EQ(RunMenu(&rc, &md), 4);
   EXPECT_EQ(seen, KeyDown | KeyShifted);
   EXPECT_EQ(s.attrs[9 - 1][29], 0x7F);
   EXPECT_EQ(s.attrs[8 - 1][29], 0x0F);
@@ -111,10 +111,10 @@ TEST_F(MenuTest, DuringARepeatedMoveLastKeyKeepsTheKeyPressed) {
 
 TEST_F(MenuTest, LowerCaseLettersMatchTheirUpperCaseKey) {
   Lines l(Numbered(4), EscQ, 2);
-  MenuDescriptor md = Framed(l, 5, 30, 4, 20);
+  Menu md = Framed(l, 5, 30, 4, 20);
   for (uint16_t key : {uint16_t('q'), uint16_t('Q')}) {
     hl::pushKeys({KeyDown, key});
-    EXPECT_EQ(menu(&rc, &md), 1);
+    EXPECT_EQ(RunMenu(&rc, &md), 1);
     EXPECT_EQ(rc.lastKey, 'Q');
     EXPECT_EQ(rc.selectedData, l.lines[1].data);
   }
@@ -130,12 +130,12 @@ TEST_F(MenuTest, EnterOnALineWithoutKeysDoesNothing) {
   Lines l(Numbered(3), EscQ, 2);
   l.lines[0].keyCount = 0;
   l.lines[0].keys = nullptr;
-  MenuDescriptor md = Framed(l, 5, 30, 3, 20);
+  Menu md = Framed(l, 5, 30, 3, 20);
   md.refresh = CountRefresh;
   refreshCalls = 0;
   rc.selectedData = nullptr;
   hl::pushKeys({KeyEnter, KeyEsc, 'X', KeyDown, KeyEsc});
-  EXPECT_EQ(menu(&rc, &md), 1);
+  EXPECT_EQ(RunMenu(&rc, &md), 1);
   EXPECT_EQ(refreshCalls, 1);  // neither the unknown keys nor the move refreshed the list
   EXPECT_EQ(rc.selectedData, l.lines[1].data);
 }
@@ -144,12 +144,12 @@ TEST_F(MenuTest, ExtendedAndShiftedKeysNeverMatchALineKey) {
   // 0x48 is 'H', the low byte of nothing: Up (0x4800) must not match a key 'H' or 0.
   const MenuKey keys[] = {{'H', nullptr}, {0, nullptr}, {KeyEnter, nullptr}};
   Lines l(Numbered(2), keys, 3);
-  MenuDescriptor md = Framed(l, 5, 30, 2, 20);
+  Menu md = Framed(l, 5, 30, 2, 20);
   hl::pushKey(KeyEnter, true);  // Shift+Enter: 0x800D
   hl::pushKeys({KeyF1, KeyHome});
   hl::pushKeyAt(hl::clock() + 1, ' ');  // dismisses nothing: no boss screen configured
   hl::pushKeyAt(hl::clock() + 2, KeyEnter);
-  EXPECT_EQ(menu(&rc, &md), 0);
+  EXPECT_EQ(RunMenu(&rc, &md), 0);
   EXPECT_EQ(rc.lastKey, KeyEnter);
 }
 
@@ -157,11 +157,11 @@ TEST_F(MenuTest, OddWidthFrameSavesAnEvenNumberOfColumns) {
   FillBackground();
   Shot before = shot();
   Lines l(Numbered(3), EscQ, 2);
-  MenuDescriptor md = Framed(l, 8, 30, 3, 21);
+  Menu md = Framed(l, 8, 30, 3, 21);
   md.title = " T ";
   Shot s;
   SnapThen(&s, {KeyEsc});
-  EXPECT_EQ(menu(&rc, &md), 0);
+  EXPECT_EQ(RunMenu(&rc, &md), 0);
   EXPECT_EQ(md.saved.left, 27);
   EXPECT_EQ(md.saved.right, 54);
   EXPECT_EQ(md.saved.top, 7);
@@ -181,10 +181,10 @@ TEST_F(MenuTest, OddWidthFrameSavesAnEvenNumberOfColumns) {
 TEST_F(MenuTest, CentredTextAndALeadByteCutByTheRowEnd) {
   Lines l({"0123456789", "abcdefghijklmnopqrs\x82\xa0", "abcdefghijklmnopqr\x88\x9f", "x"}, EscQ, 2);
   l.lines[0].flags = LineCentred;
-  MenuDescriptor md = Framed(l, 5, 30, 4, 20);
+  Menu md = Framed(l, 5, 30, 4, 20);
   Shot s;
   SnapThen(&s, {KeyEsc});
-  menu(&rc, &md);
+  RunMenu(&rc, &md);
   EXPECT_EQ(s.rows[4].substr(29, 20), "    0123456789      ");
   // The first byte of a double-byte character in the last column shows as a space.
   EXPECT_EQ(s.rows[5].substr(29, 20), "abcdefghijklmnopqrs ");
@@ -196,10 +196,10 @@ TEST_F(MenuTest, CentredTextAndALeadByteCutByTheRowEnd) {
 TEST_F(MenuTest, CentredTextWiderThanTheRowStartsAtTheLeft) {
   Lines l({"0123456789abcdefghijklmnop"}, EscQ, 2);
   l.lines[0].flags = LineCentred;
-  MenuDescriptor md = Framed(l, 5, 30, 1, 10);
+  Menu md = Framed(l, 5, 30, 1, 10);
   Shot s;
   SnapThen(&s, {KeyEsc});
-  menu(&rc, &md);
+  RunMenu(&rc, &md);
   EXPECT_EQ(s.rows[4].substr(29, 10), "0123456789");
   EXPECT_EQ(s.rows[4][39], ' ');  // the right margin of the frame is not written over
 }
@@ -208,11 +208,11 @@ TEST_F(MenuTest, DisplayOnlyMenuShowsNoBarAndClosesOnAnyKey) {
   for (uint16_t key : {uint16_t(KeyDown), uint16_t(KeyEnter), uint16_t('x'), uint16_t(KeyPgUp)}) {
     Lines l(Numbered(3));
     l.lines[1].fg = 14;
-    MenuDescriptor md = Framed(l, 5, 30, 3, 20);
+    Menu md = Framed(l, 5, 30, 3, 20);
     md.flags = MenuDisplayOnly;
     Shot s;
     SnapThen(&s, {key});
-    EXPECT_EQ(menu(&rc, &md), 0) << key;
+    EXPECT_EQ(RunMenu(&rc, &md), 0) << key;
     EXPECT_EQ(s.attrs[4][29], 0x0F);
     EXPECT_EQ(s.attrs[5][29], 0x0E);
     EXPECT_EQ(rc.lastKey, key == 'x' ? 'X' : key);
@@ -220,7 +220,7 @@ TEST_F(MenuTest, DisplayOnlyMenuShowsNoBarAndClosesOnAnyKey) {
 }
 
 std::vector<std::string> events;
-MenuDescriptor* seenMenu = nullptr;
+Menu* seenMenu = nullptr;
 int seenTop = 0, seenLeft = 0;
 int LogRefresh(ReaderContext* rc) {
   events.push_back("refresh");
@@ -247,7 +247,7 @@ int CloseAction(ReaderContext*) {
 TEST_F(MenuTest, RefreshAndAfterActionOrder) {
   const MenuKey keys[] = {{'A', StayAction}, {'C', CloseAction}, {KeyEsc, nullptr}};
   Lines l(Numbered(5), keys, 3);
-  MenuDescriptor md = Framed(l, 6, 20, 5, 20);
+  Menu md = Framed(l, 6, 20, 5, 20);
   md.refresh = LogRefresh;
   md.afterAction = LogAfter;
   md.startIndex = 1;
@@ -255,7 +255,7 @@ TEST_F(MenuTest, RefreshAndAfterActionOrder) {
   rc.menuTop = 3;
   rc.menuLeft = 4;
   hl::pushKeys({KeyDown, KeyUp, '2', '8', 'a', KeyDown, 'C'});
-  EXPECT_EQ(menu(&rc, &md), 2);
+  EXPECT_EQ(RunMenu(&rc, &md), 2);
   EXPECT_EQ(events, (std::vector<std::string>{"refresh", "action", "after", "refresh", "close"}));
   EXPECT_EQ(seenMenu, &md);
   EXPECT_EQ(seenTop, 6);
@@ -269,11 +269,11 @@ TEST_F(MenuTest, RefreshAndAfterActionOrder) {
 TEST_F(MenuTest, RefreshMakesTheStartLineCurrentAgain) {
   const MenuKey keys[] = {{'A', StayAction}, {KeyEsc, nullptr}};
   Lines l(Numbered(8), keys, 2);
-  MenuDescriptor md = Framed(l, 6, 20, 4, 20);
+  Menu md = Framed(l, 6, 20, 4, 20);
   md.refresh = LogRefresh;
   md.startIndex = 2;
   hl::pushKeys({KeyDown, KeyDown, KeyDown, KeyDown, 'A', KeyEsc});
-  EXPECT_EQ(menu(&rc, &md), 2);
+  EXPECT_EQ(RunMenu(&rc, &md), 2);
   EXPECT_EQ(md.scrollOffset, 2);
   EXPECT_EQ(md.cursorRow, 0);
 }
@@ -291,12 +291,12 @@ TEST_F(MenuTest, ResumeReplayPressesEnterAndUnwinds) {
   Shot before = shot();
   const MenuKey keys[] = {{KeyEnter, DescendAndStay}, {KeyEsc, nullptr}};
   Lines l(Numbered(6), keys, 2);
-  MenuDescriptor md = Framed(l, 6, 20, 4, 20);
+  Menu md = Framed(l, 6, 20, 4, 20);
   md.startIndex = 3;
   rc.flags |= FlagResume;
   rc.lastKey = 'Z';
   resumeCalls = 0;
-  EXPECT_EQ(menu(&rc, &md), -1);  // no key was read
+  EXPECT_EQ(RunMenu(&rc, &md), -1);  // no key was read
   EXPECT_EQ(resumeCalls, 1);
   EXPECT_EQ(resumeData, l.lines[3].data);
   EXPECT_EQ(rc.lastKey, KeyEsc);
@@ -311,20 +311,20 @@ int EndResume(ReaderContext* rc) {
 TEST_F(MenuTest, ResumeReplayEndingInAnActionGoesOnWithKeys) {
   const MenuKey keys[] = {{KeyEnter, EndResume}, {KeyEsc, nullptr}};
   Lines l(Numbered(6), keys, 2);
-  MenuDescriptor md = Framed(l, 6, 20, 4, 20);
+  Menu md = Framed(l, 6, 20, 4, 20);
   md.startIndex = 2;
   rc.flags |= FlagResume;
   hl::pushKeys({KeyDown, KeyEsc});
-  EXPECT_EQ(menu(&rc, &md), 3);
+  EXPECT_EQ(RunMenu(&rc, &md), 3);
 }
 
 TEST_F(MenuTest, ResumeReplayOnALineWithoutEnterStopsTheReplay) {
   Lines l(Numbered(3), EscQ, 2);
-  MenuDescriptor md = Framed(l, 6, 20, 3, 20);
+  Menu md = Framed(l, 6, 20, 3, 20);
   md.startIndex = 1;
   rc.flags |= FlagResume;
   hl::pushKeys({KeyEsc});
-  EXPECT_EQ(menu(&rc, &md), 1);  // waits for keys instead of pressing Enter for ever
+  EXPECT_EQ(RunMenu(&rc, &md), 1);  // waits for keys instead of pressing Enter for ever
   EXPECT_EQ(rc.flags & FlagResume, 0);
 }
 
@@ -332,8 +332,8 @@ TEST_F(MenuTest, AFrameOffTheScreenGivesMinusOneAndPaintsNothing) {
   FillBackground();
   Shot before = shot();
   Lines l(Numbered(3), EscQ, 2);
-  MenuDescriptor md = Framed(l, 1, 30, 3, 20);  // the top frame row would be row 0
-  EXPECT_EQ(menu(&rc, &md), -1);
+  Menu md = Framed(l, 1, 30, 3, 20);  // the top frame row would be row 0
+  EXPECT_EQ(RunMenu(&rc, &md), -1);
   EXPECT_EQ(Masked(shot()), Masked(before));
   EXPECT_EQ(hl::pendingKeys(), 0u);  // and no pane asked for a key
 }
@@ -342,7 +342,7 @@ TEST_F(MenuTest, FullScreenListScrollsWithTheTitleKept) {
   FillBackground();
   Shot before = shot();
   Lines l(Numbered(40), EscQ, 2);
-  MenuDescriptor md;
+  Menu md;
   strcpy(md.name, "BOARD");
   md.flags = MenuFullScreen;
   md.lineCount = l.count();
@@ -352,7 +352,7 @@ TEST_F(MenuTest, FullScreenListScrollsWithTheTitleKept) {
   Shot s;
   for (int i = 0; i < 25; ++i) hl::pushKey(KeyDown);
   SnapThen(&s, {KeyUp, KeyEsc});
-  EXPECT_EQ(menu(&rc, &md), 24);
+  EXPECT_EQ(RunMenu(&rc, &md), 24);
   EXPECT_EQ(md.height, 24);
   EXPECT_EQ(md.width, 80);
   EXPECT_EQ(s.rows[0].substr(0, 7), " Title ");
@@ -366,12 +366,12 @@ TEST_F(MenuTest, FullScreenListScrollsWithTheTitleKept) {
 
 TEST_F(MenuTest, ScrollingUpInsertsTheNewLineOnTop) {
   Lines l(Numbered(20), EscQ, 2);
-  MenuDescriptor md = Framed(l, 5, 30, 5, 20);
+  Menu md = Framed(l, 5, 30, 5, 20);
   md.startIndex = 10;
   Shot s;
   hl::pushKeys({KeyUp, KeyUp});
   SnapThen(&s, {KeyEsc});
-  EXPECT_EQ(menu(&rc, &md), 8);
+  EXPECT_EQ(RunMenu(&rc, &md), 8);
   for (int row = 0; row < 5; ++row) {
     char want[16];
     snprintf(want, sizeof want, "Line %02d", 8 + row);
@@ -383,7 +383,7 @@ TEST_F(MenuTest, ScrollingUpInsertsTheNewLineOnTop) {
 TEST_F(MenuTest, TheShutterAfterFiveIdleMinutesAndTheKeyThatStopsItDoesNothing) {
   FillBackground();
   Lines l(Numbered(5), EscQ, 2);
-  MenuDescriptor md = Framed(l, 5, 30, 5, 20);
+  Menu md = Framed(l, 5, 30, 5, 20);
   rc.shutterTime = 300;
   const time_t t = hl::clock();
   hl::pushKey(KeyDown);
@@ -394,14 +394,14 @@ TEST_F(MenuTest, TheShutterAfterFiveIdleMinutesAndTheKeyThatStopsItDoesNothing) 
     hl::pushKeyAt(t + 601, KeyDown);
     hl::pushKeyAt(t + 602, KeyEsc);
   });
-  EXPECT_EQ(menu(&rc, &md), 2);  // Q did not close the menu
+  EXPECT_EQ(RunMenu(&rc, &md), 2);  // Q did not close the menu
   EXPECT_EQ(rc.lastKey, KeyEsc);
   EXPECT_TRUE(hl::commands().empty());
 }
 
 TEST_F(MenuTest, TheClockRunsOverAFullScreenTitleWhileTheMenuWaits) {
   Lines l(Numbered(5), EscQ, 2);
-  MenuDescriptor md;
+  Menu md;
   md.flags = MenuFullScreen;
   md.lineCount = l.count();
   md.firstLine = l.first();
@@ -410,7 +410,7 @@ TEST_F(MenuTest, TheClockRunsOverAFullScreenTitleWhileTheMenuWaits) {
   Shot s;
   hl::pushKeyAt(9 * 3600 + 5 * 60 + 9, KeyDown);
   SnapThen(&s, {KeyEsc});
-  menu(&rc, &md);
+  RunMenu(&rc, &md);
   EXPECT_EQ(s.rows[0].substr(72), "09:05:09");
   EXPECT_EQ(s.attrs[0][72], 0x30);
   EXPECT_EQ(s.attrs[2][0], 0x7F);  // the bar moved with the key scheduled meanwhile
@@ -428,7 +428,7 @@ TEST_F(MenuTest, OneKeySendsAFewRowsNotTheWholeList) {
   std::vector<std::string> texts;
   for (int i = 0; i < 1000; ++i) texts.push_back("line " + std::to_string(i) + " ＺＮＢの会員 Re: 題名のある記事");
   Lines l(texts, EscQ, 2);
-  MenuDescriptor md;
+  Menu md;
   md.flags = MenuFullScreen;
   md.lineCount = l.count();
   md.firstLine = l.first();
@@ -441,7 +441,7 @@ TEST_F(MenuTest, OneKeySendsAFewRowsNotTheWholeList) {
     else if (n < 31) hl::pushKey(KeyPgDn);
     else hl::pushKey(KeyEsc);
   });
-  menu(&rc, &md);
+  RunMenu(&rc, &md);
   ASSERT_EQ(sent.size(), 32u);
   const size_t full = sent[0];
   size_t row = full / 25;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/TEXT.h"
-#include "screen/CONSOLE.h"
+#include "platform/text.h"
+#include "screen/console.h"
 
 static void at(int x, int y, const char* s, int attr = 7) {
   con::textattr(attr);

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "main/REVUVA.h"
-#include "platform/TEXT.h"
-#include "screen/CONSOLE.h"
-#include "screen/GETK.h"
-#include "screen/GETVAL.h"
-#include "screen/KEYTIME.h"
-#include "screen/MENU.h"
-#include "screen/WINDOW.h"
+#include "app/context.h"
+#include "platform/text.h"
+#include "screen/console.h"
+#include "screen/key_codes.h"
+#include "screen/line_edit.h"
+#include "screen/key_wait.h"
+#include "screen/menu.h"
+#include "screen/panes.h"
 
 namespace {
 
@@ -31,13 +31,13 @@ int ShowError(ReaderContext* rc) {
 }
 
 int AskQuestion(ReaderContext* rc) {
-  int yes = SelectYesNo(rc, " 試験の質問ですか？ ", nullptr, nullptr);
+  int yes = AskYesNo(rc, " 試験の質問ですか？ ", nullptr, nullptr);
   answers += text::Format("question %d\n", yes);
   return 0;
 }
 
 int EditField(ReaderContext* rc) {
-  WindowSave ws;
+  SavedArea ws;
   ws.top = 8;
   ws.left = 5;
   ws.bottom = 10;
@@ -48,7 +48,7 @@ int EditField(ReaderContext* rc) {
   con::gotoxy(8, 9);
   con::cputs("タイトル：");
   char buf[64] = "初期値";
-  int n = GetValue(rc, buf, sizeof buf, 9, 18);
+  int n = EditLine(rc, buf, sizeof buf, 9, 18);
   RestoreWindow(&ws);
   answers += text::Format("field %d %s\n", n, buf);
   return 0;
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     l.next = i + 1 < lineCount ? &lines[i + 1] : nullptr;
     l.prev = i > 0 ? &lines[i - 1] : nullptr;
   }
-  MenuDescriptor md;
+  Menu md;
   strcpy(md.name, "TOOLKIT");
   md.flags = MenuFullScreen;
   md.lineCount = lineCount;
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   md.title = " ツールキット試験メニュー ";
   md.titleAttr = 0x30;
   md.help = &Help;
-  int result = menu(&rc, &md);
+  int result = RunMenu(&rc, &md);
   con::endTerminal();
   text::Out(answers + text::Format("menu %d key %04X size %dx%d\n", result, rc.lastKey, rc.screenCols, rc.screenRows));
   return 0;

@@ -1,0 +1,270 @@
+// Logs analysed at once: each on a thread of its own into boards of its own, then joined to the
+// reader's boards in the logs' order. What a log's analysis cannot know of the logs before it
+// (whether they hold a number it shows, how many free-board visits they had) it leaves as events
+// at their place in its captured progress; joining settles them there, as the analysis of one
+// log after another would have.
+#include "log/analyse_logs.h"
+
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+
+#include "log/number_index.h"
+#include "log/log_scanner.h"
+#include "log/progress.h"
+#include "app/context.h"
+#include "platform/cpus.h"
+#include "platform/memory.h"
+#include "platform/text.h"
+
+namespace {
+
+// A job's attention strings as the list the analysis reads.
+class AttentionList {
+ public:
+  explicit AttentionList(const std::vector<std::string>& texts) {
+    AttentionNode** tail = &head_;
+    for (const std::string& t : texts) {
+      *tail = new AttentionNode{nullptr, t};
+      tail = &(*tail)->next;
+    }
+  }
+  ~AttentionList() {
+    while (head_) {
+      AttentionNode* next = head_->next;
+      delete head_;
+      head_ = next;
+    }
+  }
+  AttentionList(const AttentionList&) = delete;
+  AttentionList& operator=(const AttentionList&) = delete;
+  AttentionNode* head() const { return head_; }
+
+ private:
+  AttentionNode* head_ = nullptr;
+};
+
+// ScanLog on the reader's boards, with the job's options in place for it.
+int AnalyseAsUsual(ReaderContext* rc, const LogJob& job) {
+  AttentionList attention(job.attention);
+  const uint16_t flags = rc->flags;
+  AttentionNode* list = rc->attentionList;
+  rc->flags = job.flags;
+  rc->attentionList = attention.head();
+  int code = ScanLog(rc, job.name);
+  rc->flags = flags;
+  rc->attentionList = list;
+  return code;
+}
+
+// A log analysed apart: its boards, its captured progress and its events.
+struct Apart {
+  explicit Apart(const LogJob& job) : attention(job.attention) {
+    rc.flags = job.flags;
+    rc.attentionList = attention.head();
+  }
+  ~Apart() {
+    FreeBoards(&rc);
+    rc.attentionList = nullptr;
+  }
+  AttentionList attention;
+  ReaderContext rc;
+  LogEvents events;
+  progress::Capture capture;
+  int code = 0;
+};
+
+// The reader's numbered boards by number, made when a log first asks about a board and kept as
+// logs join.
+class Numbers {
+ public:
+  NumberIndex& of(Board* b) {
+    auto it = index_.find(b);
+    if (it == index_.end()) {
+      it = index_.emplace(b, NumberIndex()).first;
+      for (Article* a = b->firstArticle; a; a = a->next) it->second.add(a);
+    }
+    return it->second;
+  }
+  NumberIndex* made(Board* b) {
+    auto it = index_.find(b);
+    return it == index_.end() ? nullptr : &it->second;
+  }
+  // After a log analysed as usual: its boards changed behind our back.
+  void forget() { index_.clear(); }
+
+ private:
+  std::unordered_map<Board*, NumberIndex> index_;
+};
+
+// The log's boards join the reader's in the order the log named them, its events are settled at
+// their place in its progress, and its articles follow the reader's board by board.
+int Join(ReaderContext* rc, Apart& log, const LogJob& job, Numbers& numbers) {
+  std::unordered_map<const Board*, Board*> to;
+  for (Board* own = log.rc.firstBoard; own; own = own->next) {
+    Board* b = FindOrAddBoard(own->name, rc);
+    if (!b) return 251;
+    to[own] = b;
+  }
+  // Free-board visits are numbered on from those of the logs before.
+  for (Board* own = log.rc.firstBoard; own; own = own->next) {
+    if (!(own->flags & BoardFreePost)) continue;
+    const int32_t before = to[own]->articleCount;
+    for (Article* a = own->firstArticle; a; a = a->next) a->number += before;
+  }
+  progress::Replay(log.capture, [&](size_t id) {
+    const LogEvents::Event& e = log.events.events[id];
+    if (e.kind == LogEvents::FreeNumber) {
+      PrintArticleNumber(e.article, job.flags);
+      return;
+    }
+    Board* b = to[e.board];
+    NumberIndex& known = numbers.of(b);
+    if (Article* dup = known.find(e.number)) {
+      PrintDuplicate(job.name, e.lineNo, e.number);
+      --b->articleCount;
+      known.erase(e.number);
+      RemoveArticle(&b->firstArticle, &b->lastArticle, dup);
+    }
+  });
+  progress::Flush();
+  for (Board* own = log.rc.firstBoard; own; own = own->next) {
+    Board* b = to[own];
+    NumberIndex* known = numbers.made(b);
+    for (Article* a = own->firstArticle; a; a = a->next) {
+      a->board = b;
+      if (known) known->add(a);
+    }
+    if (own->firstArticle) {
+      own->firstArticle->prev = b->lastArticle;
+      if (b->lastArticle) b->lastArticle->next = own->firstArticle;
+      else b->firstArticle = own->firstArticle;
+      b->lastArticle = own->lastArticle;
+    }
+    b->articleCount += own->articleCount;
+    b->flags |= own->flags;
+    own->firstArticle = own->lastArticle = nullptr;
+  }
+  return 0;
+}
+
+// Logs analysed apart on a few threads, a bounded number ahead of the one being joined.
+class Workers {
+ public:
+  explicit Workers(const std::vector<LogJob>& jobs) : jobs_(jobs), done_(jobs.size()) {}
+  ~Workers() { stop(); }
+
+  bool start() {
+    const size_t want = cpus::Helpers(jobs_.size(), 8);
+    ahead_ = 2 * want;
+    for (size_t k = 0; k < want; ++k) {
+      try {
+        threads_.emplace_back([this] { run(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    return !threads_.empty();
+  }
+  // The analysis of log i, once it is done.
+  std::unique_ptr<Apart> take(size_t i) {
+    std::unique_lock<std::mutex> lock(m_);
+    done_cv_.wait(lock, [&] { return done_[i] != nullptr; });
+    joined_ = i + 1;
+    room_cv_.notify_one();  // one more log may be begun
+    return std::move(done_[i]);
+  }
+  void stop() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stopped_ = true;
+    }
+    room_cv_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      size_t i;
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        room_cv_.wait(lock, [&] { return stopped_ || next_ >= jobs_.size() || next_ < joined_ + ahead_; });
+        if (stopped_ || next_ >= jobs_.size()) return;
+        i = next_++;
+      }
+      auto log = std::make_unique<Apart>(jobs_[i]);
+      // Only a regular file is read ahead: opening a FIFO would wait for its writer and take what
+      // it writes from the analysis that counts.
+      struct stat st;
+      if (stat(jobs_[i].name, &st) == 0 && S_ISREG(st.st_mode))
+        log->code = ScanLogApart(&log->rc, jobs_[i].name, &log->events, &log->capture);
+      else
+        log->code = -1;
+      std::lock_guard<std::mutex> lock(m_);
+      done_[i] = std::move(log);
+      done_cv_.notify_one();  // only the joining thread waits for it
+    }
+  }
+
+  const std::vector<LogJob>& jobs_;
+  std::vector<std::unique_ptr<Apart>> done_;
+  std::vector<std::thread> threads_;
+  std::mutex m_;
+  // Waited on by the joining thread for a log, and by the threads for room to begin one: apart,
+  // so that neither wakes the others for nothing.
+  std::condition_variable done_cv_, room_cv_;
+  size_t next_ = 0, joined_ = 0, ahead_ = 2;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+int AnalyseLogs(ReaderContext* rc, const std::vector<LogJob>& jobs, bool announce) {
+  auto begin = [&](const LogJob& job) {
+    if (announce) {
+      text::OutLocal(job.name);
+      text::Out(" : 解析中...\n");
+    }
+    rc->logFiles.push_back(job.name);
+  };
+  auto end = [&] {
+    if (announce) text::Out("\n");
+  };
+  // With allocations that may fail (tests), the checks must come in the order of one log after
+  // another.
+  Workers workers(jobs);
+  if (jobs.size() < 2 || !mem::Unlimited() || !workers.start()) {
+    for (const LogJob& job : jobs) {
+      begin(job);
+      int code = AnalyseAsUsual(rc, job);
+      end();
+      if (code != 0) return code;
+    }
+    return 0;
+  }
+  Numbers numbers;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    begin(jobs[i]);
+    std::unique_ptr<Apart> log = workers.take(i);
+    int code;
+    if (log->code != 0 || log->events.reported) {
+      // A log that fails or reports, or that is not a regular file, is analysed as usual, which
+      // fails and reports alike.
+      log.reset();
+      code = AnalyseAsUsual(rc, jobs[i]);
+      numbers.forget();
+    } else {
+      code = Join(rc, *log, jobs[i], numbers);
+    }
+    end();
+    if (code != 0) return code;
+  }
+  return 0;
+}

@@ -1,0 +1,224 @@
+#include "log/article_pool.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <type_traits>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/memory.h"
+
+namespace article_pool {
+
+// Blocks are aligned to kBlock, so a record finds its block by masking its address (a record
+// always lies in the first kBlock bytes of its block). A block is given back when its last record
+// is released, unless an arena is still filling it. Its pages are made present a stretch at a time
+// as records reach them (one call instead of a page fault for every 4 KB, and no page of a block
+// that a small log leaves mostly empty). A record whose texts do not fit a block gets a block of
+// its own, as large as it needs.
+struct Block {
+  size_t size = 0;           // bytes mapped
+  size_t used = 0;           // bytes handed out, from the block's start
+  size_t present = 0;        // bytes made present, from the block's start
+  size_t live = 0;           // records made and not yet released
+  Arena* filling = nullptr;  // the arena making records here
+};
+
+namespace {
+
+constexpr size_t kBlock = 1024 * 1024;
+constexpr size_t kStretch = 16 * 1024;  // made present at a time
+constexpr size_t kLine = 64;            // records start on a cache line
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+static_assert(std::is_trivially_destructible_v<Article>, "records are given up without a destructor");
+
+constexpr size_t Round(size_t n) { return (n + kLine - 1) / kLine * kLine; }
+constexpr size_t kFirst = Round(sizeof(Block));
+
+Arena g_process;
+thread_local Arena* t_arena = nullptr;
+
+// The blocks alive: a record outside them came from somewhere else. Shared by the threads.
+std::mutex g_lock;
+std::unordered_set<uintptr_t>* g_blocks = nullptr;
+// Counts the blocks given back, so that a thread's note of a live block can be checked.
+std::atomic<uint64_t> g_dropped{0};
+// The block this thread last released a record from, while no block was given back since: the
+// records of a board are released one after another and mostly share blocks.
+thread_local uintptr_t t_lastReleased = 0;
+thread_local uint64_t t_lastDropped = 0;
+
+// `size` bytes of address space aligned to kBlock (a larger stretch mapped, the rest given back).
+void* MapAligned(size_t size) {
+  size_t span = size + kBlock;
+  void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) return nullptr;
+  uintptr_t raw = reinterpret_cast<uintptr_t>(m);
+  uintptr_t aligned = (raw + kBlock - 1) & ~static_cast<uintptr_t>(kBlock - 1);
+  if (aligned > raw) munmap(m, aligned - raw);
+  if (raw + span > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), raw + span - aligned - size);
+  return reinterpret_cast<void*>(aligned);
+}
+
+// Blocks of the usual size come from regions of address space mapped kRegion blocks at a time, and
+// a block given back keeps its place for the next one (its pages returned): mapping and unmapping
+// lock the whole address space, which threads making records at once would otherwise wait on.
+constexpr size_t kRegion = 32;
+char* g_region = nullptr;  // under g_lock: the region blocks are taken from, and how many are left
+size_t g_regionLeft = 0;
+std::vector<void*>* g_spare = nullptr;  // under g_lock: blocks given back
+
+void* TakeBlockRoom() {
+  if (g_spare && !g_spare->empty()) {
+    void* p = g_spare->back();
+    g_spare->pop_back();
+    return p;
+  }
+  if (g_regionLeft == 0) {
+    g_region = static_cast<char*>(MapAligned(kRegion * kBlock));
+    if (!g_region) return nullptr;
+    g_regionLeft = kRegion;
+  }
+  void* p = g_region;
+  g_region += kBlock;
+  --g_regionLeft;
+  return p;
+}
+
+Block* NewBlock(size_t need) {
+  const bool usual = need <= kBlock - kFirst;
+  size_t size = usual ? kBlock : (kFirst + need + kBlock - 1) / kBlock * kBlock;
+  if (!mem::Available(size)) return nullptr;
+  void* p = nullptr;
+  try {
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (!g_blocks) g_blocks = new std::unordered_set<uintptr_t>();
+    if (!g_spare) g_spare = new std::vector<void*>();
+    p = usual ? TakeBlockRoom() : MapAligned(size);
+    if (!p) return nullptr;
+    g_blocks->insert(reinterpret_cast<uintptr_t>(p));
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // the room taken stays unused
+  }
+  Block* b = new (p) Block();
+  b->size = size;
+  b->used = kFirst;
+  b->present = kStretch < size ? kStretch : size;  // the page of the header is present now anyway
+  madvise(p, b->present, MADV_POPULATE_WRITE);     // a kernel without it faults pages in as usual
+  return b;
+}
+
+// The pages up to `end` present.
+void MakePresent(Block* b, size_t end) {
+  if (end <= b->present) return;
+  size_t to = (end + kStretch - 1) / kStretch * kStretch;
+  if (to > b->size) to = b->size;
+  madvise(reinterpret_cast<char*>(b) + b->present, to - b->present, MADV_POPULATE_WRITE);
+  b->present = to;
+}
+
+void DropBlock(Block* b) {
+  const size_t size = b->size;
+  if (size == kBlock) madvise(b, size, MADV_DONTNEED);  // the pages go, the place stays
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_blocks->erase(reinterpret_cast<uintptr_t>(b));
+  if (g_blocks->empty()) {
+    delete g_blocks;
+    g_blocks = nullptr;
+  }
+  g_dropped.fetch_add(1, std::memory_order_relaxed);
+  if (size != kBlock) {
+    munmap(b, size);
+    return;
+  }
+  try {
+    g_spare->push_back(b);
+  } catch (const std::bad_alloc&) {
+    munmap(b, size);
+  }
+}
+
+bool IsBlock(uintptr_t base) {
+  uint64_t dropped = g_dropped.load(std::memory_order_relaxed);
+  if (base == t_lastReleased && dropped == t_lastDropped) return true;
+  std::lock_guard<std::mutex> lock(g_lock);
+  if (!g_blocks || !g_blocks->count(base)) return false;
+  t_lastReleased = base;
+  t_lastDropped = g_dropped.load(std::memory_order_relaxed);
+  return true;
+}
+
+// The arena stops filling its block; the block goes now if no record is left in it.
+void GiveUp(Block* b) {
+  b->filling = nullptr;
+  if (b->live == 0) DropBlock(b);
+}
+
+char* Keep(char* at, std::string_view* text) {
+  if (!text->empty()) memcpy(at, text->data(), text->size());
+  at[text->size()] = '\0';
+  *text = std::string_view(at, text->size());
+  return at + text->size() + 1;
+}
+
+}  // namespace
+
+Arena::~Arena() {
+  if (current_) GiveUp(current_);
+}
+
+UseArena::UseArena(Arena* arena) : before_(t_arena) { t_arena = arena; }
+UseArena::~UseArena() { t_arena = before_; }
+
+Article* Make(const Article& from) {
+  Arena* arena = t_arena ? t_arena : &g_process;
+  const size_t need = Round(sizeof(Article) + from.writer.size() + 1 + from.title.size() + 1);
+  Block* b = arena->current_;
+  if (!b || b->size - b->used < need) {
+    b = NewBlock(need);
+    if (!b) return nullptr;
+    if (need <= kBlock - kFirst) {
+      if (arena->current_) GiveUp(arena->current_);
+      arena->current_ = b;
+      b->filling = arena;
+    }
+    // A block of one large record is never filled further: it goes when that record does.
+  }
+  char* at = reinterpret_cast<char*>(b) + b->used;
+  b->used += need;
+  MakePresent(b, b->used);
+  ++b->live;
+  Article* a = new (at) Article(from);
+  char* texts = at + sizeof(Article);
+  texts = Keep(texts, &a->writer);
+  Keep(texts, &a->title);
+  return a;
+}
+
+void Release(Article* a) {
+  if (!a) return;
+  uintptr_t base = reinterpret_cast<uintptr_t>(a) & ~static_cast<uintptr_t>(kBlock - 1);
+  if (!IsBlock(base)) {
+    delete a;
+    return;
+  }
+  Block* b = reinterpret_cast<Block*>(base);
+  if (--b->live > 0) return;
+  if (b->filling) {
+    // Empty and still being filled: its room is used again from the start.
+    b->used = kFirst;
+    return;
+  }
+  DropBlock(b);
+}
+
+}  // namespace article_pool

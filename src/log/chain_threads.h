@@ -1,0 +1,4 @@
+#pragma once
+struct Article;
+// Links the board's articles into thread order (threadNext/threadPrev, ArticleRoot).
+void ChainThreads(Article* first);

@@ -1,0 +1,470 @@
+// The listing of `--list`: every board in board-list order, each followed by its articles in
+// thread order, one record a line, fields separated by TAB.
+#include "log/listing.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "log/chain_threads.h"
+#include "log/line_reader.h"
+#include "log/log_scanner.h"
+#include "log/sort_articles.h"
+#include "app/context.h"
+#include "platform/cpus.h"
+#include "platform/text.h"
+
+namespace {
+
+// What each Shift-JIS character becomes in the locale's character set, packed as up to three
+// bytes and a length; length 0 means the character cannot be shown and is written as \x escapes.
+// Made once with iconv, all characters in one conversion.
+struct Table {
+  bool made = false;
+  std::vector<uint32_t> single;  // 256
+  std::vector<uint32_t> pair;    // lead << 8 | trail
+};
+
+uint32_t Pack(const char* p, size_t n) {
+  if (n == 0 || n > 3) return 0;
+  uint32_t v = static_cast<uint32_t>(n) << 24;
+  for (size_t i = 0; i < n; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  return v;
+}
+
+std::string LocaleCodeset() {
+  const char* cs = nl_langinfo(CODESET);
+  std::string s = (cs && *cs) ? cs : "UTF-8";
+  if (s == "ANSI_X3.4-1968" || strcasecmp(s.c_str(), "ASCII") == 0) s = "UTF-8";
+  return s;
+}
+
+// Converts the characters of `codes` (each one or two bytes), one conversion for all of them:
+// every character is followed by LF, and a character iconv refuses is skipped and left empty.
+void ConvertAll(iconv_t cd, const std::vector<uint16_t>& codes, std::vector<uint32_t>* table) {
+  std::string in;
+  for (uint16_t c : codes) {
+    if (c > 0xFF) in += static_cast<char>(c >> 8);
+    in += static_cast<char>(c & 0xFF);
+    in += '\n';
+  }
+  std::string out(in.size() * 4 + 16, '\0');
+  char* ip = in.data();
+  size_t il = in.size();
+  char* op = out.data();
+  size_t ol = out.size();
+  size_t k = 0;                        // the character being converted
+  const char* charStart = in.data();  // where it begins in `in`
+  char* outStart = op;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  while (il > 0) {
+    size_t r = iconv(cd, &ip, &il, &op, &ol);
+    // Take every character that was converted whole (each ends with its LF).
+    for (char* q = outStart; q < op; ++q)
+      if (*q == '\n') {
+        if (k < codes.size()) (*table)[codes[k]] = Pack(outStart, static_cast<size_t>(q - outStart));
+        ++k;
+        charStart += (codes[k - 1] > 0xFF ? 2 : 1) + 1;
+        outStart = q + 1;
+      }
+    if (r != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) break;
+    // Refused: skip this character and its LF; it stays empty.
+    if (k >= codes.size()) break;
+    size_t len = (codes[k] > 0xFF ? 2 : 1) + 1;
+    ip = const_cast<char*>(charStart) + len;
+    il = in.size() - static_cast<size_t>(ip - in.data());
+    charStart = ip;
+    op = outStart;
+    ol = out.size() - static_cast<size_t>(op - out.data());
+    ++k;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
+const Table& GetTable() {
+  static Table t;
+  if (t.made) return t;
+  t.made = true;
+  t.single.assign(256, 0);
+  t.pair.assign(65536, 0);
+  for (int c = 0x20; c < 0x7F; ++c) {
+    char b = static_cast<char>(c);
+    t.single[c] = Pack(&b, 1);
+  }
+  iconv_t cd = iconv_open(LocaleCodeset().c_str(), "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return t;
+  std::vector<uint16_t> singles, pairs;
+  for (int c = 0xA1; c <= 0xDF; ++c) singles.push_back(static_cast<uint16_t>(c));
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!logscan::IsLead(static_cast<unsigned char>(lead))) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail)
+      if (logscan::IsTrail(static_cast<unsigned char>(trail))) pairs.push_back(static_cast<uint16_t>(lead << 8 | trail));
+  }
+  ConvertAll(cd, singles, &t.single);
+  ConvertAll(cd, pairs, &t.pair);
+  iconv_close(cd);
+  return t;
+}
+
+  // Written in place, the digits counted first: no copy and no call for the six numbers of a
+  // record.
+inline __attribute__((always_inline)) char* Decimal(char* o, long long v) {
+    unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    if (v < 0) *o++ = '-';
+    if (u < 10) {
+      *o = static_cast<char>('0' + u);
+      return o + 1;
+    }
+    // The digit count from the bit length: at most one off, mended by one compare.
+  static const unsigned long long kPow10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                                              10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                                              100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                              100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                                              100000000000000000ULL, 1000000000000000000ULL,
+                                              10000000000000000000ULL};
+  size_t t = static_cast<size_t>((64 - __builtin_clzll(u)) * 1233) >> 12;
+  size_t len = t + 1 - (u < kPow10[t] ? 1 : 0);
+    // Two digits a step.
+    static const char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char* q = o + len;
+    char* end = q;
+    while (u >= 100) {
+      unsigned r = static_cast<unsigned>(u % 100);
+      u /= 100;
+      q -= 2;
+      q[0] = pairs[2 * r];
+      q[1] = pairs[2 * r + 1];
+    }
+    if (u >= 10) {
+      q -= 2;
+      q[0] = pairs[2 * u];
+      q[1] = pairs[2 * u + 1];
+    } else {
+      *--q = static_cast<char>('0' + u);
+    }
+  return end;
+}
+
+char* Hex4(char* o, unsigned v) {
+  static const char digits[] = "0123456789abcdef";
+  o[0] = digits[(v >> 12) & 15];
+  o[1] = digits[(v >> 8) & 15];
+  o[2] = digits[(v >> 4) & 15];
+  o[3] = digits[v & 15];
+  return o + 4;
+}
+
+// The lines of one board, made in a buffer of their own through a plain pointer: room for a
+// whole record is made before it is written, so no byte needs a check of its own.
+class Sink {
+ public:
+  explicit Sink(size_t expected = 1 << 16) : cap_(expected), buf_(new char[cap_]), p_(buf_.get()) {}
+  void room(size_t n) {
+    size_t used = size();
+    if (cap_ - used >= n) return;
+    // Not a vector: its growth would clear every byte before it is written.
+    size_t cap = std::max(cap_ * 2, used + n);
+    std::unique_ptr<char[]> bigger(new char[cap]);
+    memcpy(bigger.get(), buf_.get(), used);
+    buf_ = std::move(bigger);
+    cap_ = cap;
+    p_ = buf_.get() + used;
+  }
+  void put(char c) { *p_++ = c; }
+  // For a writer that keeps the position in a local (a char store could alias p_ itself).
+  char* cursor() { return p_; }
+  void advance(char* to) { p_ = to; }
+  void put(const char* s, size_t n) {
+    memcpy(p_, s, n);
+    p_ += n;
+  }
+  void hex4(unsigned v) { p_ = Hex4(p_, v); }
+  void decimal(long long v) { p_ = Decimal(p_, v); }
+  const char* data() const { return buf_.get(); }
+  size_t size() const { return static_cast<size_t>(p_ - buf_.get()); }
+  void clear() { p_ = buf_.get(); }
+
+ private:
+  size_t cap_;
+  std::unique_ptr<char[]> buf_;
+  char* p_;
+};
+
+// Room for a board's lines: a record line is seldom longer than this.
+size_t ExpectedSize(const Board* b) { return 256 + 192 * static_cast<size_t>(std::max(0, b->articleCount)); }
+
+// What a byte is at the start of a character of a field: copied as it is (printable ASCII but the
+// backslash), escaped, a lead byte, or a single byte looked up in the table.
+enum : unsigned char { kPlain, kEscape, kLead, kSingle };
+
+struct Classes {
+  unsigned char c[256];
+  Classes() {
+    for (int b = 0; b < 256; ++b) {
+      unsigned char u = static_cast<unsigned char>(b);
+      if (u < 0x20 || u == 0x7F || u == '\\') c[b] = kEscape;
+      else if (u < 0x80) c[b] = kPlain;
+      else if (logscan::IsLead(u)) c[b] = kLead;
+      else c[b] = kSingle;
+    }
+  }
+};
+const Classes kClass;
+
+// A text field of the system: Shift-JIS to the locale, with the escapes. At most four bytes are
+// written for each byte read. Runs of plain ASCII are copied at once.
+void Field(Sink& out, std::string_view s, const Table& t) {
+  static const char digits[] = "0123456789abcdef";
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  out.room(4 * n);
+  char* o = out.cursor();
+  auto hex = [&o](unsigned char c) {
+    o[0] = '\\';
+    o[1] = 'x';
+    o[2] = digits[c >> 4];
+    o[3] = digits[c & 15];
+    o += 4;
+  };
+  auto packed = [&o](uint32_t v) {
+    o[0] = static_cast<char>(v & 0xFF);
+    o[1] = static_cast<char>((v >> 8) & 0xFF);
+    o[2] = static_cast<char>((v >> 16) & 0xFF);
+    o += v >> 24;
+  };
+  size_t i = 0;
+  while (i < n) {
+    unsigned char c = p[i];
+    switch (kClass.c[c]) {
+      case kPlain:
+        // Runs are short (names, words in titles): a byte loop beats a call to memcpy.
+        do *o++ = static_cast<char>(p[i++]);
+        while (i < n && kClass.c[p[i]] == kPlain);
+        continue;
+      case kEscape:
+        // Escapes that keep one record on one line, whatever a field holds.
+        switch (c) {
+          case '\\': o[0] = '\\'; o[1] = '\\'; o += 2; break;
+          case '\t': o[0] = '\\'; o[1] = 't'; o += 2; break;
+          case '\n': o[0] = '\\'; o[1] = 'n'; o += 2; break;
+          case '\r': o[0] = '\\'; o[1] = 'r'; o += 2; break;
+          default: hex(c);
+        }
+        ++i;
+        continue;
+      case kLead:
+        if (i + 1 < n) {
+          // The table holds a character only for a real trail byte, so a hit needs no check.
+          uint32_t u = t.pair[c << 8 | p[i + 1]];
+          if (u != 0) {
+            packed(u);
+            i += 2;
+            continue;
+          }
+        }
+        if (i + 1 < n && logscan::IsTrail(p[i + 1])) {
+          uint32_t u = t.pair[c << 8 | p[i + 1]];
+          if (u == 0) {
+            hex(c);
+            hex(p[i + 1]);
+          } else {
+            packed(u);
+          }
+          i += 2;
+        } else {
+          hex(c);
+          ++i;
+        }
+        continue;
+      default: {
+        uint32_t u = t.single[c];
+        if (u == 0) hex(c);
+        else packed(u);
+        ++i;
+      }
+    }
+  }
+  out.advance(o);
+}
+
+// A path stays the bytes the system gave; only what would break the record is escaped.
+std::string PathField(const char* s) {
+  std::string out;
+  for (; s && *s; ++s) {
+    unsigned char c = static_cast<unsigned char>(*s);
+    if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c < 0x20 || c == 0x7F) {
+      static const char digits[] = "0123456789abcdef";
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// The board's line and those of its articles, in thread order.
+void BoardLines(const Board* b, const Table& t, Sink& sink) {
+  sink.room(2);
+  sink.put("B\t", 2);
+  Field(sink, b->name, t);
+  sink.room(40);
+  sink.put('\t');
+  sink.decimal(b->articleCount);
+  sink.put('\t');
+  sink.hex4(b->flags);
+  sink.put('\n');
+  const char* lastPath = nullptr;
+  std::string path;
+  for (const Article* a = b->firstArticle; a; a = a->threadNext) {
+    // The records lie all over the heap: ask for the next one while this one is written.
+    if (a->threadNext) __builtin_prefetch(a->threadNext);
+    if (a->logFile != lastPath) {
+      lastPath = a->logFile;
+      path = PathField(a->logFile);
+    }
+    sink.room(160 + path.size());
+    // The numbers through a local pointer: a char store could alias the sink's own.
+    char* o = sink.cursor();
+    o[0] = 'A';
+    o[1] = '\t';
+    o = Decimal(o + 2, a->number);
+    *o++ = '\t';
+    o = Decimal(o, a->parentNumber);
+    *o++ = '\t';
+    o = Hex4(o, a->flags);
+    *o++ = '\t';
+    o = Decimal(o, a->offset);
+    *o++ = '\t';
+    o = Decimal(o, a->length);
+    *o++ = '\t';
+    o = Decimal(o, a->lineNo);
+    *o++ = '\t';
+    memcpy(o, path.data(), path.size());
+    o += path.size();
+    *o++ = '\t';
+    sink.advance(o);
+    Field(sink, a->writer, t);
+    sink.room(1);
+    sink.put('\t');
+    Field(sink, a->title, t);
+    sink.room(1);
+    sink.put('\n');
+  }
+}
+
+bool Write(FILE* out, const Sink& lines) {
+  return lines.size() == 0 || fwrite(lines.data(), 1, lines.size(), out) == lines.size();
+}
+
+bool Finish(FILE* out, bool ok) {
+  if (fflush(out) != 0 || ferror(out)) ok = false;
+  return ok;
+}
+
+// The boards sorted, chained and listed on a few threads while this one writes their lines out
+// in board order. False when no thread could be started.
+bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out, bool* ok) {
+  std::vector<std::unique_ptr<Sink>> done(boards.size());  // each board's lines, once made
+  // Buffers written out are used again: fresh ones would each cost their pages' faults.
+  std::vector<std::unique_ptr<Sink>> spare;
+  std::mutex m;
+  std::condition_variable cv;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < boards.size();) {
+      Board* b = boards[i];
+      SortArticles(&b->firstArticle, &b->lastArticle);
+      ChainThreads(b->firstArticle);
+      std::unique_ptr<Sink> lines;
+      {
+        std::lock_guard<std::mutex> lock(m);
+        if (!spare.empty()) {
+          lines = std::move(spare.back());
+          spare.pop_back();
+        }
+      }
+      if (lines) lines->room(ExpectedSize(b));
+      else lines = std::make_unique<Sink>(ExpectedSize(b));
+      BoardLines(b, t, *lines);
+      std::lock_guard<std::mutex> lock(m);
+      done[i] = std::move(lines);
+      cv.notify_one();  // only the writing thread waits
+    }
+  };
+  const size_t want = cpus::Helpers(boards.size(), 8);
+  std::vector<std::thread> workers;
+  for (size_t k = 0; k < want; ++k) {
+    try {
+      workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (workers.empty()) return false;
+  for (size_t i = 0; i < boards.size(); ++i) {
+    std::unique_ptr<Sink> lines;
+    {
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [&] { return done[i] != nullptr; });
+      lines = std::move(done[i]);
+    }
+    if (*ok && !Write(out, *lines)) *ok = false;
+    lines->clear();
+    std::lock_guard<std::mutex> lock(m);
+    spare.push_back(std::move(lines));
+  }
+  for (std::thread& w : workers) w.join();
+  return true;
+}
+
+}  // namespace
+
+int PrintListing(ReaderContext* rc, FILE* out) {
+  const Table& t = GetTable();
+  bool ok = true;
+  for (const Board* b = rc->firstBoard; b && ok; b = b->next) {
+    Sink lines(ExpectedSize(b));
+    BoardLines(b, t, lines);
+    ok = Write(out, lines);
+  }
+  return Finish(out, ok) ? 0 : 1;
+}
+
+int SortChainAndPrintListing(ReaderContext* rc, FILE* out) {
+  const Table& t = GetTable();  // made before the threads share it
+  std::vector<Board*> boards;
+  for (Board* b = rc->firstBoard; b; b = b->next) boards.push_back(b);
+  bool ok = true;
+  // Sorting and chaining write progress when it is on, which is one thread's work.
+  if (AnalysisProgress() || boards.size() < 2 || !ListInParallel(boards, t, out, &ok)) {
+    for (Board* b : boards) {
+      SortArticles(&b->firstArticle, &b->lastArticle);
+      ChainThreads(b->firstArticle);
+    }
+    return PrintListing(rc, out);
+  }
+  return Finish(out, ok) ? 0 : 1;
+}

@@ -1,0 +1,829 @@
+// The scanner of one capture log and its three section parsers: numbered board sections, mail,
+// and visits of the free message board.
+#include "log/log_scanner.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "log/article_pool.h"
+#include "log/line_reader.h"
+#include "log/number_index.h"
+#include "log/progress.h"
+#include "app/context.h"
+#include "platform/memory.h"
+#include "platform/text.h"
+
+using logscan::Line;
+using logscan::LineReader;
+
+static int Append(Article** head, Article** tail, const Article& tmpl);
+
+namespace {
+
+enum ScanState { ScanNormal = 0, ScanBoard = 1, ScanIgnore = 2 };
+
+constexpr int64_t kNone = INT64_MAX;
+
+const char kPrompt[] = "メッセージを入力して下さい";
+const char kMarkerEmpty[] = "･･･ 未読なし";
+const char kMarkerNoMessages[] = "･･･ No messages found.";
+const char kMarkerSearching[] = "･･･ 検索中";
+const char kMarkerSkip[] = "･･･ スキップ";
+const char kMarkerSkipped[] = "･･･ Skipped.";
+const char kMarkerLead[] = "･･･ ";
+
+// First bytes of the lines a board section looks at ("*CH", ESC, "Private Message", a board-list
+// line, "Message  #"), and NUL: such a line is left to next(), which cuts it there.
+const logscan::StopSet kSectionStop("*\x1bPM0123456789\0");
+
+// What one log's scan shares with its section parsers.
+struct Scan {
+  ReaderContext* rc;
+  const char* name;
+  LineReader reader;
+  int state = ScanNormal;
+  int64_t logSize = 0;
+  uint16_t flags = 0;  // the context's flags when the log was opened
+  std::vector<std::string> attention;
+  bool attentionOn = false;
+  // Attention of the line last examined, worked out once even when the line is read again.
+  int64_t attnLineNo = -1;
+  bool attnLine = false;
+  // The articles of each numbered board by number, so that a showing of a number the board
+  // already holds is found without walking the board (made when this log first reaches the
+  // board, kept while it appends and removes).
+  std::unordered_map<Board*, NumberIndex> byNumber;
+  Board* lastBoard = nullptr;  // the board of the last complete header (boards are never removed)
+  Board* indexedBoard = nullptr;  // the board asked for last, and its index (map nodes stay put)
+  NumberIndex* index = nullptr;
+
+  NumberIndex& numbers(Board* b) {
+    if (b == indexedBoard) return *index;
+    auto it = byNumber.find(b);
+    if (it == byNumber.end()) {
+      it = byNumber.emplace(b, NumberIndex()).first;
+      for (Article* a = b->firstArticle; a; a = a->next) it->second.add(a);
+    }
+    indexedBoard = b;
+    index = &it->second;
+    return *index;
+  }
+};
+
+bool Contains(const Line& l, const char* lit, size_t len, size_t* at = nullptr) {
+  // The first byte by memchr, then a compare: for these short patterns faster than memmem.
+  size_t p = std::string_view(l.s, l.n).find(std::string_view(lit, len));
+  if (p == std::string_view::npos) return false;
+  if (at) *at = p;
+  return true;
+}
+template <size_t N>
+bool Contains(const Line& l, const char (&lit)[N], size_t* at = nullptr) {
+  return Contains(l, lit, N - 1, at);
+}
+
+bool LineAttention(Scan& sc, const Line& l) {
+  if (!sc.attentionOn) return false;
+  if (sc.attnLineNo == l.no) return sc.attnLine;
+  bool hit = false;
+  for (const std::string& a : sc.attention)
+    if (logscan::FindOnBoundary(l.s, l.n, a)) {
+      hit = true;
+      break;
+    }
+  sc.attnLineNo = l.no;
+  sc.attnLine = hit;
+  return hit;
+}
+
+// "*CH" followed by a decimal number.
+bool IsChannelMark(const Line& l) {
+  int32_t v;
+  return l.begins("*CH") && logscan::ReadNumber(l.s, l.n, 3, false, 2, &v);
+}
+
+int32_t ClampLine(int64_t no) { return no > INT32_MAX ? INT32_MAX : static_cast<int32_t>(no); }
+
+uint32_t LengthBetween(int64_t from, int64_t to) {
+  int64_t d = to - from;
+  if (d < 0) return 0;
+  return d > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(d);
+}
+
+// Text of the line from `col` to its end, without the line end, into `out` (its room is reused).
+void RestInto(std::string* out, const Line& l, size_t col) {
+  if (col < l.n) out->assign(l.s + col, l.n - col);
+  else out->clear();
+}
+
+// The digits of "%02d" for a board number (read as digits, never negative), at the end of `num`.
+size_t BoardDigits(int32_t no, char (&num)[16]) {
+  char* p = num + sizeof num;
+  uint32_t u = no < 0 ? 0u : static_cast<uint32_t>(no);
+  int digits = 0;
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+    ++digits;
+  } while (u || digits < 2);
+  return static_cast<size_t>(num + sizeof num - p);
+}
+
+// "#%02d %s": the name of a numbered board (without printf).
+std::string BoardName(int32_t no, const char* title, size_t n) {
+  char num[16];
+  size_t d = BoardDigits(no, num);
+  std::string name;
+  name.reserve(d + 2 + n);
+  name += '#';
+  name.append(num + sizeof num - d, d);
+  name += ' ';
+  name.append(title, n);
+  return name;
+}
+
+// Whether `name` is the one BoardName would make: headers of one board follow each other, so
+// the name of the board found last is compared in place instead of being made for every header.
+bool IsBoardName(const std::string& name, int32_t no, const char* title, size_t n) {
+  char num[16];
+  size_t d = BoardDigits(no, num);
+  return name.size() == d + 2 + n && name[0] == '#' && memcmp(name.data() + 1, num + sizeof num - d, d) == 0 &&
+         name[d + 1] == ' ' && memcmp(name.data() + d + 2, title, n) == 0;
+}
+
+// The first blank at or after `col`, or npos.
+size_t BlankFrom(const Line& l, size_t col) {
+  if (col >= l.n) return std::string::npos;
+  const void* p = memchr(l.s + col, ' ', l.n - col);
+  return p ? static_cast<size_t>(static_cast<const char*>(p) - l.s) : std::string::npos;
+}
+
+bool NewString(std::string* out, const std::string& from) {
+  if (!mem::Available(from.size() + 1)) return false;
+  try {
+    *out = from;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// The events of a log analysed apart, and its flags (Append has no scan at hand).
+thread_local LogEvents* t_events = nullptr;
+thread_local uint16_t t_scanFlags = 0;
+
+// A log analysed apart reports nothing: it is analysed again as usual, which does.
+void ReportMessage(const char* cp932) {
+  if (t_events) {
+    t_events->reported = true;
+    return;
+  }
+  progress::Flush();
+  text::Report(cp932, ENOMEM);
+}
+
+void ReportName(const char* name, int err) {
+  if (t_events) {
+    t_events->reported = true;
+    return;
+  }
+  progress::Flush();
+  text::ReportPath(name, err);
+}
+
+// The texts of a header being read and of the article pending, kept across headers so that their
+// room is reused: the record made of the article copies them.
+class HeaderTexts {
+ public:
+  std::string writer, title;  // of the header being read
+  // The header's texts become the pending article's, viewed by `tmpl`; false after the report
+  // when they cannot be had.
+  bool pass(Article* tmpl) {
+    if (!mem::Available(writer.size() + 1)) {
+      ReportMessage("書き込み者領域不足です");
+      return false;
+    }
+    if (!mem::Available(title.size() + 1)) {
+      ReportMessage("アーティクルのタイトル領域不足です");
+      return false;
+    }
+    pendingWriter_.swap(writer);
+    pendingTitle_.swap(title);
+    tmpl->writer = pendingWriter_;
+    tmpl->title = pendingTitle_;
+    return true;
+  }
+
+ private:
+  std::string pendingWriter_, pendingTitle_;
+};
+
+// The subject line: the title, and the parent number when it answers another article.
+void ParseSubject(const Line& l, std::string* title, int32_t* parent) {
+  *parent = -1;
+  if (l.withEnd() <= 7) {
+    *title = " ";
+    return;
+  }
+  int32_t v;
+  if (l.n >= 9 && memcmp(l.s + 6, "Re:", 3) == 0 && logscan::ReadNumber(l.s, l.n, 9, false, 0, &v)) {
+    *parent = v;
+    const void* close = memchr(l.s, ')', l.n);
+    // A subject that names the article it answers but holds no ")" keeps its whole text.
+    RestInto(title, l, close ? static_cast<size_t>(static_cast<const char*>(close) - l.s) + 1 : 6);
+    return;
+  }
+  RestInto(title, l, 6);
+}
+
+// A "Private Message" line that carries a sender: its ID (0 for the system operator).
+bool MailHeaderId(const Line& l, int32_t* id) {
+  int32_t v = 0;
+  bool read = logscan::ReadNumber(l.s, l.n, 28, true, 0, &v) || logscan::ReadNumber(l.s, l.n, 29, true, 0, &v);
+  bool sysop = l.n >= 30 && strncasecmp(l.s + 25, "SYSOP", 5) == 0;
+  if (sysop) {
+    *id = 0;
+    return true;
+  }
+  if (read) *id = v;
+  return read;
+}
+
+// Appends the finished article and shows its progress.
+void Finish(Article& tmpl, Board* board, int64_t end, int64_t attnMin) {
+  if (tmpl.offset < 0 || !board) return;
+  tmpl.length = LengthBetween(tmpl.offset, end);
+  if (attnMin < end) tmpl.flags |= ArticleAttention;
+  Append(&board->firstArticle, &board->lastArticle, tmpl);
+  tmpl.offset = -1;
+}
+
+// The same for a numbered board, whose articles are indexed by number.
+void FinishNumbered(Scan& sc, Article& tmpl, Board* board, int64_t end, int64_t attnMin) {
+  if (tmpl.offset < 0 || !board) return;
+  Article* before = board->lastArticle;
+  Finish(tmpl, board, end, attnMin);
+  if (board->lastArticle != before) sc.numbers(board).add(board->lastArticle);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbered board sections.
+
+int ParseBoardSection(Scan& sc) {
+  Article tmpl;
+  tmpl.offset = -1;
+  HeaderTexts texts;
+  std::string& writer = texts.writer;
+  std::string& title = texts.title;
+  Board* pendingBoard = nullptr;
+  // Smallest offset of a line holding an attention string since the pending article began: the
+  // article holds one exactly when that line lies before the article's end.
+  int64_t attnMin = kNone;
+  int64_t refLine = 0;
+  bool refSet = false;
+  int64_t lastHeaderPos = -1;
+  Line l;
+
+  auto note = [&](const Line& x, int64_t* hdrMin) {
+    if (LineAttention(sc, x)) {
+      if (attnMin == kNone) attnMin = x.start;
+      if (hdrMin && *hdrMin == kNone) *hdrMin = x.start;
+    }
+  };
+  auto endSection = [&](int64_t end) {
+    FinishNumbered(sc, tmpl, pendingBoard, end, attnMin);
+    return 0;
+  };
+
+  for (;;) {
+    // Past a header's posting prompt, and with no attention strings to look for, a line of
+    // article text matters only when its first byte could begin a pattern.
+    if (refSet && !sc.attentionOn && sc.reader.linesRead() + 1 > refLine + 4) sc.reader.skipWhile(kSectionStop);
+    if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
+    if (!refSet) {
+      refLine = l.no;  // the section's opening line
+      refSet = true;
+    }
+    note(l, nullptr);
+
+    // The host asks for a message: the header before it began a posting, not a reading. The
+    // article that was pending is complete and ends where the posting's header began.
+    if (l.no == refLine + 4 && l.begins(kPrompt)) {
+      sc.state = ScanNormal;
+      int64_t end = lastHeaderPos > tmpl.offset ? lastHeaderPos : l.start;
+      FinishNumbered(sc, tmpl, pendingBoard, end, attnMin);
+      return 0;
+    }
+    if (IsChannelMark(l) || l.begins("\x1b[2J")) {
+      sc.state = ScanNormal;
+      return endSection(l.start);
+    }
+    if (l.begins("Private Message")) {
+      sc.reader.handBack();
+      sc.state = ScanNormal;
+      return endSection(l.start);
+    }
+    if (l.n > 0 && l.s[0] >= '0' && l.s[0] <= '9') {
+      int32_t bn;
+      if (logscan::ReadNumber(l.s, l.n, 0, false, 4, &bn)) {
+        size_t d = 0;
+        while (d < l.n && d < 4 && l.s[d] >= '0' && l.s[d] <= '9') ++d;
+        if (d + 1 < l.n && l.s[d] == ':' && l.s[d + 1] == ' ' && Contains(l, kMarkerLead)) {
+          int found = -1;
+          if (Contains(l, kMarkerEmpty) || Contains(l, kMarkerNoMessages) || Contains(l, kMarkerSearching))
+            found = ScanNormal;
+          else if (Contains(l, kMarkerSkip) || Contains(l, kMarkerSkipped))
+            found = ScanBoard;
+          if (found >= 0) {
+            sc.state = found;
+            FinishNumbered(sc, tmpl, pendingBoard, l.start, attnMin);
+            sc.reader.handBack();
+            return 0;
+          }
+          return endSection(l.start);
+        }
+      }
+    }
+
+    int32_t number;
+    if (!(l.begins("Message  #") && logscan::ReadNumber(l.s, l.n, 10, true, 4, &number))) continue;
+
+    // A header: "Message  #", the time line with the board, the subject line, three more.
+    const int64_t hdrPos = l.start;
+    lastHeaderPos = hdrPos;
+    size_t blank = BlankFrom(l, 24);
+    if (blank == std::string::npos) continue;
+    RestInto(&writer, l, blank + 1);
+    int64_t hdrAttn = LineAttention(sc, l) ? l.start : kNone;
+
+    if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
+    refLine = l.no;
+    note(l, &hdrAttn);
+    int32_t boardNo;
+    if (!l.begins("Time: ") || l.n < 32 || memcmp(l.s + 24, "Section ", 8) != 0 ||
+        !logscan::ReadNumber(l.s, l.n, 32, true, 0, &boardNo))
+      continue;
+    size_t tb = BlankFrom(l, 32);
+    if (tb == std::string::npos) continue;
+    // The board found last is asked first; a name is made only for another board.
+    const bool sameBoard = sc.lastBoard && IsBoardName(sc.lastBoard->name, boardNo, l.s + tb + 1, l.n - tb - 1);
+    std::string boardName;
+    if (!sameBoard) boardName = BoardName(boardNo, l.s + tb + 1, l.n - tb - 1);
+
+    if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
+    note(l, &hdrAttn);
+    if (!l.begins("Subj: ")) continue;
+    int32_t parent;
+    ParseSubject(l, &title, &parent);
+
+    int64_t lastHeaderLine = l.no;
+    bool prompt = false;
+    for (int k = 0; k < 3; ++k) {
+      if (!sc.reader.next(&l)) break;
+      note(l, &hdrAttn);
+      lastHeaderLine = l.no;
+      if (l.begins(kPrompt)) {
+        prompt = true;
+        break;
+      }
+    }
+    if (prompt) {
+      sc.state = ScanNormal;
+      FinishNumbered(sc, tmpl, pendingBoard, hdrPos, attnMin);
+      return 0;
+    }
+
+    Board* board = sameBoard ? sc.lastBoard : FindOrAddBoard(boardName, sc.rc);
+    if (!board) continue;
+    sc.lastBoard = board;
+    if (sc.flags & FlagVerbose && board != pendingBoard) {
+      progress::Put("\x1b[36;1m");
+      progress::Put("===== ");
+      progress::PutShown(board->name);
+      progress::Put(" =====\n");
+      progress::Put("\x1b[37;1m");
+    }
+    if (!pendingBoard) pendingBoard = board;
+
+    const int32_t lineNo = ClampLine(lastHeaderLine + 1);
+    auto duplicate = [&]() {
+      PrintDuplicate(sc.name, lineNo, number);
+      --board->articleCount;
+    };
+    NumberIndex& known = sc.numbers(board);
+    if (Article* dup = known.find(number)) {
+      duplicate();
+      known.erase(number);
+      RemoveArticle(&board->firstArticle, &board->lastArticle, dup);
+    } else if (t_events) {
+      // An earlier log may hold the number: whoever joins the logs decides, here.
+      t_events->events.push_back({LogEvents::Probe, board, nullptr, number, lineNo});
+      progress::Mark(t_events->events.size() - 1);
+    }
+    // The same number twice in a row: the later showing replaces the pending one too.
+    if (tmpl.offset >= 0 && pendingBoard == board && tmpl.number == number) {
+      duplicate();
+      tmpl.offset = -1;
+    }
+
+    FinishNumbered(sc, tmpl, pendingBoard, hdrPos, attnMin);
+    attnMin = hdrAttn;
+
+    tmpl = Article();
+    if (!texts.pass(&tmpl)) return 240;
+    tmpl.offset = hdrPos;
+    tmpl.logSize = sc.logSize;
+    tmpl.flags = 0;
+    tmpl.logFile = sc.name;
+    tmpl.board = board;
+    tmpl.number = number;
+    tmpl.parentNumber = parent;
+    tmpl.lineNo = lineNo;
+    ++board->articleCount;
+    pendingBoard = board;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mail.
+
+int ParseMail(Scan& sc) {
+  Article tmpl;
+  tmpl.offset = -1;
+  HeaderTexts texts;
+  std::string& writer = texts.writer;
+  std::string& title = texts.title;
+  Board* mailBoard = nullptr;
+  Line l;
+  auto endSection = [&](int64_t end) {
+    Finish(tmpl, mailBoard, end, kNone);  // mail is not looked at for attention strings
+    return 0;
+  };
+  for (;;) {
+    if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
+    if (IsChannelMark(l) || l.begins("EDIT (S:") || l.begins("[RET]:next")) {
+      sc.state = ScanNormal;
+      return endSection(l.start);
+    }
+    if (l.begins("Message  #")) {
+      sc.reader.handBack();
+      sc.state = ScanNormal;
+      return endSection(l.start);
+    }
+    int32_t id;
+    if (!(l.begins("Private Message") && MailHeaderId(l, &id))) continue;
+
+    const int64_t pos = l.start;
+    const int64_t headerLine = l.no;
+    size_t blank = BlankFrom(l, 25);
+    if (blank == std::string::npos) continue;
+    size_t w = blank + 1;
+    while (w < l.n && l.s[w] == ' ') ++w;
+    if (w >= l.n) continue;  // no word
+    size_t we = w;
+    while (we < l.n && l.s[we] != ' ') ++we;
+    writer.assign(l.s + w, we - w);
+    if (we == l.n && l.lf) writer += '\n';  // a word that ends the line keeps the line end
+
+    if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
+    if (!l.begins("Time: ")) continue;
+    if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
+    if (!l.begins("Subj: ")) continue;
+    if (l.withEnd() <= 7) title = " ";
+    else RestInto(&title, l, 6);
+
+    Board* board = FindOrAddBoard(MailBoardName, sc.rc);
+    if (!board) continue;
+    if (sc.flags & FlagVerbose) {
+      progress::Putf("#00 - %04d : ", id);
+      progress::PutShown(title);
+      progress::Put("\n");
+    } else {
+      progress::Putf("%04d ", id);
+    }
+    // The mail pending ends where this header starts.
+    if (mailBoard) Finish(tmpl, mailBoard, pos, kNone);
+    mailBoard = board;
+
+    tmpl = Article();
+    if (!texts.pass(&tmpl)) return 240;
+    tmpl.board = board;
+    tmpl.logFile = sc.name;
+    tmpl.offset = pos;
+    tmpl.logSize = sc.logSize;
+    tmpl.flags = 0;
+    tmpl.number = id;
+    tmpl.parentNumber = -1;
+    tmpl.lineNo = ClampLine(headerLine + 3);
+    ++board->articleCount;
+    board->flags |= BoardMail;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A visit of the free message board: one article for the whole stretch.
+
+int ParseFreeBoard(Scan& sc) {
+  static constexpr std::string_view kWriter = "Free Post", kTitle = FreeBoardName;
+  Line l;
+  if (!mem::Available(kWriter.size() + 1)) {
+    ReportMessage("書き込み者領域不足です");
+    sc.reader.next(&l);  // the visit is lost; scanning goes on after its first line
+    return 240;
+  }
+  if (!mem::Available(kTitle.size() + 1)) {
+    ReportMessage("アーティクルのタイトル領域不足です");
+    sc.reader.next(&l);
+    return 240;
+  }
+  Board* board = FindOrAddBoard(FreeBoardName, sc.rc);
+  if (!board) {
+    sc.reader.next(&l);
+    return 0;
+  }
+  if (!sc.reader.next(&l)) return 0;
+  Article tmpl;
+  tmpl.board = board;
+  tmpl.logFile = sc.name;
+  tmpl.writer = kWriter;
+  tmpl.title = kTitle;
+  tmpl.offset = l.start;
+  tmpl.logSize = sc.logSize;
+  tmpl.flags = 0;
+  // The visits are numbered over the whole run; the board counts every visit taken.
+  tmpl.number = board->articleCount + 1;
+  tmpl.parentNumber = -1;
+  tmpl.lineNo = ClampLine(l.no);
+  ++board->articleCount;
+  board->flags |= BoardFreePost;
+
+  int64_t attnMin = kNone;
+  for (bool first = true;; first = false) {
+    if (!first && !sc.reader.next(&l)) break;
+    if (IsChannelMark(l)) {
+      sc.state = ScanNormal;
+      Finish(tmpl, board, l.start, attnMin);
+      return 0;
+    }
+    int32_t id;
+    if ((l.begins("Private Message") && MailHeaderId(l, &id)) || l.begins("Message  #")) {
+      sc.reader.handBack();
+      sc.state = ScanNormal;
+      Finish(tmpl, board, l.start, attnMin);
+      return 0;
+    }
+    if (attnMin == kNone && LineAttention(sc, l)) attnMin = l.start;
+  }
+  Finish(tmpl, board, sc.reader.lastStart(), attnMin);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The host's list of boards: "0012: ", nine more bytes, the title from column 15, a marker.
+
+void BoardListLine(Scan& sc, const Line& l) {
+  int32_t number;
+  if (!logscan::ReadNumber(l.s, l.n, 0, false, 4, &number)) return;
+  size_t d = 0;
+  while (d < l.n && d < 4 && l.s[d] >= '0' && l.s[d] <= '9') ++d;
+  if (!(d + 1 < l.n && l.s[d] == ':' && l.s[d + 1] == ' ')) return;
+  size_t cut;
+  if (Contains(l, kMarkerEmpty, &cut) || Contains(l, kMarkerNoMessages, &cut) || Contains(l, kMarkerSearching, &cut))
+    sc.state = ScanNormal;
+  else if (Contains(l, kMarkerSkip, &cut) || Contains(l, kMarkerSkipped, &cut))
+    sc.state = ScanBoard;
+  else
+    return;
+  // Blanks, half-width dots and full stops go from the end, a character at a time: a 0xA5 that is
+  // the second byte of a double-byte character (け is 82 A5) stays, or the name would end in half
+  // a character and no longer match the board's "Section" name.
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < cut;) {
+    starts.push_back(i);
+    bool pair = logscan::IsLead(static_cast<unsigned char>(l.s[i])) && i + 1 < cut &&
+                logscan::IsTrail(static_cast<unsigned char>(l.s[i + 1]));
+    i += pair ? 2 : 1;
+  }
+  while (!starts.empty() && starts.back() == cut - 1) {
+    unsigned char c = static_cast<unsigned char>(l.s[cut - 1]);
+    if (c != ' ' && c != 0xA5 && c != '.') break;
+    --cut;
+    starts.pop_back();
+  }
+  std::string name = BoardName(number, l.s + 15, cut > 15 ? cut - 15 : 0);
+  if (!mem::Available(name.size() + 1)) {
+    ReportMessage("タイトル文字列領域不足です");
+    return;
+  }
+  FindOrAddBoard(name, sc.rc);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+Board* FindOrAddBoard(const std::string& name, ReaderContext* rc) {
+  for (Board* b = rc->firstBoard; b; b = b->next)
+    if (b->name == name) return b;
+  Board* b = nullptr;
+  if (mem::Available(sizeof(Board))) b = new (std::nothrow) Board;
+  if (!b) {
+    ReportMessage("ＢＣＢ領域不足です");
+    return nullptr;
+  }
+  if (!NewString(&b->name, name)) {
+    delete b;
+    ReportMessage("タイトル文字列領域不足です");
+    return nullptr;
+  }
+  b->prev = rc->lastBoard;
+  if (rc->lastBoard) rc->lastBoard->next = b;
+  else rc->firstBoard = b;
+  rc->lastBoard = b;
+  return b;
+}
+
+void PrintDuplicate(const char* name, int32_t lineNo, int32_t number) {
+  progress::Put("\n");
+  progress::PutLocal(name);
+  progress::Putf(" : %d ｱｰﾃｨｸﾙ番号=%d が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n", lineNo, number);
+}
+
+void PrintArticleNumber(const Article* a, uint16_t flags) {
+  if (flags & FlagVerbose) {
+    // Shown on the terminal: a mail writer's line end is left out, other control bytes as '?'.
+    std::string w(a->writer);
+    if (!w.empty() && w.back() == '\n') w.pop_back();
+    for (char& c : w)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    progress::Putf("%04d : %-14s : ", a->number, w.c_str());
+    progress::PutShown(a->title);
+    progress::Put("\n");
+  } else {
+    progress::Putf("%04d ", a->number);
+  }
+}
+
+int AppendArticle(Article** head, Article** tail, const Article& tmpl) { return Append(head, tail, tmpl); }
+
+// The record keeps copies of the template's texts: a parser reuses its text buffers.
+static int Append(Article** head, Article** tail, const Article& tmpl) {
+  Article* a = nullptr;
+  if (mem::Available(sizeof(Article))) {
+    a = article_pool::Make(tmpl);
+  }
+  if (!a) {
+    ReportMessage("ＡＣＢ領域不足です");
+    return -1;
+  }
+  a->next = a->prev = a->threadNext = a->threadPrev = nullptr;
+  a->prev = *tail;
+  if (*tail) (*tail)->next = a;
+  else *head = a;
+  *tail = a;
+  if (progress::On()) {
+    progress::Put((a->flags & ArticleAttention) ? "\x1b[33;1m" : "\x1b[37;1m");
+    if (t_events && a->board && (a->board->flags & BoardFreePost)) {
+      // Its number counts the visits of the logs before: known when the logs are joined.
+      t_events->events.push_back({LogEvents::FreeNumber, a->board, a, a->number, 0});
+      progress::Mark(t_events->events.size() - 1);
+    } else {
+      PrintArticleNumber(a, t_scanFlags);
+    }
+  }
+  return 0;
+}
+
+void RemoveArticle(Article** head, Article** tail, Article* a) {
+  if (!*head || !a) return;
+  if (a == *head) {
+    if (a == *tail) {
+      *head = *tail = nullptr;
+    } else {
+      *head = a->next;
+      (*head)->prev = nullptr;
+    }
+  } else if (a == *tail) {
+    *tail = a->prev;
+    (*tail)->next = nullptr;
+  } else {
+    a->prev->next = a->next;
+    a->next->prev = a->prev;
+  }
+  article_pool::Release(a);
+}
+
+int ScanLog(ReaderContext* rc, const char* name) {
+  Scan sc;
+  sc.rc = rc;
+  sc.name = name;
+  sc.flags = rc->flags;
+  t_scanFlags = sc.flags;
+  if ((rc->flags & FlagAttention) && rc->attentionList) {
+    for (AttentionNode* n = rc->attentionList; n; n = n->next) sc.attention.push_back(n->text);
+    sc.attentionOn = !sc.attention.empty();
+  }
+
+  Board* mail = FindOrAddBoard(MailBoardName, rc);
+  if (!mail) return 251;
+  mail->flags |= BoardMail;
+  if (!FindOrAddBoard(FreeBoardName, rc)) return 251;
+
+  int fd = open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    ReportName(name, errno);
+    return 253;
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    ReportName(name, EISDIR);
+    return 253;
+  }
+  off_t size = lseek(fd, 0, SEEK_END);
+  if (size == static_cast<off_t>(-1)) {
+    int e = errno;
+    ::close(fd);
+    ReportName(name, e);
+    return 245;
+  }
+  if (size < 0) {
+    ::close(fd);
+    ReportName(name, EINVAL);
+    return 244;
+  }
+  if (lseek(fd, 0, SEEK_SET) != 0) {
+    int e = errno;
+    ::close(fd);
+    ReportName(name, e);
+    return 243;
+  }
+  sc.logSize = size;
+  // Only the bytes that were there when the log was opened are read: the offsets and the size
+  // recorded stay true, and a device without end cannot hold the analysis.
+  sc.reader.attach(fd, size);
+
+  sc.state = ScanNormal;
+  progress::Put("\x1b[1m");
+  Line l;
+  while (sc.reader.next(&l)) {
+    if (l.nulFirst) continue;
+    if (sc.state == ScanIgnore) {
+      if (l.begins("MAIN (")) sc.state = ScanNormal;
+      continue;
+    }
+    if (l.begins("ENTER (") || l.begins("FILE NEWS:")) {
+      sc.state = ScanIgnore;
+      continue;
+    }
+    if (l.begins(FreeBoardName)) {
+      sc.reader.handBack();
+      ParseFreeBoard(sc);
+    } else if (l.begins("Private Message")) {
+      sc.reader.handBack();
+      ParseMail(sc);
+    } else if (l.begins("Message  #")) {
+      sc.reader.handBack();
+      sc.state = ScanBoard;
+      ParseBoardSection(sc);
+    } else if (l.n > 0 && l.s[0] >= '0' && l.s[0] <= '9') {
+      BoardListLine(sc, l);
+    }
+  }
+  progress::Put("\x1b[37;1m");
+  progress::Put("\x1b[0m");
+  progress::Flush();
+  if (int e = sc.reader.error()) {
+    sc.reader.close();
+    ReportName(name, e);
+    return 253;
+  }
+  if (int e = sc.reader.close()) {
+    ReportName(name, e);
+    return 254;
+  }
+  return 0;
+}
+
+int ScanLogApart(ReaderContext* rc, const char* name, LogEvents* events, progress::Capture* capture) {
+  article_pool::Arena arena;
+  article_pool::UseArena use(&arena);
+  progress::CaptureTo(capture);
+  t_events = events;
+  int code = ScanLog(rc, name);
+  t_events = nullptr;
+  progress::CaptureTo(nullptr);
+  return code;
+}

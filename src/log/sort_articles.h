@@ -1,0 +1,4 @@
+#pragma once
+struct Article;
+// Ascending number, stable; updates the board's first and last article.
+void SortArticles(Article** first, Article** last);

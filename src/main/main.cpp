@@ -1,0 +1,82 @@
+// revuva: the offline reader of ZNB capture logs.
+#include <csignal>
+#include <cstdio>
+
+#include "log/chain_threads.h"
+#include "log/listing.h"
+#include "log/log_scanner.h"
+#include "log/sort_articles.h"
+#include "main/startup.h"
+#include "app/context.h"
+#include "main/shutdown.h"
+#include "output/resume_file.h"
+#include "platform/text.h"
+#include "reader/board_menu.h"
+#include "screen/console.h"
+#include "screen/key_codes.h"
+
+namespace {
+
+void SortAndChain(ReaderContext* rc) {
+  bool progress = AnalysisProgress();
+  for (Board* b = rc->firstBoard; b; b = b->next) {
+    if (progress) text::Outf("%s : ソート中...\n", b->name.c_str());
+    SortArticles(&b->firstArticle, &b->lastArticle);
+    if (progress) text::Outf("\n%s : チェイン中...\n", b->name.c_str());
+    ChainThreads(b->firstArticle);
+    if (progress) text::Out("\n");
+  }
+}
+
+// The keys with which the end of reading was confirmed (" 終了しますか？ " answered yes).
+bool EndsReading(uint16_t key) {
+  return key == 'X' || key == 'Y' || key == '5' || key == KeyDown || key == KeyEnter;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  text::InitLocale();
+  // A write past the file-size limit must fail like any write error (and leave no half file),
+  // not end the program.
+  signal(SIGXFSZ, SIG_IGN);
+  ReaderContext rc;
+  ExtensionOptions ext;
+  int code = Init(&rc, argc, argv, &ext);
+  if (code != 0 || ext.help) {
+    if (ext.list || ext.help) {
+      FreeBoards(&rc);
+      FreeAttentionList(rc.attentionList);
+      rc.attentionList = nullptr;
+      return code;
+    }
+    Term(&rc);
+    return code;
+  }
+
+  if (ext.list) {
+    int listed = SortChainAndPrintListing(&rc, stdout);
+    if (fflush(stdout) != 0) listed = 1;
+    DropBoards(&rc);  // the process ends here
+    FreeAttentionList(rc.attentionList);
+    rc.attentionList = nullptr;
+    return listed == 0 ? 0 : 1;
+  }
+
+  SortAndChain(&rc);
+  if (ApplyResumeFile(&rc) != 0) {
+    // The resume file could not be read: nothing was shown yet, so give the terminal back as it
+    // was and say so by the exit status.
+    Term(&rc);
+    return 1;
+  }
+
+  text::FlushOut();
+  con::enterFullScreen();
+  for (;;) {
+    if (RunBoardMenu(&rc) < 0) break;
+    if (EndsReading(rc.lastKey)) break;
+  }
+  Term(&rc);
+  return 0;
+}

@@ -1,0 +1,290 @@
+#include "main/startup.h"
+
+#include <glob.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <new>
+#include <string>
+
+#include "log/analyse_logs.h"
+#include "log/log_scanner.h"
+#include "app/context.h"
+#include "platform/command.h"
+#include "platform/memory.h"
+#include "platform/text.h"
+#include "screen/console.h"
+#include "screen/panes.h"
+
+namespace {
+
+// Log-file names that came from expanding a wildcard: every article points at its name, so they
+// live as long as the program.
+std::deque<std::string> g_expandedNames;
+
+// A decimal integer in the manner of "%d": leading blanks, a sign, at least one digit; what
+// follows the digits is ignored.
+bool ReadDecimal(const char* s, int* out) {
+  errno = 0;
+  char* end = nullptr;
+  long v = strtol(s, &end, 10);
+  if (end == s) return false;
+  if (errno == ERANGE || v > INT_MAX || v < INT_MIN) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool Prefix(const char* arg, const char* option, size_t n) { return strncasecmp(arg, option, n) == 0; }
+
+void TerminalSize(int* rows, int* cols) {
+  struct winsize ws {};
+  *rows = 25;
+  *cols = 80;
+  for (int fd : {STDOUT_FILENO, STDIN_FILENO, STDERR_FILENO}) {
+    if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      *rows = ws.ws_row;
+      *cols = ws.ws_col;
+      return;
+    }
+  }
+}
+
+void InstallAttention(ReaderContext* rc, char* value) {
+  AttentionNode* list = SetAttentionString(value);
+  FreeAttentionList(rc->attentionList);
+  rc->attentionList = list;
+  if (list) rc->flags |= FlagAttention;
+}
+
+const char kUsage[] =
+    "コマンド文法\n\t%sＬＯＧ [オプション] ファイル１ [ファイル２ [...]]\n\nオプション\n\t-ep "
+    "エディターパス\t-pp ページャーパス\n\t-rp レスポンスパス\t-hs ハンドル文字列\n\t-lp "
+    "印刷コマンドパス\t-v  ログ入力処理の詳細情報表示\n\t-as 検索文字列\t\t-qs "
+    "引用プロンプト文字列\n\t-bc ボスが来たコマンド\t-bf ボスが来たファイル\n\t-sc "
+    "ＣＲＴシャッターコマンド\n\t-st ＣＲＴシャッター起動時間（秒）\n\t-ss スクロール行数\t-ns "
+    "次ボードの検索せず\n\t-sp 保存ファイルパス\n\nファイル１、ファイル２,...\t入力ログファイル（ワイルドカード可能）\n\n";
+
+const char kExtensionUsage[] =
+    "拡張オプション\n\t--list  解析結果を標準出力に一覧表示して終了\n\t--help  この説明を表示\n\n";
+
+}  // namespace
+
+std::string UsageText(bool withExtensions) {
+  std::string s = text::Format(kUsage, HostName);
+  if (withExtensions) s += kExtensionUsage;
+  return s;
+}
+
+AttentionNode* SetAttentionString(char* value) {
+  AttentionNode* head = nullptr;
+  AttentionNode* tail = nullptr;
+  char* pos = value;
+  for (;;) {
+    // Character by character: a lead byte always carries its trail byte with it.
+    char* comma = nullptr;
+    for (char* p = pos; *p; ++p) {
+      unsigned char c = static_cast<unsigned char>(*p);
+      if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && p[1]) {
+        ++p;
+        continue;
+      }
+      if (c == ',') {
+        comma = p;
+        break;
+      }
+    }
+    if (!comma && *pos == '\0') return head;
+    if (comma) *comma = '\0';
+    AttentionNode* node = nullptr;
+    if (mem::Available(sizeof(AttentionNode))) node = new (std::nothrow) AttentionNode;
+    if (!node) {
+      text::Out("注目文字列領域確保失敗\n");
+      FreeAttentionList(head);
+      return nullptr;
+    }
+    node->text = pos;
+    if (tail) tail->next = node;
+    else head = node;
+    tail = node;
+    if (!comma) return head;
+    pos = comma + 1;
+  }
+}
+
+void FreeAttentionList(AttentionNode* list) {
+  while (list) {
+    AttentionNode* next = list->next;
+    delete list;
+    list = next;
+  }
+}
+
+void SetDefaults(ReaderContext* rc, int rows, int cols) {
+  rc->flags = 0;
+  rc->screenRows = rows;
+  rc->screenCols = cols;
+  rc->menuTop = 2;
+  rc->menuLeft = 10;
+  rc->currentBoard = nullptr;
+  rc->currentArticle = nullptr;
+  rc->shutterTime = 300;
+  rc->scrollLines = rows - 2;
+  rc->startScreen.top = 1;
+  rc->startScreen.left = 1;
+  rc->startScreen.bottom = rows;
+  rc->startScreen.right = cols;
+  rc->logFiles.clear();
+  rc->editorPath = "vi ";
+  rc->pagerPath.clear();
+  rc->responsePath = "./";
+  rc->userHandle.clear();
+  rc->shutterCommand = "\x7f";
+  rc->savePath = "./";
+}
+
+void ReadEnvironment(ReaderContext* rc) {
+  const char* v;
+  if ((v = getenv("EDITOR"))) rc->editorPath = v;
+  if ((v = getenv("PAGER"))) rc->pagerPath = v;
+  if ((v = getenv("RES_PATH"))) rc->responsePath = v;
+  if ((v = getenv("USER_HANDLE"))) rc->userHandle = text::FromLocale(v);
+  // Hiding behind the boss key defaults to the user's own shell.
+  rc->bossCommand = command::UserShell();
+  rc->flags |= FlagBossCommand;
+  if ((v = getenv("CRT_SHUTTER"))) rc->shutterCommand = v;
+  if ((v = getenv("SHUTTER_TIME"))) {
+    int n;
+    if (ReadDecimal(v, &n)) rc->shutterTime = n;
+  }
+  if ((v = getenv("SAVE_PATH"))) rc->savePath = v;
+  if ((v = getenv("ATTENTION_STRING"))) {
+    std::string sjis = text::FromLocale(v);
+    InstallAttention(rc, sjis.data());
+  }
+  rc->printCommand = "lpr";
+  rc->helpTitle = text::Format(" ヘルプ (%s,Ver%s) ", MachineName, VersionText);
+  rc->quotePrompt = ">";
+}
+
+bool ApplyOption(ReaderContext* rc, const char* arg) {
+  const char* value = strlen(arg) >= 3 ? arg + 3 : "";
+  int n;
+  if (Prefix(arg, "-ep", 3)) rc->editorPath = value;
+  else if (Prefix(arg, "-pp", 3)) rc->pagerPath = value;
+  else if (Prefix(arg, "-rp", 3)) rc->responsePath = value;
+  else if (Prefix(arg, "-hs", 3)) rc->userHandle = text::FromLocale(value);
+  else if (Prefix(arg, "-lp", 3)) rc->printCommand = value;
+  else if (Prefix(arg, "-v", 2)) rc->flags |= FlagVerbose;
+  else if (Prefix(arg, "-as", 3)) {
+    std::string sjis = text::FromLocale(value);
+    InstallAttention(rc, sjis.data());
+  } else if (Prefix(arg, "-qs", 3)) rc->quotePrompt = text::FromLocale(value);
+  else if (Prefix(arg, "-bc", 3)) {
+    rc->bossCommand = value;
+    rc->flags = (rc->flags | FlagBossCommand) & ~FlagBossFile;
+  } else if (Prefix(arg, "-bf", 3)) {
+    rc->bossCommand = value;
+    rc->flags = (rc->flags | FlagBossFile) & ~FlagBossCommand;
+  } else if (Prefix(arg, "-sc", 3)) rc->shutterCommand = value;
+  else if (Prefix(arg, "-st", 3)) {
+    if (ReadDecimal(value, &n) && n > 4) rc->shutterTime = n;
+  } else if (Prefix(arg, "-ss", 3)) {
+    if (ReadDecimal(value, &n) && n > 0) rc->scrollLines = n;
+  } else if (Prefix(arg, "-ns", 3)) rc->flags |= FlagNoNextBoard;
+  else if (Prefix(arg, "-sp", 3)) rc->savePath = value;
+  else if (Prefix(arg, "-debug", 6)) rc->flags |= FlagDebug;
+  else return false;
+  return true;
+}
+
+void FinishPaths(ReaderContext* rc) {
+  // An empty response path would become "/", the root directory: keep the upload files in the
+  // current directory instead, as the default does.
+  if (rc->responsePath.empty()) rc->responsePath = "./";
+  else if (rc->responsePath.back() != '/') rc->responsePath += '/';
+}
+
+std::vector<std::string> ExpandArgument(const char* arg) {
+  if (!strpbrk(arg, "*?")) return {arg};
+  glob_t g{};
+  std::vector<std::string> names;
+  if (glob(arg, 0, nullptr, &g) == 0) {
+    for (size_t i = 0; i < g.gl_pathc; ++i) names.emplace_back(g.gl_pathv[i]);
+  }
+  globfree(&g);
+  if (names.empty()) names.emplace_back(arg);
+  return names;
+}
+
+int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--list") == 0) ext->list = true;
+    else if (strcmp(argv[i], "--help") == 0) ext->help = true;
+  }
+  bool quiet = ext->list && !ext->help;
+  SetAnalysisProgress(!quiet);
+
+  if (!quiet) {
+    text::Outf("\n%s ログ・リーダー (for %s), Ver %s\n", HostName, MachineName, VersionText);
+    text::Out("revuva: 通信ログをオフラインで読むためのリーダー\n\n");
+  }
+  bool usage = argc < 2 || ext->help;
+  if (usage) text::Out(UsageText(ext->help));
+
+  int rows, cols;
+  TerminalSize(&rows, &cols);
+  SetDefaults(rc, rows, cols);
+  ReadEnvironment(rc);
+  if (usage) return ext->help ? 0 : 255;
+
+  if (!ext->list) {
+    std::string why;
+    text::FlushOut();
+    if (!con::startTerminal(&why)) {
+      text::Err(why + "\n");
+      return 254;
+    }
+    con::gettextinfo(&rc->startTextInfo);
+    rc->screenRows = rc->startTextInfo.screenheight;
+    rc->screenCols = rc->startTextInfo.screenwidth;
+    rc->scrollLines = rc->screenRows - 2;
+    rc->startScreen = SavedArea{1, 1, rc->screenRows, rc->screenCols, 0, {}, {}};
+    if (SaveWindow(rc, &rc->startScreen) != 0) return 254;
+    rc->startScreenSaved = true;
+    // What goes wrong from here is printed on the alternate screen; keep it to show again once
+    // the terminal is back on the main screen.
+    text::KeepErrors(true);
+  }
+
+  // Each log is analysed with the options named before it.
+  std::vector<LogJob> jobs;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (strcmp(arg, "--list") == 0) continue;
+    if (ApplyOption(rc, arg)) continue;
+    for (std::string& name : ExpandArgument(arg)) {
+      const char* stored = arg;
+      if (name != arg) {
+        g_expandedNames.push_back(std::move(name));
+        stored = g_expandedNames.back().c_str();
+      }
+      LogJob job{stored, rc->flags, {}};
+      if (rc->flags & FlagAttention)
+        for (AttentionNode* n = rc->attentionList; n; n = n->next) job.attention.push_back(n->text);
+      jobs.push_back(std::move(job));
+    }
+  }
+  if (int code = AnalyseLogs(rc, jobs, !quiet)) return code;
+
+  FinishPaths(rc);
+  con::normvideo();
+  con::clrscr();
+  con::_setcursortype(0);
+  return 0;
+}

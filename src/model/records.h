@@ -1,0 +1,64 @@
+// The records of the analysis: articles, boards, their flag bits, the two boards that are not
+// numbered, and the attention strings. Every layer above the platform reads them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct Article;
+struct Board;
+
+// Board::flags
+constexpr uint16_t BoardMail = 0x0001;
+constexpr uint16_t BoardFreePost = 0x0002;
+constexpr uint16_t BoardMarked = 0x0004;
+
+// Article::flags
+constexpr uint16_t ArticleRead = 0x0001;
+constexpr uint16_t ArticleChainSpare = 0x0002;  // cleared by the chainer, no other use
+constexpr uint16_t ArticleMarked = 0x0004;
+constexpr uint16_t ArticleInTree = 0x0008;
+constexpr uint16_t ArticleRoot = 0x0010;
+constexpr uint16_t ArticleAttention = 0x0040;
+constexpr uint16_t ArticlePrinted = 0x0080;
+
+// Names of the two boards that are not numbered; a board is identified by its name, byte for byte.
+inline constexpr const char MailBoardName[] = "《 電子メール 》";
+inline constexpr const char FreeBoardName[] = "《 気軽な伝言板 》";
+
+struct AttentionNode {
+  AttentionNode* next = nullptr;
+  std::string text;  // Shift-JIS
+};
+
+// An article holds no text: it records where its text lies in its log. The fields the sorting,
+// chaining and walking of a board read come first, in one cache line.
+struct Article {
+  Article* next = nullptr;
+  Article* prev = nullptr;
+  Article* threadNext = nullptr;
+  Article* threadPrev = nullptr;
+  int32_t number = 0;         // kept as read: mail IDs run to five digits
+  int32_t parentNumber = -1;  // -1: answers none
+  uint32_t length = 0;        // bytes of text from offset; never cut to 16 bits
+  int32_t lineNo = 0;         // real line number (from 1) where an editor opens the article
+  uint16_t flags = 0;
+  int64_t offset = 0;   // of the header line in logFile
+  Board* board = nullptr;
+  const char* logFile = nullptr;  // the command-line argument itself
+  int64_t logSize = 0;            // size of logFile when analysed
+  // Shift-JIS. The analysis keeps the texts beside the record (log/article_pool); a record made
+  // otherwise views texts that its maker keeps alive as long as the record.
+  std::string_view writer;
+  std::string_view title;
+};
+
+struct Board {
+  Board* next = nullptr;
+  Board* prev = nullptr;
+  Article* firstArticle = nullptr;
+  Article* lastArticle = nullptr;
+  int32_t articleCount = 0;
+  uint16_t flags = 0;
+  std::string name;  // "#%02d %s", or one of the two names above
+};

@@ -1,3 +1,0 @@
-#pragma once
-struct ReaderContext;
-int MakeNewArticle(ReaderContext* rc);  // always 0

@@ -1,3 +1,0 @@
-#pragma once
-struct ReaderContext;
-int MakeMail(ReaderContext* rc);  // always 0

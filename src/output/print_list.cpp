@@ -1,0 +1,51 @@
+// P in the article viewer: the article is put on the print list, which the print run at the end
+// of reading prints, edits or removes.
+#include "output/print_list.h"
+
+#include <cerrno>
+#include <vector>
+
+#include "app/context.h"
+#include "output/save_articles.h"
+#include "platform/dos_text.h"
+#include "platform/text.h"
+#include "screen/menu.h"
+#include "screen/panes.h"
+
+std::string PrintListPath(const ReaderContext* rc) { return rc->responsePath + "revuva.lst"; }
+
+namespace {
+
+void ShowFileError(ReaderContext* rc, const std::string& name, int err) {
+  ErrorPane(rc, text::Format("%s : %s", text::ForDisplay(name).c_str(), text::ErrorText(err).c_str()).c_str());
+}
+
+}  // namespace
+
+int AddToPrintList(ReaderContext* rc) {
+  Article* a = static_cast<Article*>(rc->selectedData);
+  if (!a) return 0;
+  KeepCallerState keep(rc);
+  if (!AskYesNo(rc, " 印 刷 処 理 ", " 印 刷 す る ", " キャンセル ")) return 0;
+
+  // The text is read before the list is touched, so an unreadable log creates no list file.
+  std::vector<std::string> lines;
+  int err = 0;
+  if (!dostext::ReadArticleDosLines(a, &lines, &err)) {
+    ShowFileError(rc, a->logFile, err);
+    return 0;
+  }
+  std::string list = PrintListPath(rc);
+  ArticleAppender out;
+  if (!out.open(list) || !out.append(lines)) {
+    ShowFileError(rc, list, errno);
+    return 0;
+  }
+  if (!out.close()) {
+    ShowFileError(rc, list, errno);
+    return 0;
+  }
+  a->flags |= ArticlePrinted;
+  rc->flags |= FlagPrintList;
+  return 0;
+}

@@ -1,0 +1,344 @@
+// The resume file: the reading state (flags of every article, the board and article open) kept
+// from one run to the next. X writes it; the next start reads it back before the reader opens.
+#include "output/resume_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/context.h"
+#include "output/save_articles.h"
+#include "platform/dos_text.h"
+#include "platform/text.h"
+#include "screen/menu.h"
+#include "screen/panes.h"
+
+namespace {
+
+constexpr char TimePrefix[] = "レジューム実行日時＝";
+constexpr char BoundaryLine[] = "●●●●●●●●●●ボード境界●●●●●●●●●●";
+
+// Bits that describe this run's analysis (thread roots, the tree builder's and the chainer's
+// marks) and not the reader's state: taking them from an older analysis would break the threads.
+constexpr uint16_t AnalysisBits = ArticleChainSpare | ArticleInTree | ArticleRoot;
+
+std::string ShownName() { return text::ForDisplay(ResumeFileName()); }
+
+void ShowFileError(ReaderContext* rc, int err) {
+  ErrorPane(rc, text::Format("%s : %s", ShownName().c_str(), text::ErrorText(err).c_str()).c_str());
+}
+
+// Writes all of `s` to fd; false with errno set.
+bool WriteAll(int fd, const std::string& s) {
+  const char* p = s.data();
+  size_t left = s.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The temporary file the resume file is written to before it takes the name: a write that fails
+// midway leaves neither a half file nor the temporary one, and an older resume file stays whole.
+class TempFile {
+ public:
+  bool create() {
+    path_ = std::string(ResumeFileName()) + ".XXXXXX";
+    fd_ = mkostemp(path_.data(), O_CLOEXEC);
+    if (fd_ < 0) path_.clear();
+    return fd_ >= 0;
+  }
+  ~TempFile() { discard(); }
+  // Buffered writes: one write call per block keeps a large board list quick.
+  bool put(const std::string& s) {
+    buffer_ += s;
+    return buffer_.size() < 65536 || flush();
+  }
+  bool flush() {
+    bool ok = WriteAll(fd_, buffer_);
+    buffer_.clear();
+    return ok || failed();
+  }
+  // Everything written, on the disk, read-only, and under the real name.
+  bool commit() {
+    if (!flush() || fsync(fd_) != 0) return failed();
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return failed();
+    if (chmod(path_.c_str(), 0444) != 0) return failed();
+    if (rename(path_.c_str(), ResumeFileName()) != 0) return failed();
+    path_.clear();
+    return true;
+  }
+  // The error of the first step that failed (the screen work in between may change errno).
+  int error() const { return error_; }
+  void discard() {
+    int err = errno;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!path_.empty()) unlink(path_.c_str());
+    path_.clear();
+    errno = err;
+  }
+
+ private:
+  bool failed() {
+    if (error_ == 0) error_ = errno ? errno : EIO;
+    return false;
+  }
+  std::string path_;
+  std::string buffer_;
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+std::string Line(const std::string& s) { return s + "\r\n"; }
+
+}  // namespace
+
+const char* ResumeFileName() {
+  // "(__)｡zZ.｡zZ" in Shift-JIS, as the host side names it, given to the file system in the
+  // locale's character set.
+  static const std::string name = text::ToLocale("(__)｡zZ.｡zZ");
+  return name.c_str();
+}
+
+int WriteResumeFile(ReaderContext* rc) {
+  KeepCallerState keep(rc);
+  char screen[9] = {};
+  if (rc->currentMenu) memcpy(screen, rc->currentMenu->name, 8);
+  const bool inViewer = strncmp(screen, "ART", 3) == 0;
+  const bool inTree = strncmp(screen, "TREE", 4) == 0;
+
+  if (!AskYesNo(rc, " レジューム処理 ", " 実      行 ", " キャンセル ")) return 1;
+
+  TempFile file;
+  if (!file.create()) {
+    ShowFileError(rc, errno);
+    return 2;
+  }
+
+  time_t now = con::now();
+  struct tm t {};
+  localtime_r(&now, &t);
+  std::string head = Line(text::Format("%s%02d/%02d/%02d,%02d:%02d:%02d", TimePrefix, t.tm_year, t.tm_mon + 1,
+                                       t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec));
+  const Board* openBoard = nullptr;
+  if (inViewer || inTree) openBoard = rc->currentArticle ? rc->currentArticle->board : rc->currentBoard;
+  head += Line(openBoard ? openBoard->name : std::string());
+  head += Line(inViewer && rc->currentArticle ? std::to_string(rc->currentArticle->number) : std::string());
+  bool ok = file.put(head);
+
+  {
+    ProgressPane pane(rc);
+    if (!pane.open()) return 2;  // the pane has said why; the temporary file goes
+    for (const Board* b = rc->firstBoard; b && ok; b = b->next) {
+      pane.board(b->name);
+      if (!b->firstArticle) continue;
+      ok = file.put(Line(BoundaryLine)) && file.put(Line(b->name));
+      for (const Article* a = b->firstArticle; a && ok; a = a->next) {
+        pane.article(a->number, a->flags);
+        ok = file.put(Line(text::Format("%d,%04x", static_cast<int>(a->number), static_cast<unsigned>(a->flags))));
+      }
+    }
+  }
+  if (!ok || !file.commit()) {
+    file.discard();
+    ShowFileError(rc, file.error());
+    return 2;
+  }
+  rc->flags |= FlagResume;
+  return 0;
+}
+
+namespace {
+
+// What reading the file tells the console. Lines go out in order, the progress on stdout; what
+// must stay readable after the program ended at once (it then leaves the alternate screen) goes to
+// stderr, which is shown again on the main screen.
+void Say(const std::string& cp932) { text::Out(cp932); }
+void Complain(const std::string& cp932) { text::Err(cp932); }
+
+void ComplainFile(int err) {
+  Complain(text::Format("%s : %s\n", ShownName().c_str(), text::ErrorText(err).c_str()));
+}
+
+// The six numbers of line 1; false when the line does not hold them.
+bool ReadTimeLine(const std::string& line, int out[6]) {
+  size_t n = sizeof TimePrefix - 1;
+  if (line.compare(0, n, TimePrefix) != 0) return false;
+  return sscanf(line.c_str() + n, "%d/%d/%d,%d:%d:%d", &out[0], &out[1], &out[2], &out[3], &out[4], &out[5]) == 6;
+}
+
+// The articles of one board by number, each number's articles in list order, so that the k-th
+// line of a number goes to the k-th article of that number (several mails of one sender share it).
+struct BoardIndex {
+  std::unordered_map<int32_t, std::vector<Article*>> byNumber;
+  std::unordered_map<int32_t, size_t> used;
+  explicit BoardIndex(Board* b) {
+    for (Article* a = b->firstArticle; a; a = a->next) byNumber[a->number].push_back(a);
+  }
+  Article* next(int32_t number) {
+    auto it = byNumber.find(number);
+    if (it == byNumber.end()) return nullptr;
+    size_t& k = used[number];
+    if (k >= it->second.size()) return nullptr;
+    return it->second[k++];
+  }
+};
+
+}  // namespace
+
+int ApplyResumeFile(ReaderContext* rc) {
+  const char* name = ResumeFileName();
+  // Opened first, never through a link and never waiting on a pipe, so the mode change is made on
+  // this very file and not on whatever a link of that name points at.
+  int fd = open(name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    // Opening is where the mode would have been changed: a file that cannot be reached (a link
+    // of that name, no permission) is reported and the reader starts without it.
+    if (errno != ENOENT) ComplainFile(errno);
+    return 0;
+  }
+  int openErr = 0;
+  struct stat st {};
+  if (fstat(fd, &st) != 0) openErr = errno;
+  else if (!S_ISREG(st.st_mode)) openErr = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (openErr == 0 && fchmod(fd, 0644) != 0) {
+    ComplainFile(errno);
+    close(fd);
+    return 0;
+  }
+  Say("\nレジューム情報の復旧を開始します\n\n");
+  if (rc->flags & FlagNoNextBoard) {
+    rc->flags &= ~FlagNoNextBoard;
+    Say("オプション［-ns］を無効にします\n");
+  }
+  if (openErr != 0) {
+    close(fd);
+    ComplainFile(openErr);
+    return -1;
+  }
+  // Whole lines, however long: the file is read at once and split as DOS text.
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    ssize_t got = read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      int err = errno;
+      close(fd);
+      ComplainFile(err);
+      return -1;
+    }
+    if (got == 0) break;
+    bytes.append(buf, static_cast<size_t>(got));
+  }
+  if (close(fd) != 0) {
+    ComplainFile(errno);
+    return -3;
+  }
+  std::vector<std::string> lines;
+  dostext::SplitDosLines(bytes, &lines);
+  bytes.clear();
+  // An empty or cut file cannot give the time, the board and the article: ending here keeps the
+  // file for a look instead of reopening something at random.
+  if (lines.size() < 3) {
+    ComplainFile(ENODATA);
+    return -1;
+  }
+
+  auto formatError = [](int n) {
+    Complain(text::Format("レジュームデータの形式異常(%d)\n", n));
+    return 0;
+  };
+  int when[6] = {};
+  if (!ReadTimeLine(lines[0], when)) return formatError(1);
+  for (int i = 0; i < 6; ++i) rc->resumeTime[i] = when[i];
+  rc->resumeBoard = lines[1];
+  if (lines[2].empty()) {
+    rc->resumeArticle = 0;
+  } else if (sscanf(lines[2].c_str(), "%d", &rc->resumeArticle) != 1) {
+    return formatError(2);
+  }
+
+  enum class State { SeekBoard, BoardName, Articles } state = State::SeekBoard;
+  Board* board = nullptr;
+  std::unique_ptr<BoardIndex> index;
+  std::string out;  // collected and sent in pieces: a board can have thousands of articles
+  for (size_t i = 3; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (out.size() > 4096) {
+      Say(out);
+      out.clear();
+    }
+    switch (state) {
+      case State::SeekBoard:
+        board = nullptr;
+        if (line == BoundaryLine) state = State::BoardName;
+        break;
+      case State::BoardName:
+        board = nullptr;
+        for (Board* b = rc->firstBoard; b; b = b->next)
+          if (b->name == line) {
+            board = b;
+            break;
+          }
+        if (board) {
+          out += text::Format("\nボード名 : %s\n", line.c_str());
+          index = std::make_unique<BoardIndex>(board);
+          state = State::Articles;
+        } else {
+          out += text::Format("\n%s : ボード名がありません\n", line.c_str());
+          state = State::SeekBoard;
+        }
+        break;
+      case State::Articles: {
+        if (line == BoundaryLine) {
+          state = State::BoardName;
+          break;
+        }
+        int number = 0;
+        unsigned word = 0;
+        if (sscanf(line.c_str(), "%d,%4x", &number, &word) < 2) {
+          Say(out);
+          return formatError(3);
+        }
+        if (!board) {
+          out += "ボード開始行がありません\n";
+          state = State::SeekBoard;
+          break;
+        }
+        if (Article* a = index->next(number)) {
+          a->flags |= static_cast<uint16_t>(word) & ~AnalysisBits;
+          out += text::Format("%d ", number);
+        } else {
+          out += text::Format("\n%d : アーティクルがありません\n", number);
+        }
+        break;
+      }
+    }
+  }
+  Say(out);
+  Say("\nレジューム情報の復旧を終了しました\n\n");
+  rc->flags |= FlagResume;
+  if (unlink(name) != 0) ComplainFile(errno);
+  return 0;
+}

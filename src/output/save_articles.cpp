@@ -1,0 +1,224 @@
+// S in the article viewer: every unread or marked article of every board appended to the save
+// file, as its text stands in the log.
+#include "output/save_articles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "app/context.h"
+#include "platform/dos_text.h"
+#include "platform/text.h"
+#include "screen/key_codes.h"
+#include "screen/menu.h"
+
+std::string CutAtCharBoundary(const std::string& s, size_t bytes) {
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t n = IsLeadByte(static_cast<unsigned char>(s[i])) ? 2 : 1;
+    if (i + n > bytes) break;
+    i += n;
+  }
+  return s.substr(0, i < s.size() ? i : s.size());
+}
+
+KeepCallerState::KeepCallerState(ReaderContext* rc)
+    : rc_(rc), menu_(rc->currentMenu), selected_(rc->selectedData), key_(rc->lastKey) {}
+
+KeepCallerState::~KeepCallerState() {
+  rc_->currentMenu = menu_;
+  rc_->selectedData = selected_;
+  rc_->lastKey = key_;
+}
+
+ProgressPane::ProgressPane(ReaderContext* rc) {
+  con::gettextinfo(&info_);
+  con::window(1, 1, rc->screenCols, rc->screenRows);
+  top_ = rc->screenRows / 2 - 1;
+  left_ = rc->screenCols / 2 - 25;
+  saved_.top = top_;
+  saved_.left = left_;
+  saved_.bottom = top_ + 3;
+  saved_.right = rc->screenCols / 2 + 30;
+  if (SaveWindow(rc, &saved_) != 0) {
+    restoreConsole();
+    return;
+  }
+  open_ = true;
+  MakeBorder(top_, left_, top_ + 3, rc->screenCols / 2 + 28, nullptr, nullptr);
+  con::textattr(3);
+  con::gotoxy(left_ + 2, top_ + 1);
+  con::cputs("処理ボード名    ：");
+  con::gotoxy(left_ + 2, top_ + 2);
+  con::cputs("アーティクル番号：");
+}
+
+ProgressPane::~ProgressPane() { close(); }
+
+void ProgressPane::close() {
+  if (!open_) return;
+  open_ = false;
+  RestoreWindow(&saved_);
+  restoreConsole();
+}
+
+void ProgressPane::restoreConsole() {
+  con::window(info_.winleft, info_.wintop, info_.winright, info_.winbottom);
+  con::textattr(info_.attribute);
+  con::gotoxy(info_.curx, info_.cury);
+}
+
+void ProgressPane::board(const std::string& name) {
+  if (!open_) return;
+  std::string field = CutAtCharBoundary(name, 33);
+  field.resize(33, ' ');
+  con::textattr(15);
+  con::gotoxy(left_ + 20, top_ + 1);
+  con::cputs(field.c_str());
+}
+
+void ProgressPane::article(int number, unsigned flags) {
+  if (!open_) return;
+  con::textattr((flags & ArticleMarked) ? 2 : (flags & ArticleAttention) ? 14 : 15);
+  con::gotoxy(left_ + 20, top_ + 2);
+  con::cputs(text::Format("%-4d", number).c_str());
+}
+
+ArticleAppender::~ArticleAppender() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  if (!made_.empty() && !written_) ::unlink(made_.c_str());
+}
+
+bool ArticleAppender::open(const std::string& path) {
+  made_.clear();
+  written_ = false;
+  for (int tries = 0; tries < 2; ++tries) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      made_ = path;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd_ >= 0 || errno != ENOENT) return fd_ >= 0;
+  }
+  return false;
+}
+
+bool ArticleAppender::append(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return false;
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd_, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int err = n < 0 ? errno : EIO;
+      if (ftruncate(fd_, st.st_size) != 0) { /* the write's error is the one to tell */ }
+      errno = err;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  written_ = true;
+  return true;
+}
+
+bool ArticleAppender::close() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd < 0 || ::close(fd) == 0;
+}
+
+namespace {
+
+void ShowFileError(ReaderContext* rc, const std::string& name, int err) {
+  ErrorPane(rc, text::Format("%s : %s", text::ForDisplay(name).c_str(), text::ErrorText(err).c_str()).c_str());
+}
+
+bool Chosen(const Article* a) { return !(a->flags & ArticleRead) || (a->flags & ArticleMarked); }
+
+// Where the articles go. savePath loses a final "/" and gets it back when it names a directory,
+// so the setting reads the same afterwards. False (after the error pane) when it cannot be told.
+bool SaveFileName(ReaderContext* rc, std::string* file) {
+  std::string& path = rc->savePath;
+  // "/" alone stays: without it the path would name nothing.
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (path.empty()) {  // SAVE_PATH set empty: the current directory
+    *file = "revuva.sav";
+    return true;
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      if (path.back() != '/') path += '/';
+      *file = path + "revuva.sav";
+    } else {
+      *file = path;
+    }
+    return true;
+  }
+  if (errno == ENOENT) {
+    *file = path;
+    return true;
+  }
+  ShowFileError(rc, path, errno);
+  return false;
+}
+
+}  // namespace
+
+int SaveUnreadArticles(ReaderContext* rc) {
+  KeepCallerState keep(rc);
+  if (!AskYesNo(rc, " 保 存 処 理 ", " 保 存 す る ", " キャンセル ")) return 0;
+  std::string file;
+  if (!SaveFileName(rc, &file)) return 0;
+
+  ArticleAppender out;
+  if (!out.open(file)) {
+    ShowFileError(rc, file, errno);
+    return 0;
+  }
+  std::string failedName;
+  int failedErr = 0;
+  {
+    ProgressPane pane(rc);
+    if (!pane.open()) return 0;
+    std::vector<std::string> lines;
+    for (Board* b = rc->firstBoard; b && failedName.empty(); b = b->next) {
+      pane.board(b->name);
+      for (Article* a = b->firstArticle; a; a = a->next) {
+        if (!Chosen(a)) continue;
+        pane.article(a->number, a->flags);
+        int err = 0;
+        if (!dostext::ReadArticleDosLines(a, &lines, &err)) {
+          failedName = a->logFile;
+          failedErr = err;
+          break;
+        }
+        if (!out.append(lines)) {
+          failedName = file;
+          failedErr = errno;
+          break;
+        }
+      }
+    }
+  }
+  if (!failedName.empty()) {
+    ShowFileError(rc, failedName, failedErr);
+    return 0;
+  }
+  if (!out.close()) ShowFileError(rc, file, errno);
+  return 0;
+}

@@ -1,0 +1,3 @@
+#pragma once
+struct ReaderContext;
+int WriteNewArticle(ReaderContext* rc);  // always 0

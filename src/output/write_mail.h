@@ -1,0 +1,3 @@
+#pragma once
+struct ReaderContext;
+int WriteMailReply(ReaderContext* rc);  // always 0

@@ -1,0 +1,62 @@
+#include "platform/dos_text.h"
+
+#include <cerrno>
+#include <memory>
+
+#include "model/records.h"
+
+namespace dostext {
+
+bool ReadArticleBytes(const Article* a, std::string* out, int* err) {
+  out->clear();
+  errno = 0;
+  std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(a->logFile, "rb"), fclose);
+  if (!f) {
+    *err = errno;
+    return false;
+  }
+  if (fseeko(f.get(), a->offset, SEEK_SET) != 0) {
+    *err = errno;
+    return false;
+  }
+  out->resize(a->length);
+  size_t got = a->length ? fread(out->data(), 1, a->length, f.get()) : 0;
+  if (got != a->length) {
+    *err = ferror(f.get()) && errno ? errno : EIO;
+    out->clear();
+    return false;
+  }
+  return true;
+}
+
+void SplitDosLines(std::string_view bytes, std::vector<std::string>* lines) {
+  lines->clear();
+  size_t eof = bytes.find('\x1a');
+  if (eof != std::string_view::npos) bytes = bytes.substr(0, eof);
+  std::string line;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c == '\r') continue;
+    if (c == '\n') {
+      lines->push_back(std::move(line));
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines->push_back(std::move(line));
+}
+
+bool ReadArticleDosLines(const Article* a, std::vector<std::string>* lines, int* err) {
+  std::string bytes;
+  if (!ReadArticleBytes(a, &bytes, err)) return false;
+  SplitDosLines(bytes, lines);
+  return true;
+}
+
+bool WriteDosLine(FILE* f, std::string_view line) {
+  if (!line.empty() && fwrite(line.data(), 1, line.size(), f) != line.size()) return false;
+  return fwrite("\r\n", 1, 2, f) == 2;
+}
+
+}  // namespace dostext

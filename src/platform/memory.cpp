@@ -1,0 +1,19 @@
+#include "platform/memory.h"
+
+namespace mem {
+namespace {
+long g_budget = -1;
+}
+
+bool Available(size_t) {
+  if (g_budget < 0) return true;
+  if (g_budget == 0) return false;
+  --g_budget;
+  return true;
+}
+
+void FailAfter(long n) { g_budget = n; }
+
+bool Unlimited() { return g_budget < 0; }
+
+}  // namespace mem

@@ -1,0 +1,257 @@
+#include "platform/text.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace text {
+void ErrRaw(const std::string& local);
+namespace {
+
+std::string g_codeset = "UTF-8";
+bool g_isCp932 = false;
+bool g_keepErrors = false;
+std::string g_keptErrors;
+
+bool IsCp932Name(const std::string& cs) {
+  for (const char* n : {"CP932", "SHIFT_JIS", "SHIFT-JIS", "SJIS", "WINDOWS-31J", "MS_KANJI"})
+    if (strcasecmp(cs.c_str(), n) == 0) return true;
+  return false;
+}
+
+// One converter per direction, opened on first use and kept: conversions are frequent and small.
+struct Converter {
+  iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  std::string from, to;
+  iconv_t get(const std::string& f, const std::string& t) {
+    if (cd != reinterpret_cast<iconv_t>(-1) && f == from && t == to) return cd;
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    from = f;
+    to = t;
+    cd = iconv_open(t.c_str(), f.c_str());
+    return cd;
+  }
+};
+
+Converter g_out, g_in, g_disp;
+
+// Converts with iconv; an input sequence that cannot be converted is replaced by `bad`
+// (empty: dropped), skipping `skip(bytes)` input bytes.
+template <typename Skip>
+std::string Convert(Converter& c, const std::string& from, const std::string& to, std::string_view in,
+                    const char* bad, Skip skip) {
+  iconv_t cd = c.get(from, to);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  std::string out;
+  out.reserve(in.size() * 3 / 2 + 8);
+  char* ip = const_cast<char*>(in.data());
+  size_t il = in.size();
+  char buf[1024];
+  while (il > 0) {
+    char* op = buf;
+    size_t ol = sizeof buf;
+    size_t r = iconv(cd, &ip, &il, &op, &ol);
+    out.append(buf, op - buf);
+    if (r == static_cast<size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      // EILSEQ or EINVAL: an unconvertible or incomplete sequence.
+      size_t n = skip(reinterpret_cast<const unsigned char*>(ip), il);
+      ip += n;
+      il -= n;
+      out += bad;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  char* op = buf;
+  size_t ol = sizeof buf;
+  iconv(cd, nullptr, nullptr, &op, &ol);
+  out.append(buf, op - buf);
+  return out;
+}
+
+size_t SkipSjis(const unsigned char* p, size_t n) {
+  bool lead = (p[0] >= 0x81 && p[0] <= 0x9F) || (p[0] >= 0xE0 && p[0] <= 0xFC);
+  bool trail = n >= 2 && ((p[1] >= 0x40 && p[1] <= 0x7E) || (p[1] >= 0x80 && p[1] <= 0xFC));
+  return (lead && trail) ? 2 : 1;
+}
+
+size_t SkipLocale(const unsigned char* p, size_t n) {
+  // Skip one UTF-8 character (or one byte of anything else).
+  size_t len = 1;
+  if (p[0] >= 0xC0 && p[0] < 0xE0) len = 2;
+  else if (p[0] >= 0xE0 && p[0] < 0xF0) len = 3;
+  else if (p[0] >= 0xF0 && p[0] < 0xF8) len = 4;
+  if (len > n) len = n;
+  for (size_t i = 1; i < len; ++i)
+    if ((p[i] & 0xC0) != 0x80) return i;
+  return len;
+}
+
+void WriteAll(int fd, const std::string& s) {
+  const char* p = s.data();
+  size_t n = s.size();
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+}  // namespace
+
+void InitLocale() {
+  setlocale(LC_ALL, "");
+  const char* cs = nl_langinfo(CODESET);
+  g_codeset = (cs && *cs) ? cs : "UTF-8";
+  // The C locale reports ANSI_X3.4-1968; Japanese cannot be shown in it, so UTF-8 it is, as
+  // every current terminal speaks it.
+  if (g_codeset == "ANSI_X3.4-1968" || strcasecmp(g_codeset.c_str(), "ASCII") == 0) g_codeset = "UTF-8";
+  g_isCp932 = IsCp932Name(g_codeset);
+}
+
+bool LocaleIsCp932() { return g_isCp932; }
+
+std::string ToLocale(std::string_view cp932) {
+  if (g_isCp932) return std::string(cp932);
+  bool ascii = true;
+  for (unsigned char c : cp932)
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii) return std::string(cp932);
+  return Convert(g_out, "CP932", g_codeset, cp932, "?", SkipSjis);
+}
+
+std::string FromLocale(std::string_view local) {
+  if (g_isCp932) return std::string(local);
+  return Convert(g_in, g_codeset, "CP932", local, "", SkipLocale);
+}
+
+std::string ForDisplay(std::string_view local) {
+  if (g_isCp932) return std::string(local);
+  return Convert(g_disp, g_codeset, "CP932", local, "?", SkipLocale);
+}
+
+// Progress output comes in many small pieces (a number per article): gather them and write at
+// line ends or when enough has piled up.
+namespace {
+std::string g_outBuffer;
+void Gather(const std::string& local) {
+  g_outBuffer += local;
+  if (g_outBuffer.size() >= 8192 || local.find('\n') != std::string::npos) FlushOut();
+}
+}  // namespace
+
+void FlushOut() {
+  fflush(stdout);
+  if (g_outBuffer.empty()) return;
+  std::string s;
+  s.swap(g_outBuffer);
+  WriteAll(STDOUT_FILENO, s);
+}
+
+namespace {
+bool IsValidUtf8WithNonAscii(std::string_view s) {
+  bool nonAscii = false;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c < 0xE0) ? 2 : (c >= 0xE0 && c < 0xF0) ? 3 : (c >= 0xF0 && c < 0xF5) ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    for (size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    if (len > 1) nonAscii = true;
+    i += len;
+  }
+  return nonAscii;
+}
+}  // namespace
+
+std::string UserFileText(std::string_view bytes) {
+  if (g_isCp932 || strcasecmp(g_codeset.c_str(), "UTF-8") != 0 || !IsValidUtf8WithNonAscii(bytes))
+    return std::string(bytes);
+  return ForDisplay(bytes);
+}
+
+void OutLocal(std::string_view local) { Gather(std::string(local)); }
+
+void Out(std::string_view cp932) { Gather(ToLocale(cp932)); }
+
+void ErrRaw(const std::string& local) {
+  FlushOut();
+  if (g_keepErrors) g_keptErrors += local;
+  WriteAll(STDERR_FILENO, local);
+}
+
+void Err(std::string_view cp932) { ErrRaw(ToLocale(cp932)); }
+
+std::string VFormat(const char* fmt, va_list ap) {
+  va_list copy;
+  va_copy(copy, ap);
+  char small[512];
+  int n = vsnprintf(small, sizeof small, fmt, copy);
+  va_end(copy);
+  if (n < 0) return std::string();
+  if (static_cast<size_t>(n) < sizeof small) return std::string(small, n);
+  std::string s(static_cast<size_t>(n) + 1, '\0');
+  vsnprintf(s.data(), s.size(), fmt, ap);
+  s.resize(static_cast<size_t>(n));
+  return s;
+}
+
+std::string Format(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string s = VFormat(fmt, ap);
+  va_end(ap);
+  return s;
+}
+
+void Outf(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string s = VFormat(fmt, ap);
+  va_end(ap);
+  Out(s);
+}
+
+void Errf(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string s = VFormat(fmt, ap);
+  va_end(ap);
+  Err(s);
+}
+
+std::string ErrorText(int err) { return ForDisplay(strerror(err)); }
+
+void Report(std::string_view cp932Name, int err) {
+  ErrRaw(ToLocale(cp932Name) + ": " + strerror(err) + "\n");
+}
+
+void ReportPath(const char* path, int err) { ErrRaw(std::string(path) + ": " + strerror(err) + "\n"); }
+
+void KeepErrors(bool on) {
+  g_keepErrors = on;
+  if (!on) g_keptErrors.clear();
+}
+
+void ReplayErrors() {
+  if (g_keptErrors.empty()) return;
+  std::string s;
+  s.swap(g_keptErrors);
+  WriteAll(STDERR_FILENO, s);
+}
+
+}  // namespace text

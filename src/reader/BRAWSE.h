@@ -1,7 +1,0 @@
-// The article browser loop.
-#pragma once
-struct ReaderContext;
-struct MenuLine;
-int Brawse(ReaderContext* rc, MenuLine* first);
-void DrawArticleStatus(ReaderContext* rc);
-MenuLine* SkipLines(MenuLine* line, int n);

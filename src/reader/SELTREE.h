@@ -1,9 +1,0 @@
-#pragma once
-#include <string>
-struct ReaderContext;
-struct BCB;
-int SelectTree(ReaderContext* rc);
-int RefreshTreeMenu(ReaderContext* rc);
-int RecolorTreeLines(ReaderContext* rc);
-// Row 1 of the tree screen: the board's name in brackets and the colour legend.
-std::string MakeTreeTitle(const ReaderContext* rc, const BCB* board);

@@ -1,0 +1,18 @@
+// The thread tree lines of one board.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+struct ReaderContext;
+struct Article;
+struct MenuLine;
+struct MenuKey;
+
+extern MenuKey TreeKeys[10];
+
+MenuLine* BuildTreeLines(ReaderContext* rc, Article* first, int* count);
+void FreeTreeLines(MenuLine* first);
+uint8_t ArticleColor(const Article* a);
+uint8_t ArticleColorForFlags(uint16_t flags);
+int FormatWriterTitle(ReaderContext* rc, const Article* a, char* dest, int room, int response);
+int ClearTreeReadFlags(ReaderContext* rc);
+int ClearTreeMarks(ReaderContext* rc);

@@ -1,8 +1,0 @@
-// Help panes and the shell.
-#pragma once
-
-struct ReaderContext;
-struct HelpText;
-
-void DisplayHelp(ReaderContext* rc, const HelpText* help);
-int DosShell(ReaderContext* rc);  // 0 after the shell, 1 when the screen could not be saved

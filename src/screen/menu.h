@@ -1,0 +1,64 @@
+// The selection menu that runs every list of the reader.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "screen/panes.h"
+
+struct ReaderContext;
+
+constexpr uint16_t MenuFullScreen = 1;
+constexpr uint16_t MenuDisplayOnly = 2;
+constexpr uint16_t LineRepaint = 1;
+constexpr uint16_t LineCentred = 2;
+
+using MenuAction = int (*)(ReaderContext*);
+
+struct MenuKey {
+  uint8_t key;  // a character code; letters in upper case
+  MenuAction action;
+};
+
+struct HelpText {
+  int count;  // negative: no help for this screen
+  const char* const* lines;
+};
+
+struct MenuLine {
+  MenuLine* next = nullptr;
+  MenuLine* prev = nullptr;
+  uint16_t flags = 0;
+  uint8_t fg = 15;
+  uint8_t bg = 0;
+  std::string text;  // Shift-JIS
+  int keyCount = 0;
+  const MenuKey* keys = nullptr;
+  void* data = nullptr;
+};
+
+struct Menu {
+  char name[8] = {};
+  uint16_t flags = 0;
+  int lineCount = 0;
+  int top = 0, left = 0, height = 0, width = 0;
+  int cursorRow = 0;
+  int shownRow = -1;
+  int scrollOffset = 0;
+  int startIndex = 0;
+  int titleAttr = 0x30;
+  const char* title = nullptr;
+  const char* footer = nullptr;
+  MenuAction refresh = nullptr;
+  MenuAction afterAction = nullptr;
+  const HelpText* help = nullptr;
+  MenuLine* firstLine = nullptr;
+  MenuLine* currentLine = nullptr;
+  MenuLine* shownLine = nullptr;
+  SavedArea saved;
+};
+
+int RunMenu(ReaderContext* rc, Menu* md);  // line index, or -1
+void PaintMenuRow(Menu* md, MenuLine* line, int row, int attr);
+
+// Yes/no question: 1 yes, 0 no; null texts take the defaults.
+int AskYesNo(ReaderContext* rc, const char* question, const char* yesText, const char* noText);

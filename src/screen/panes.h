@@ -1,0 +1,22 @@
+// Saved screen rectangles, frames and the two message panes.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct ReaderContext;
+
+struct SavedArea {
+  int top = 0, left = 0, bottom = 0, right = 0;  // absolute, 1-based
+  int32_t size = 0;                              // bytes of the copy
+  std::vector<uint8_t> cells;                    // 2 bytes per cell, row by row
+  // The column right of the rectangle: a double-byte character that the rectangle's right edge
+  // cuts loses its second byte when the first is written over, and gets it back on restoring.
+  std::vector<uint8_t> edge;
+};
+
+int SaveWindow(ReaderContext* rc, SavedArea* ws);  // 0, or -1 (after its pane)
+int SaveWholeScreen(ReaderContext* rc, SavedArea* ws);  // SaveWindow of the whole screen
+int RestoreWindow(SavedArea* ws);                  // 0, or -1 (the copy stays)
+void MakeBorder(int top, int left, int bottom, int right, const char* title, const char* footer);
+void ErrorPane(ReaderContext* rc, const char* message);
+void InformPane(ReaderContext* rc, const char* message);

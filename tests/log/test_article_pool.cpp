@@ -1,0 +1,93 @@
+// Article records from the pool: each keeps its own copies of its texts, however long, for as long
+// as it lives, and releasing records in any order gives everything back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "log/article_pool.h"
+
+namespace {
+
+Article Template(int number, const std::string& writer, const std::string& title) {
+  Article t;
+  t.number = number;
+  t.writer = writer;
+  t.title = title;
+  t.offset = number * 10;
+  return t;
+}
+
+}  // namespace
+
+TEST(ArticlePool, RecordsKeepCopiesOfTheirTexts) {
+  std::string writer = "TARO", title = "題名：オフ会のお知らせ";
+  Article* a = article_pool::Make(Template(7, writer, title));
+  ASSERT_NE(a, nullptr);
+  writer.assign(100, 'x');  // the parser's buffers are used again for the next header
+  title.clear();
+  EXPECT_EQ(a->writer, "TARO");
+  EXPECT_EQ(a->title, "題名：オフ会のお知らせ");
+  EXPECT_EQ(a->writer.data()[a->writer.size()], '\0');
+  EXPECT_EQ(a->title.data()[a->title.size()], '\0');
+  EXPECT_EQ(a->number, 7);
+  EXPECT_EQ(a->offset, 70);
+  article_pool::Release(a);
+}
+
+TEST(ArticlePool, TextsLargerThanABlock) {
+  const std::string title(3 * 1024 * 1024 + 17, 'T'), writer(70000, 'w');
+  Article* small = article_pool::Make(Template(1, "a", "b"));
+  Article* big = article_pool::Make(Template(2, writer, title));
+  Article* after = article_pool::Make(Template(3, "c", "d"));
+  ASSERT_TRUE(small && big && after);
+  EXPECT_EQ(big->title, title);
+  EXPECT_EQ(big->writer, writer);
+  article_pool::Release(big);
+  EXPECT_EQ(small->title, "b");
+  EXPECT_EQ(after->writer, "c");
+  article_pool::Release(small);
+  article_pool::Release(after);
+}
+
+TEST(ArticlePool, ReleasedInAnyOrderAcrossManyBlocks) {
+  std::mt19937 rng(3);
+  std::vector<Article*> live;
+  std::vector<std::string> titles;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 30000; ++i) {
+      std::string t = "title " + std::to_string(i) + std::string(rng() % 90, 'x');
+      live.push_back(article_pool::Make(Template(i, "w" + std::to_string(i), t)));
+      ASSERT_NE(live.back(), nullptr);
+      titles.push_back(t);
+    }
+    // Every other record goes, in a shuffled order; the rest must be intact.
+    std::vector<size_t> order(live.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<Article*> kept;
+    std::vector<std::string> keptTitles;
+    for (size_t k = 0; k < order.size(); ++k) {
+      size_t j = order[k];
+      if (k % 2) {
+        article_pool::Release(live[j]);
+      } else {
+        kept.push_back(live[j]);
+        keptTitles.push_back(titles[j]);
+      }
+    }
+    for (size_t k = 0; k < kept.size(); ++k) ASSERT_EQ(kept[k]->title, keptTitles[k]);
+    live = kept;
+    titles = keptTitles;
+  }
+  for (Article* a : live) article_pool::Release(a);
+}
+
+TEST(ArticlePool, ARecordNotFromThePoolIsDeleted) {
+  Article* a = new Article;
+  a->title = "made elsewhere";
+  article_pool::Release(a);  // the sanitizer build sees a leak or a bad free here
+  article_pool::Release(nullptr);
+}

@@ -1,0 +1,121 @@
+// The listing of --list, and the fuzz findings kept as fixtures.
+#include <gtest/gtest.h>
+#include <dirent.h>
+
+#include <random>
+#include <string>
+
+#include "platform/cpus.h"
+#include "log_scanner_fixture.h"
+
+using logtest::Header;
+using logtest::Join;
+using logtest::LogRun;
+
+namespace {
+
+TEST(PrintListing, BoardsThenArticlesInThreadOrder) {
+  LogRun r;
+  const char* p = r.write(Header(11, "B", 12, "Prog", "Re:10) two") + Header(10, "A", 12, "Prog", "one") +
+                              Join({"*CH01*"}),
+                          "x.log");
+  ASSERT_EQ(ScanLog(&r.rc, p), 0);
+  std::string path = r.paths.back();
+  EXPECT_EQ(r.listing(), "B\t" + text::ToLocale(MailBoardName) + "\t0\t0001\n" + "B\t" +
+                             text::ToLocale(FreeBoardName) + "\t0\t0000\n" + "B\t#12 Prog\t2\t0000\n" +
+                             "A\t10\t-1\t0010\t97\t90\t13\t" + path + "\tA\tone\n" + "A\t11\t10\t0000\t0\t97\t7\t" +
+                             path + "\tB\t two\n");
+}
+
+TEST(PrintListing, TextFieldsAreConvertedAndEscaped) {
+  LogRun r;
+  // Writer: backslash, TAB, a control byte, 0x7F, 0x80, 0xA0, 0xFD, a lead byte without a trail,
+  // a pair CP932 leaves unassigned, half-width katakana and a kanji.
+  std::string writer = "a\\b\tc\x01" "d\x7f\x80\xa0\xfd\x81 \x85\x40\xb1\x8a\xbf";
+  r.analyse(Header(1, writer, 12, "Prog", "t") + Join({"*CH01*"}));
+  std::string l = r.listing();
+  std::string want = "\ta\\\\b\\tc\\x01d\\x7f\\x80\\xa0\\xfd\\x81 \\x85\\x40" + text::ToLocale("\xb1\x8a\xbf") + "\tt\n";
+  EXPECT_NE(l.find(want), std::string::npos) << l;
+  // A mail writer's line end shows as \n.
+  LogRun m;
+  m.analyse(Join({"Private Message   From:  ZNB00001 W", "Time: 1", "Subj: s", "*CH01*"}));
+  EXPECT_NE(m.listing().find("\tW\\n\ts\n"), std::string::npos);
+}
+
+TEST(PrintListing, CountsEqualArticlesAfterReplacingAndPosting) {
+  LogRun r;
+  r.analyse(Header(1, "A", 12, "Prog", "t") + Header(1, "B", 12, "Prog", "t") + Header(2, "C", 12, "Prog", "t") +
+            Join({"Message  #0003  of 0003  D", "Time: 96/05/01 21:03:11 Section 12 Prog", "Subj: s",
+                  "メッセージを入力して下さい"}));
+  std::string l = r.listing();
+  EXPECT_NE(l.find("B\t#12 Prog\t2\t0000\n"), std::string::npos) << l;
+}
+
+// Boards sorted, chained and listed on threads give exactly the one-thread listing, boards in
+// their order, and a write error is reported.
+TEST(SortChainAndPrintListing, SameAsOneBoardAfterAnother) {
+  std::string log;
+  std::mt19937 rng(11);
+  for (int i = 0; i < 3000; ++i) {
+    int board = 1 + static_cast<int>(rng() % 23);
+    int no = 1 + static_cast<int>(rng() % 900);
+    int parent = static_cast<int>(rng() % 900);
+    log += Header(no, "W" + std::to_string(i), board, "Board" + std::to_string(board),
+                  rng() % 3 ? "Re:" + std::to_string(parent) + ") answer" : "new thread") +
+           Join({"text of the article"});
+    if (i % 500 == 0) log += Join({"Private Message   From:  ZNB0" + std::to_string(1000 + i) + " SENDER", "Time: 1", "Subj: mail"});
+  }
+  log += Join({"*CH01*"});
+  cpus::Assume(4);  // threads even where the tests run on one processor
+  LogRun one, many, third;
+  const char* path = one.write(log);
+  ASSERT_EQ(ScanLog(&one.rc, path), 0);
+  ASSERT_EQ(ScanLog(&many.rc, path), 0);
+  std::string expected = one.listing();
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* f = open_memstream(&buf, &len);
+  ASSERT_EQ(SortChainAndPrintListing(&many.rc, f), 0);
+  fclose(f);
+  std::string got(buf, len);
+  free(buf);
+  EXPECT_GT(many.boardNames().size(), 20u);
+  EXPECT_EQ(got, expected);
+
+  FILE* full = fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  ASSERT_EQ(ScanLog(&third.rc, path), 0);
+  EXPECT_NE(SortChainAndPrintListing(&third.rc, full), 0);
+  fclose(full);
+  cpus::Assume(0);
+}
+
+// Every file the fuzzer found a fault with, run through the whole analysis once more.
+TEST(FuzzFindings, AnalyseCleanly) {
+  std::string dir = std::string(REVUVA_SOURCE_DIR) + "/tests/fixtures";
+  DIR* d = opendir(dir.c_str());
+  ASSERT_NE(d, nullptr);
+  int seen = 0;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.rfind("fuzz-", 0) != 0) continue;
+    ++seen;
+    LogRun r;
+    std::string path = dir + "/" + name;
+    r.attention({"ZNB", "ﾃｽﾄ", "漢字", "B"});
+    EXPECT_EQ(ScanLog(&r.rc, path.c_str()), 0) << name;
+    EXPECT_EQ(ScanLog(&r.rc, path.c_str()), 0) << name;
+    r.listing();
+    for (Board* b = r.rc.firstBoard; b; b = b->next) {
+      int n = 0, t = 0;
+      for (Article* a = b->firstArticle; a; a = a->next) ++n;
+      for (Article* a = b->firstArticle; a && t <= n; a = a->threadNext) ++t;
+      EXPECT_EQ(n, t) << name;
+      EXPECT_EQ(n, b->articleCount) << name;
+    }
+  }
+  closedir(d);
+  EXPECT_GT(seen, 0);
+}
+
+}  // namespace

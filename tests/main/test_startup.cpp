@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "main/startup.h"
+#include "app/context.h"
+
+namespace {
+
+struct Env {
+  std::vector<std::string> names;
+  void set(const char* n, const char* v) {
+    setenv(n, v, 1);
+    names.push_back(n);
+  }
+  ~Env() {
+    for (auto& n : names) unsetenv(n.c_str());
+  }
+};
+
+void ClearSettingsEnvironment() {
+  for (const char* n : {"EDITOR", "PAGER", "RES_PATH", "USER_HANDLE", "CRT_SHUTTER", "SHUTTER_TIME",
+                        "SAVE_PATH", "ATTENTION_STRING"})
+    unsetenv(n);
+}
+
+struct Fresh {
+  ReaderContext rc;
+  Fresh() {
+    ClearSettingsEnvironment();
+    SetDefaults(&rc, 25, 80);
+    ReadEnvironment(&rc);
+  }
+  ~Fresh() { FreeAttentionList(rc.attentionList); }
+  bool opt(const char* a) { return ApplyOption(&rc, a); }
+};
+
+std::vector<std::string> Strings(const AttentionNode* n) {
+  std::vector<std::string> v;
+  for (; n; n = n->next) v.push_back(n->text);
+  return v;
+}
+
+TEST(InitDefaults, AsOnThisPlatform) {
+  Fresh f;
+  EXPECT_EQ(f.rc.editorPath, "vi ");
+  EXPECT_EQ(f.rc.pagerPath, "");
+  EXPECT_EQ(f.rc.responsePath, "./");
+  EXPECT_EQ(f.rc.savePath, "./");
+  EXPECT_EQ(f.rc.printCommand, "lpr");
+  EXPECT_EQ(f.rc.quotePrompt, ">");
+  EXPECT_EQ(f.rc.shutterTime, 300);
+  EXPECT_EQ(f.rc.scrollLines, 23);
+  EXPECT_EQ(f.rc.flags, FlagBossCommand);
+  EXPECT_TRUE(NoShutterCommand(&f.rc));
+  EXPECT_EQ(f.rc.helpTitle, " ヘルプ (ＤＯＳ／Ｖ,Ver４.７８) ");
+  EXPECT_EQ(f.rc.attentionList, nullptr);
+}
+
+TEST(InitOptions, NumericValuesFollowTheirBounds) {
+  struct Case {
+    const char* arg;
+    int shutter, scroll;
+  } cases[] = {
+      {"-ST5", 5, 23}, {"-st4", 300, 23}, {"-stx", 300, 23}, {"-st", 300, 23},
+      {"-ss0", 300, 23}, {"-ss5", 300, 5}, {"-SS-3", 300, 23}, {"-st12abc", 12, 23},
+  };
+  for (const Case& c : cases) {
+    Fresh f;
+    EXPECT_TRUE(f.opt(c.arg)) << c.arg;
+    EXPECT_EQ(f.rc.shutterTime, c.shutter) << c.arg;
+    EXPECT_EQ(f.rc.scrollLines, c.scroll) << c.arg;
+  }
+}
+
+TEST(InitOptions, FlagsAndLogNames) {
+  struct Case {
+    const char* arg;
+    bool option;
+    uint16_t flags;
+  } cases[] = {
+      {"-verbose", true, FlagBossCommand | FlagVerbose},
+      {"-V", true, FlagBossCommand | FlagVerbose},
+      {"-Debug", true, FlagBossCommand | FlagDebug},
+      {"-dbg", false, FlagBossCommand},
+      {"-x", false, FlagBossCommand},
+      {"log.txt", false, FlagBossCommand},
+      {"-NS", true, FlagBossCommand | FlagNoNextBoard},
+      {"--list", false, FlagBossCommand},
+  };
+  for (const Case& c : cases) {
+    Fresh f;
+    EXPECT_EQ(f.opt(c.arg), c.option) << c.arg;
+    EXPECT_EQ(f.rc.flags, c.flags) << c.arg;
+  }
+}
+
+TEST(InitOptions, ValueIsTheRestAfterThreeCharacters) {
+  Fresh f;
+  f.opt("-epvz");
+  EXPECT_EQ(f.rc.editorPath, "vz");
+  f.opt("-ep");
+  EXPECT_EQ(f.rc.editorPath, "");
+  f.opt("-RP/tmp/a very long directory name that is well past sixty-four bytes of path text/x");
+  FinishPaths(&f.rc);
+  EXPECT_EQ(f.rc.responsePath, "/tmp/a very long directory name that is well past sixty-four bytes of path text/x/");
+  f.opt("-lpmy print");
+  EXPECT_EQ(f.rc.printCommand, "my print");
+  f.opt("-sp/tmp");
+  FinishPaths(&f.rc);
+  EXPECT_EQ(f.rc.savePath, "/tmp");
+}
+
+TEST(InitOptions, BossFileAfterBossCommandLeavesOnlyTheFileFlag) {
+  Fresh f;
+  f.opt("-bcfoo");
+  EXPECT_EQ(f.rc.flags & (FlagBossCommand | FlagBossFile), FlagBossCommand);
+  f.opt("-bfboss.txt");
+  EXPECT_EQ(f.rc.flags & (FlagBossCommand | FlagBossFile), FlagBossFile);
+  EXPECT_EQ(f.rc.bossCommand, "boss.txt");
+}
+
+TEST(InitOptions, AttentionLists) {
+  struct Case {
+    const char* arg;
+    std::vector<std::string> strings;
+  } cases[] = {
+      {"-asfoo,bar", {"foo", "bar"}},
+      {"-asfoo,", {"foo"}},
+      {"-as,foo", {"", "foo"}},
+      {"-as", {}},
+      // Typed in the locale (UTF-8 here); the list holds Shift-JIS.
+      {reinterpret_cast<const char*>(u8"-as注目,表示"), {"注目", "表示"}},
+  };
+  for (const Case& c : cases) {
+    Fresh f;
+    f.opt(c.arg);
+    EXPECT_EQ(Strings(f.rc.attentionList), c.strings) << c.arg;
+    EXPECT_EQ((f.rc.flags & FlagAttention) != 0, !c.strings.empty()) << c.arg;
+  }
+}
+
+TEST(InitOptions, AttentionFlagIsNeverClearedByALaterEmptyList) {
+  Fresh f;
+  f.opt("-asfoo");
+  f.opt("-as");
+  EXPECT_EQ(f.rc.attentionList, nullptr);
+  EXPECT_NE(f.rc.flags & FlagAttention, 0);
+}
+
+TEST(InitEnvironment, ValuesReplaceDefaultsAndEmptyCounts) {
+  ClearSettingsEnvironment();
+  Env env;
+  env.set("SHUTTER_TIME", "2");
+  env.set("RES_PATH", "/tmp/res");
+  env.set("SAVE_PATH", "/tmp/save");
+  env.set("EDITOR", "");
+  env.set("ATTENTION_STRING", "a,b");
+  ReaderContext rc;
+  SetDefaults(&rc, 25, 80);
+  ReadEnvironment(&rc);
+  FinishPaths(&rc);
+  EXPECT_EQ(rc.shutterTime, 2);
+  EXPECT_EQ(rc.responsePath, "/tmp/res/");
+  EXPECT_EQ(rc.savePath, "/tmp/save");
+  EXPECT_EQ(rc.editorPath, "");
+  EXPECT_EQ(Strings(rc.attentionList), (std::vector<std::string>{"a", "b"}));
+  EXPECT_NE(rc.flags & FlagAttention, 0);
+  FreeAttentionList(rc.attentionList);
+}
+
+TEST(InitEnvironment, ShutterTimeThatIsNotANumberLeavesTheDefault) {
+  for (const char* v : {"x", "", "-1"}) {
+    ClearSettingsEnvironment();
+    Env env;
+    env.set("SHUTTER_TIME", v);
+    ReaderContext rc;
+    SetDefaults(&rc, 25, 80);
+    ReadEnvironment(&rc);
+    EXPECT_EQ(rc.shutterTime, std::string(v) == "-1" ? -1 : 300) << v;
+  }
+}
+
+TEST(InitEnvironment, HandleTypedInTheLocaleBecomesShiftJis) {
+  ClearSettingsEnvironment();
+  Env env;
+  env.set("USER_HANDLE", reinterpret_cast<const char*>(u8"たろう"));
+  ReaderContext rc;
+  SetDefaults(&rc, 25, 80);
+  ReadEnvironment(&rc);
+  EXPECT_EQ(rc.userHandle, "たろう");  // the literal is Shift-JIS in the program
+}
+
+TEST(InitPaths, ResponsePathAlwaysEndsInASlash) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"/tmp", "/tmp/"}, {"/tmp/", "/tmp/"}, {"", "./"}, {"res", "res/"}};
+  for (const Case& c : cases) {
+    ReaderContext rc;
+    rc.responsePath = c.in;
+    FinishPaths(&rc);
+    EXPECT_EQ(rc.responsePath, c.out) << c.in;
+  }
+}
+
+TEST(InitArguments, WildcardsExpandSortedAndNoMatchStays) {
+  char dir[] = "/tmp/revuva-glob-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string d = dir;
+  for (const char* n : {"b.log", "a.log", "c.txt"}) {
+    FILE* f = fopen((d + "/" + n).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+  }
+  EXPECT_EQ(ExpandArgument((d + "/*.log").c_str()), (std::vector<std::string>{d + "/a.log", d + "/b.log"}));
+  EXPECT_EQ(ExpandArgument((d + "/?.txt").c_str()), (std::vector<std::string>{d + "/c.txt"}));
+  EXPECT_EQ(ExpandArgument((d + "/*.none").c_str()), (std::vector<std::string>{d + "/*.none"}));
+  EXPECT_EQ(ExpandArgument("plain.log"), (std::vector<std::string>{"plain.log"}));
+  std::string cmd = "rm -rf " + d;
+  ASSERT_EQ(system(cmd.c_str()), 0);
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// S: every unread or marked article appended to the save file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstring>
+
+#include "output/print_list.h"
+#include "output/resume_file.h"
+#include "output/save_articles.h"
+#include "screen/menu.h"
+#include "platform/text.h"
+#include "screen/key_codes.h"
+#include "save_articles_fixture.h"
+
+using namespace outtest;
+namespace hl = con::headless;
+
+namespace {
+
+// Mail board with one read and one unread mail, board #05 with unread, read, and read+marked
+// articles, and a board without articles.
+struct SaveWorld : World {
+  Article *mailRead, *mailUnread, *a123, *a124, *a125;
+  SaveWorld() {
+    rc.savePath = "./";
+    Board* mail = board(MailBoardName);
+    mailRead = article(mail, 456, "Private Message", ArticleRead, 0);
+    mailUnread = article(mail, 456, "Private Message", 0, 1);
+    board(FreeBoardName);
+    Board* b5 = board("#05 ソフトウェア");
+    a123 = article(b5, 123, "Message  #0123", ArticleAttention);
+    a124 = article(b5, 124, "Message  #0124", ArticleRead);
+    a125 = article(b5, 125, "Message  #0125", ArticleRead | ArticleMarked);
+  }
+  std::string chosen() const { return text(mailUnread) + text(a123) + text(a125); }
+};
+
+void AnswerYes() { hl::pushKey('Y'); }
+
+}  // namespace
+
+TEST(SaveUnreadArticles, AppendsUnreadAndMarkedArticlesTwiceWhenDoneTwice) {
+  ScratchDir dir;
+  HeadlessScreen screen;
+  SaveWorld w;
+  std::vector<uint16_t> flagsBefore;
+  for (auto& a : w.articles) flagsBefore.push_back(a->flags);
+
+  AnswerYes();
+  EXPECT_EQ(SaveUnreadArticles(&w.rc), 0);
+  EXPECT_EQ(ReadFile("revuva.sav"), w.chosen());
+  AnswerYes();
+  SaveUnreadArticles(&w.rc);
+  EXPECT_EQ(ReadFile("revuva.sav"), w.chosen() + w.chosen());
+
+  EXPECT_EQ(w.rc.savePath, "./");
+  EXPECT_EQ(hl::pendingKeys(), 0u);
+  for (size_t i = 0; i < w.articles.size(); ++i) EXPECT_EQ(w.articles[i]->flags, flagsBefore[i]);
+}
+
+TEST(SaveUnreadArticles, KeepsTheTextAsInTheLogWithCrLf) {
+  ScratchDir dir;
+  HeadlessScreen screen;
+  SaveWorld w;
+  AnswerYes();
+  SaveUnreadArticles(&w.rc);
+  std::string saved = ReadFile("revuva.sav");
+  EXPECT_EQ(saved.substr(0, 33), "Private Message  From: ZNB00456\r\n");
+  EXPECT_TRUE(Contains(saved, "ｴﾃﾞｨﾀｰの名前は秘密です。\r\n"));
+  EXPECT_FALSE(Contains(saved, "どれですか"));  // 124 is read and not marked
+  EXPECT_FALSE(Contains(saved, "次のメッセージ"));
+}
+
+TEST(SaveUnreadArticles, DecliningWritesNothing) {
+  ScratchDir dir;
+  HeadlessScreen screen;
+  SaveWorld w;
+  hl::pushKey('N');
+  SaveUnreadArticles(&w.rc);
+  EXPECT_FALSE(Exists("revuva.sav"));
+  hl::pushKey(KeyEsc);
+  SaveUnreadArticles(&w.rc);
+  EXPECT_FALSE(Exists("revuva.sav"));
+}
+
+TEST(SaveUnreadArticles, SavePathNamesTheFileOrItsDirectory) {
+  struct Case {
+    const char* savePath;  // relative to the scratch directory
+    bool makeDir;
+    bool makeFile;
+    const char* file;       // where the articles go
+    const char* pathAfter;  // savePath afterwards
+  } cases[] = {
+      {"./", false, false, "revuva.sav", "./"},
+      {"out", true, false, "out/revuva.sav", "out/"},
+      {"out/", true, false, "out/revuva.sav", "out/"},
+      {"mine.txt", false, false, "mine.txt", "mine.txt"},
+      {"mine.txt", false, true, "mine.txt", "mine.txt"},
+      {"new.txt/", false, false, "new.txt", "new.txt"},
+      {"", false, false, "revuva.sav", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.savePath);
+    ScratchDir dir;
+    HeadlessScreen screen;
+    SaveWorld w;
+    if (c.makeDir) std::filesystem::create_directory("out");
+    std::string before = c.makeFile ? "kept\r\n" : "";
+    if (c.makeFile) WriteFile(c.file, before);
+    w.rc.savePath = c.savePath;
+    AnswerYes();
+    SaveUnreadArticles(&w.rc);
+    EXPECT_EQ(ReadFile(c.file), before + w.chosen());
+    EXPECT_EQ(w.rc.savePath, c.pathAfter);
+  }
+}
+
+TEST(SaveUnreadArticles, ABoardNameIsCutAtACharacterBoundary) {
+  // 32 bytes, then a double-byte character across byte 33.
+  std::string name = "#05 " + std::string(28, 'x') + "漢字";
+  EXPECT_EQ(CutAtCharBoundary(name, 33), "#05 " + std::string(28, 'x'));
+  EXPECT_EQ(CutAtCharBoundary(name, 34), name.substr(0, 34));
+  EXPECT_EQ(CutAtCharBoundary("ｱｲｳ", 2), "ｱｲ");  // half-width katakana are one byte each
+  EXPECT_EQ(CutAtCharBoundary("ab", 33), "ab");
+}
+
+TEST(SaveUnreadArticles, TheProgressPaneShowsNamesCutAndPadded) {
+  HeadlessScreen screen;
+  World w;
+  {
+    ProgressPane pane(&w.rc);
+    ASSERT_TRUE(pane.open());
+    // 80x25: top row 11, left column 15; values from column 35.
+    EXPECT_EQ(hl::rowText(12, 17, 34), "処理ボード名    ：");
+    EXPECT_EQ(hl::rowText(13, 17, 34), "アーティクル番号：");
+    pane.board("#05 " + std::string(28, 'x') + "漢字の名前");
+    EXPECT_EQ(hl::rowText(12, 35, 67), "#05 " + std::string(28, 'x') + " ");
+    pane.board("#07 短い");
+    EXPECT_EQ(hl::rowText(12, 35, 67), "#07 短い" + std::string(25, ' '));
+    EXPECT_EQ(hl::attrAt(35, 12), 15);
+    pane.article(123, ArticleMarked);
+    EXPECT_EQ(hl::rowText(13, 35, 38), "123 ");
+    EXPECT_EQ(hl::attrAt(35, 13), 2);
+    pane.article(7, ArticleAttention);
+    EXPECT_EQ(hl::attrAt(35, 13), 14);
+  }
+  EXPECT_EQ(hl::rowText(12), std::string(80, ' '));
+}
+
+TEST(SaveUnreadArticles, AFailingWriteIsReportedAndLeavesOnlyWholeArticles) {
+  ScratchDir dir;
+  HeadlessScreen screen;
+  SaveWorld w;
+  // The file may grow by the first article and a little more: the second cannot go out whole.
+  size_t first = w.text(w.mailUnread).size();
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = first + 20;
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  AnswerYes();
+  hl::pushKey(' ');  // closes the error pane
+  SaveUnreadArticles(&w.rc);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(ReadFile("revuva.sav"), w.text(w.mailUnread));
+  EXPECT_EQ(hl::pendingKeys(), 0u);
+}
+
+TEST(SaveUnreadArticles, ErrorsAreShownWithTheFileConcerned) {
+  HeadlessScreen screen;
+  SaveWorld w;
+  std::string seen;
+  hl::onEmpty([&] {
+    seen = HeadlessScreen::all();
+    hl::pushKey(' ');
+  });
+  // A device that takes no data.
+  w.rc.savePath = "/dev/full";
+  AnswerYes();
+  SaveUnreadArticles(&w.rc);
+  EXPECT_TRUE(Contains(seen, "/dev/full : " + text::ErrorText(ENOSPC))) << seen;
+
+  // A save directory that cannot be looked at.
+  seen.clear();
+  w.rc.savePath = "/dev/null/sub";
+  AnswerYes();
+  SaveUnreadArticles(&w.rc);
+  EXPECT_TRUE(Contains(seen, "/dev/null/sub : " + text::ErrorText(ENOTDIR))) << seen;
+
+  // A log that is gone: the articles before it stay saved.
+  ScratchDir dir;
+  seen.clear();
+  w.rc.savePath = "./";
+  w.a123->logFile = "gone.log";
+  AnswerYes();
+  SaveUnreadArticles(&w.rc);
+  EXPECT_TRUE(Contains(seen, "gone.log : " + text::ErrorText(ENOENT))) << seen;
+  EXPECT_EQ(ReadFile("revuva.sav"), w.text(w.mailUnread));
+  hl::onEmpty(nullptr);
+}
+
+// A save that fails before any article went out leaves no empty save file behind, and one that
+// was there before is left as it was.
+TEST(SaveUnreadArticles, AFailureBeforeTheFirstArticleLeavesNoNewFile) {
+  ScratchDir dir;
+  HeadlessScreen screen;
+  SaveWorld w;
+  hl::onEmpty([] { hl::pushKey(' '); });
+  w.mailUnread->logFile = "gone.log";
+  AnswerYes();
+  SaveUnreadArticles(&w.rc);
+  EXPECT_FALSE(Exists("revuva.sav"));
+
+  WriteFile("revuva.sav", "earlier\r\n");
+  AnswerYes();
+  SaveUnreadArticles(&w.rc);
+  EXPECT_EQ(ReadFile("revuva.sav"), "earlier\r\n");
+  hl::onEmpty(nullptr);
+}
+
+TEST(SaveUnreadArticles, TheCallersMenuSelectionAndKeyAreKept) {
+  ScratchDir dir;
+  HeadlessScreen screen;
+  SaveWorld w;
+  Menu viewer;
+  strcpy(viewer.name, "ART");
+  auto call = [&](int (*action)(ReaderContext*), uint16_t key, uint16_t answer) {
+    w.rc.currentMenu = &viewer;
+    w.rc.selectedData = w.a124;
+    w.rc.lastKey = key;
+    hl::pushKey(answer);
+    action(&w.rc);
+    EXPECT_EQ(w.rc.currentMenu, &viewer);
+    EXPECT_EQ(w.rc.selectedData, w.a124);
+    EXPECT_EQ(w.rc.lastKey, key);
+  };
+  call(SaveUnreadArticles, 'S', 'Y');
+  call(AddToPrintList, 'P', 'Y');
+  call(WriteResumeFile, 'X', 'N');
+}

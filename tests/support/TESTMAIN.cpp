@@ -1,9 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "platform/TEXT.h"
-
-int main(int argc, char** argv) {
-  text::InitLocale();
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -1,0 +1,9 @@
+#include <gtest/gtest.h>
+
+#include "platform/text.h"
+
+int main(int argc, char** argv) {
+  text::InitLocale();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
