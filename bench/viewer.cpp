@@ -26,7 +26,7 @@ namespace {
 struct Article {
   std::string path;
   Board board;
-  Article acb;
+  Article article;
   Article() {
     char name[] = "/tmp/revuva-bench-viewer.XXXXXX";
     int fd = mkstemp(name);
@@ -45,13 +45,13 @@ struct Article {
     if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
     close(fd);
     board.name = "#01 ベンチ";
-    board.firstArticle = board.lastArticle = &acb;
-    acb.board = &board;
-    acb.logFile = path.c_str();
-    acb.offset = 0;
-    acb.length = static_cast<uint32_t>(bytes.size());
-    acb.logSize = acb.length;
-    acb.flags = ArticleRoot;
+    board.firstArticle = board.lastArticle = &article;
+    article.board = &board;
+    article.logFile = path.c_str();
+    article.offset = 0;
+    article.length = static_cast<uint32_t>(bytes.size());
+    article.logSize = article.length;
+    article.flags = ArticleRoot;
   }
   ~Article() { unlink(path.c_str()); }
 };
@@ -83,7 +83,7 @@ struct Reader {
       rc.flags |= FlagAttention;
       rc.attentionList = &word;
     }
-    rc.currentArticle = &TheArticle().acb;
+    rc.currentArticle = &TheArticle().article;
   }
   ~Reader() { con::headless::stop(); }
 };
@@ -92,21 +92,21 @@ void BM_ReadBytesBaseline(benchmark::State& state) {
   std::string bytes;
   int err = 0;
   for (auto _ : state) {
-    dostext::ReadArticleBytes(&TheArticle().acb, &bytes, &err);
+    dostext::ReadArticleBytes(&TheArticle().article, &bytes, &err);
     benchmark::DoNotOptimize(bytes.data());
   }
-  state.SetBytesProcessed(state.iterations() * TheArticle().acb.length);
+  state.SetBytesProcessed(state.iterations() * TheArticle().article.length);
 }
 BENCHMARK(BM_ReadBytesBaseline)->Unit(benchmark::kMillisecond);
 
 void BM_ReadArticleLines(benchmark::State& state) {
   Reader r(state.range(0) != 0);
   for (auto _ : state) {
-    MenuLine* lines = ReadArticleLines(&TheArticle().acb, &r.rc);
+    MenuLine* lines = ReadArticleLines(&TheArticle().article, &r.rc);
     benchmark::DoNotOptimize(lines);
     FreeArticleLines(lines);
   }
-  state.SetBytesProcessed(state.iterations() * TheArticle().acb.length);
+  state.SetBytesProcessed(state.iterations() * TheArticle().article.length);
 }
 BENCHMARK(BM_ReadArticleLines)->Arg(0)->Arg(1)->ArgNames({"attention"})->Unit(benchmark::kMillisecond);
 
@@ -115,7 +115,7 @@ double ReadBytesMillis() {
   int err = 0;
   const int runs = 50;
   double start = Millis();
-  for (int i = 0; i < runs; ++i) dostext::ReadArticleBytes(&TheArticle().acb, &bytes, &err);
+  for (int i = 0; i < runs; ++i) dostext::ReadArticleBytes(&TheArticle().article, &bytes, &err);
   return (Millis() - start) / runs;
 }
 
@@ -128,7 +128,7 @@ void BM_OpenArticleInViewer(benchmark::State& state) {
   for (auto _ : state) {
     double start = Millis();
     con::headless::pushKey(KeyEsc);
-    r.rc.selectedData = &TheArticle().acb;
+    r.rc.selectedData = &TheArticle().article;
     ViewArticle(&r.rc);
     benchmark::DoNotOptimize(con::headless::takeRendered().size());
     total += Millis() - start;
@@ -162,7 +162,7 @@ struct OneKeyAtATime {
 // Terminal bytes per line scrolled, against the bytes of one full repaint of the screen.
 void BM_ScrollBytesPerLine(benchmark::State& state) {
   Reader r(false);
-  MenuLine* lines = ReadArticleLines(&TheArticle().acb, &r.rc);
+  MenuLine* lines = ReadArticleLines(&TheArticle().article, &r.rc);
   con::headless::captureRendering(80, 25);
   OneKeyAtATime script;
   const int steps = 200;

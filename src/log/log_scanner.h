@@ -22,7 +22,7 @@ void FreeBoards(ReaderContext* rc);
 // go with the process (visiting each of them to give it back costs more than listing some boards).
 void DropBoards(ReaderContext* rc);
 
-// For analysing several logs at once (log/MANYLOGS): a log analysed apart, into boards of its
+// For analysing several logs at once (log/analyse_logs): a log analysed apart, into boards of its
 // own, leaves what depends on the logs before it to be settled when its articles join the
 // reader's boards in the logs' order.
 struct LogEvents {

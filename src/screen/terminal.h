@@ -1,6 +1,6 @@
 // Inside the console layer: the virtual screen as the back-ends see it, the back-end interface,
 // and the renderer that shows the virtual screen on an ECMA-48 terminal.
-// Only src/screen/CONSOLE, HEADLESS and TTY include this; everyone else uses CONSOLE.h.
+// Only console, headless and terminal include this; everyone else uses console.h.
 #pragma once
 #include <cstdint>
 #include <ctime>

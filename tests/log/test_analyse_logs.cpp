@@ -69,7 +69,7 @@ void ExpectSame(const std::vector<LogJob>& jobs, bool progress) {
   EXPECT_EQ(many.logFiles, one.logFiles);
 }
 
-class ManyLogs : public ::testing::Test {
+class AnalyseLogs : public ::testing::Test {
  protected:
   void TearDown() override { cpus::Assume(0); }
   void SetUp() override {
@@ -93,7 +93,7 @@ class ManyLogs : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ManyLogs, JoinedAsOneAfterAnother) {
+TEST_F(AnalyseLogs, JoinedAsOneAfterAnother) {
   const char* s0 = samples[0].c_str();
   const char* s1 = samples[1].c_str();
   const char* s2 = samples[2].c_str();
@@ -113,7 +113,7 @@ TEST_F(ManyLogs, JoinedAsOneAfterAnother) {
   EXPECT_EQ(o.logFiles.size(), jobs.size());
 }
 
-TEST_F(ManyLogs, StopAtTheFirstLogThatFails) {
+TEST_F(AnalyseLogs, StopAtTheFirstLogThatFails) {
   std::string missing = std::string(REVUVA_SOURCE_DIR) + "/no-such-log.log";
   std::vector<LogJob> jobs = {{samples[0].c_str(), 0, {}},
                               {own, 0, {}},

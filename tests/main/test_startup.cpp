@@ -43,7 +43,7 @@ std::vector<std::string> Strings(const AttentionNode* n) {
   return v;
 }
 
-TEST(InitDefaults, AsOnThisPlatform) {
+TEST(StartupDefaults, AsOnThisPlatform) {
   Fresh f;
   EXPECT_EQ(f.rc.editorPath, "vi ");
   EXPECT_EQ(f.rc.pagerPath, "");
@@ -59,7 +59,7 @@ TEST(InitDefaults, AsOnThisPlatform) {
   EXPECT_EQ(f.rc.attentionList, nullptr);
 }
 
-TEST(InitOptions, NumericValuesFollowTheirBounds) {
+TEST(StartupOptions, NumericValuesFollowTheirBounds) {
   struct Case {
     const char* arg;
     int shutter, scroll;
@@ -75,7 +75,7 @@ TEST(InitOptions, NumericValuesFollowTheirBounds) {
   }
 }
 
-TEST(InitOptions, FlagsAndLogNames) {
+TEST(StartupOptions, FlagsAndLogNames) {
   struct Case {
     const char* arg;
     bool option;
@@ -97,7 +97,7 @@ TEST(InitOptions, FlagsAndLogNames) {
   }
 }
 
-TEST(InitOptions, ValueIsTheRestAfterThreeCharacters) {
+TEST(StartupOptions, ValueIsTheRestAfterThreeCharacters) {
   Fresh f;
   f.opt("-epvz");
   EXPECT_EQ(f.rc.editorPath, "vz");
@@ -113,7 +113,7 @@ TEST(InitOptions, ValueIsTheRestAfterThreeCharacters) {
   EXPECT_EQ(f.rc.savePath, "/tmp");
 }
 
-TEST(InitOptions, BossFileAfterBossCommandLeavesOnlyTheFileFlag) {
+TEST(StartupOptions, BossFileAfterBossCommandLeavesOnlyTheFileFlag) {
   Fresh f;
   f.opt("-bcfoo");
   EXPECT_EQ(f.rc.flags & (FlagBossCommand | FlagBossFile), FlagBossCommand);
@@ -122,7 +122,7 @@ TEST(InitOptions, BossFileAfterBossCommandLeavesOnlyTheFileFlag) {
   EXPECT_EQ(f.rc.bossCommand, "boss.txt");
 }
 
-TEST(InitOptions, AttentionLists) {
+TEST(StartupOptions, AttentionLists) {
   struct Case {
     const char* arg;
     std::vector<std::string> strings;
@@ -142,7 +142,7 @@ TEST(InitOptions, AttentionLists) {
   }
 }
 
-TEST(InitOptions, AttentionFlagIsNeverClearedByALaterEmptyList) {
+TEST(StartupOptions, AttentionFlagIsNeverClearedByALaterEmptyList) {
   Fresh f;
   f.opt("-asfoo");
   f.opt("-as");
@@ -150,7 +150,7 @@ TEST(InitOptions, AttentionFlagIsNeverClearedByALaterEmptyList) {
   EXPECT_NE(f.rc.flags & FlagAttention, 0);
 }
 
-TEST(InitEnvironment, ValuesReplaceDefaultsAndEmptyCounts) {
+TEST(StartupEnvironment, ValuesReplaceDefaultsAndEmptyCounts) {
   ClearSettingsEnvironment();
   Env env;
   env.set("SHUTTER_TIME", "2");
@@ -171,7 +171,7 @@ TEST(InitEnvironment, ValuesReplaceDefaultsAndEmptyCounts) {
   FreeAttentionList(rc.attentionList);
 }
 
-TEST(InitEnvironment, ShutterTimeThatIsNotANumberLeavesTheDefault) {
+TEST(StartupEnvironment, ShutterTimeThatIsNotANumberLeavesTheDefault) {
   for (const char* v : {"x", "", "-1"}) {
     ClearSettingsEnvironment();
     Env env;
@@ -183,7 +183,7 @@ TEST(InitEnvironment, ShutterTimeThatIsNotANumberLeavesTheDefault) {
   }
 }
 
-TEST(InitEnvironment, HandleTypedInTheLocaleBecomesShiftJis) {
+TEST(StartupEnvironment, HandleTypedInTheLocaleBecomesShiftJis) {
   ClearSettingsEnvironment();
   Env env;
   env.set("USER_HANDLE", reinterpret_cast<const char*>(u8"たろう"));
@@ -193,7 +193,7 @@ TEST(InitEnvironment, HandleTypedInTheLocaleBecomesShiftJis) {
   EXPECT_EQ(rc.userHandle, "たろう");  // the literal is Shift-JIS in the program
 }
 
-TEST(InitPaths, ResponsePathAlwaysEndsInASlash) {
+TEST(StartupPaths, ResponsePathAlwaysEndsInASlash) {
   struct Case {
     const char* in;
     const char* out;
@@ -206,7 +206,7 @@ TEST(InitPaths, ResponsePathAlwaysEndsInASlash) {
   }
 }
 
-TEST(InitArguments, WildcardsExpandSortedAndNoMatchStays) {
+TEST(StartupArguments, WildcardsExpandSortedAndNoMatchStays) {
   char dir[] = "/tmp/revuva-glob-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string d = dir;

@@ -326,7 +326,7 @@ TEST(WriteNewArticle, ScreenIsPutBackAfterwards) {
   EXPECT_FALSE(Contains(t.Screen(), "レスポンスファイル"));
 }
 
-TEST(MakeNewArticleLogView, PagerAtTheArticlesLineAndNoFile) {
+TEST(WriteNewArticleLogView, PagerAtTheArticlesLineAndNoFile) {
   struct Case {
     const char* name;
     const char* pagerName;  // nullptr: no pager, the editor opens the log

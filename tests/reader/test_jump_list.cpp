@@ -13,7 +13,7 @@ using namespace treetest;
 
 namespace {
 
-class JumpTest : public TreeTest {
+class JumpListTest : public TreeTest {
  protected:
   int Run(Article* reading) {
     rc.selectedData = reading;
@@ -28,7 +28,7 @@ std::vector<Art> Roots(int n, const std::string& title) {
   return v;
 }
 
-TEST_F(JumpTest, EnterTakesTheChosenArticleAndThePlaceUnderTheListComesBack) {
+TEST_F(JumpListTest, EnterTakesTheChosenArticleAndThePlaceUnderTheListComesBack) {
   TestBoard b({{1, -1, "a", "first"}, {2, 1, "b"}, {3, 1, "c"}, {4, -1, "d", "second"}});
   std::vector<std::string> before = Screen(25);
   std::string row;
@@ -44,7 +44,7 @@ TEST_F(JumpTest, EnterTakesTheChosenArticleAndThePlaceUnderTheListComesBack) {
   EXPECT_NE(row.find("┗0003" + W("c")), std::string::npos) << row;
 }
 
-TEST_F(JumpTest, FiveChoosesAsEnterDoes) {
+TEST_F(JumpListTest, FiveChoosesAsEnterDoes) {
   TestBoard b({{1, -1}, {2, -1}});
   Steps steps;
   steps.Then(nullptr, {KeyDown, '5'});
@@ -53,7 +53,7 @@ TEST_F(JumpTest, FiveChoosesAsEnterDoes) {
   EXPECT_EQ(rc.currentArticle, b.at(2));
 }
 
-TEST_F(JumpTest, EscAndQCancel) {
+TEST_F(JumpListTest, EscAndQCancel) {
   for (uint16_t key : {KeyEsc, static_cast<uint16_t>('q'), static_cast<uint16_t>('Q')}) {
     TestBoard b({{1, -1}, {2, -1}, {3, -1}});
     Steps steps;
@@ -64,7 +64,7 @@ TEST_F(JumpTest, EscAndQCancel) {
   }
 }
 
-TEST_F(JumpTest, OtherKeysDoNothing) {
+TEST_F(JumpListTest, OtherKeysDoNothing) {
   TestBoard b({{1, -1}, {2, -1}});
   Steps steps;
   steps.Then(nullptr, {'C', 'M', 'B', KeyDown, KeyEnter});
@@ -74,7 +74,7 @@ TEST_F(JumpTest, OtherKeysDoNothing) {
   EXPECT_EQ(b.at(1)->flags & ArticleRead, 0);
 }
 
-TEST_F(JumpTest, FrameFollowsTheLinesAndTheScreen) {
+TEST_F(JumpListTest, FrameFollowsTheLinesAndTheScreen) {
   // 30 lines of 29 bytes on 80x25: 21 rows from row 2; the width is held at what the 36-byte
   // title needs (34), so the list starts at column 40 - 17 = 23.
   TestBoard b(Roots(30, "title"));
@@ -92,7 +92,7 @@ TEST_F(JumpTest, FrameFollowsTheLinesAndTheScreen) {
   EXPECT_EQ(screen[1].substr(20, 2), "\x05 ") << "left frame two columns before the list";
 }
 
-TEST_F(JumpTest, LongLinesAreCutToTheScreenLessEight) {
+TEST_F(JumpListTest, LongLinesAreCutToTheScreenLessEight) {
   // Titles of 54 bytes make 78-byte lines: the list is 72 columns wide from column 4.
   TestBoard b(Roots(3, std::string(54, 't')));
   std::string row;
@@ -105,7 +105,7 @@ TEST_F(JumpTest, LongLinesAreCutToTheScreenLessEight) {
   EXPECT_EQ(row.substr(75, 2), " \x05");
 }
 
-TEST_F(JumpTest, ScrollsInsideItsFrame) {
+TEST_F(JumpListTest, ScrollsInsideItsFrame) {
   TestBoard b(Roots(30, "title"));
   std::string top, bottom;
   Steps steps;
@@ -123,7 +123,7 @@ TEST_F(JumpTest, ScrollsInsideItsFrame) {
   EXPECT_EQ(rc.currentArticle, b.at(30));
 }
 
-TEST_F(JumpTest, FailingToBuildTheListGivesMinusOne) {
+TEST_F(JumpListTest, FailingToBuildTheListGivesMinusOne) {
   TestBoard b({{1, -1}, {2, -1}});
   hl::onEmpty([] { hl::pushKey(KeyEsc); });
   mem::FailAfter(0);

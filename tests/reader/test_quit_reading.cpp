@@ -28,7 +28,7 @@ bool ScreenHas(const std::string& cp932) {
   return false;
 }
 
-class QuitRead : public ::testing::Test {
+class QuitReadingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     hl::start(80, 25);
@@ -78,7 +78,7 @@ class QuitRead : public ::testing::Test {
   size_t next_ = 0;
 };
 
-TEST_F(QuitRead, WithoutPrintedArticlesAsksAtOnce) {
+TEST_F(QuitReadingTest, WithoutPrintedArticlesAsksAtOnce) {
   rc.flags &= ~FlagPrintList;
   bool asked = false, noMenu = true;
   Keys({{'Y'}}, [&](size_t) {
@@ -91,7 +91,7 @@ TEST_F(QuitRead, WithoutPrintedArticlesAsksAtOnce) {
   EXPECT_EQ(rc.lastKey, 'Y');
 }
 
-TEST_F(QuitRead, AnswerDecidesTheResult) {
+TEST_F(QuitReadingTest, AnswerDecidesTheResult) {
   rc.flags &= ~FlagPrintList;
   struct Case {
     std::vector<uint16_t> keys;
@@ -106,14 +106,14 @@ TEST_F(QuitRead, AnswerDecidesTheResult) {
   }
 }
 
-TEST_F(QuitRead, PopupClosesWithoutAQuestion) {
+TEST_F(QuitReadingTest, PopupClosesWithoutAQuestion) {
   boardMenuDepth = 2;
   hl::onEmpty([] { throw hl::OutOfKeys{}; });
   EXPECT_EQ(QuitReading(&rc), 1);
   EXPECT_EQ(rc.flags & FlagPrintList, FlagPrintList);
 }
 
-TEST_F(QuitRead, PrintRunsTheCommandOnTheQuotedListAndComesBack) {
+TEST_F(QuitReadingTest, PrintRunsTheCommandOnTheQuotedListAndComesBack) {
   bool menuShown = false, menuAgain = false;
   // Print, then (menu again) end keeping the file, then yes.
   Keys({{KeyEnter}, {KeyDown, KeyDown, KeyEnter}, {'Y'}}, [&](size_t i) {
@@ -130,13 +130,13 @@ TEST_F(QuitRead, PrintRunsTheCommandOnTheQuotedListAndComesBack) {
   EXPECT_NE(hl::commands()[0].find("'" + dir + "/res dir;$x/revuva.lst'"), std::string::npos);
 }
 
-TEST_F(QuitRead, EditOpensTheListInTheEditor) {
+TEST_F(QuitReadingTest, EditOpensTheListInTheEditor) {
   Keys({{KeyDown, KeyEnter}, {KeyDown, KeyDown, KeyEnter}, {'Y'}});
   EXPECT_EQ(QuitReading(&rc), 1);
   EXPECT_EQ(Recorded(), "edit:" + list + "\n");
 }
 
-TEST_F(QuitRead, DeleteRemovesTheListAndAsks) {
+TEST_F(QuitReadingTest, DeleteRemovesTheListAndAsks) {
   bool asked = false;
   Keys({{KeyDown, KeyDown, KeyDown, KeyEnter}, {'N'}},
        [&](size_t i) { if (i == 1) asked = ScreenHas(" 終了しますか？ "); });
@@ -146,14 +146,14 @@ TEST_F(QuitRead, DeleteRemovesTheListAndAsks) {
   EXPECT_EQ(rc.flags & FlagPrintList, 0);
 }
 
-TEST_F(QuitRead, DeleteOfAMissingListStillEnds) {
+TEST_F(QuitReadingTest, DeleteOfAMissingListStillEnds) {
   unlink(list.c_str());
   Keys({{KeyDown, KeyDown, KeyDown, KeyEnter}, {'Y'}});
   EXPECT_EQ(QuitReading(&rc), 1);
   EXPECT_EQ(rc.flags & FlagPrintList, 0);
 }
 
-TEST_F(QuitRead, EscGoesToTheQuestionAndKeepsTheList) {
+TEST_F(QuitReadingTest, EscGoesToTheQuestionAndKeepsTheList) {
   bool asked = false;
   Keys({{KeyEsc}, {'N'}}, [&](size_t i) { if (i == 1) asked = ScreenHas(" 終了しますか？ "); });
   EXPECT_EQ(QuitReading(&rc), 0);
@@ -163,7 +163,7 @@ TEST_F(QuitRead, EscGoesToTheQuestionAndKeepsTheList) {
   EXPECT_EQ(Recorded(), "");
 }
 
-TEST_F(QuitRead, FailingCommandNamesTheInterpreter) {
+TEST_F(QuitReadingTest, FailingCommandNamesTheInterpreter) {
   rc.printCommand = "exit 3; :";
   bool paneShown = false;
   // Print (fails: error pane, any key), menu again: keep, then yes.
@@ -173,7 +173,7 @@ TEST_F(QuitRead, FailingCommandNamesTheInterpreter) {
   EXPECT_TRUE(paneShown);
 }
 
-TEST_F(QuitRead, WithoutAPrintCommandNothingIsRun) {
+TEST_F(QuitReadingTest, WithoutAPrintCommandNothingIsRun) {
   rc.printCommand = " ";
   bool paneShown = false;
   Keys({{KeyEnter}, {' '}, {KeyDown, KeyDown, KeyEnter}, {'Y'}},
@@ -183,7 +183,7 @@ TEST_F(QuitRead, WithoutAPrintCommandNothingIsRun) {
   EXPECT_TRUE(hl::commands().empty());
 }
 
-TEST_F(QuitRead, AListPathBeginningWithADashIsNeverAnOption) {
+TEST_F(QuitReadingTest, AListPathBeginningWithADashIsNeverAnOption) {
   char* here = getcwd(nullptr, 0);
   ASSERT_EQ(chdir(dir.c_str()), 0);
   rc.responsePath = "-res/";
@@ -196,7 +196,7 @@ TEST_F(QuitRead, AListPathBeginningWithADashIsNeverAnOption) {
   free(here);
 }
 
-TEST_F(QuitRead, FailingCommandNamesComspecWhenSet) {
+TEST_F(QuitReadingTest, FailingCommandNamesComspecWhenSet) {
   setenv("COMSPEC", "/usr/bin/mysh", 1);
   rc.printCommand = "exit 3; :";
   bool paneShown = false;
@@ -207,7 +207,7 @@ TEST_F(QuitRead, FailingCommandNamesComspecWhenSet) {
   EXPECT_TRUE(paneShown);
 }
 
-TEST_F(QuitRead, ScreenIsPutBackAfterTheRun) {
+TEST_F(QuitReadingTest, ScreenIsPutBackAfterTheRun) {
   con::window(1, 1, 80, 25);
   con::gotoxy(1, 12);
   con::cputs(" (0012) #01 雑談");

@@ -17,7 +17,7 @@ using namespace treetest;
 
 namespace {
 
-class MakeTreeTest : public TreeTest {
+class TreeLinesTest : public TreeTest {
  protected:
   std::vector<std::string> Build(TestBoard& b, int* count = nullptr) {
     int n = -1;
@@ -31,7 +31,7 @@ class MakeTreeTest : public TreeTest {
   }
 };
 
-TEST_F(MakeTreeTest, TheExampleTree) {
+TEST_F(TreeLinesTest, TheExampleTree) {
   TestBoard b({{1, -1, "writerA", "First title"},
            {2, 1, "writerB"},
            {3, 1, "writerC"},
@@ -46,7 +46,7 @@ TEST_F(MakeTreeTest, TheExampleTree) {
                       }));
 }
 
-TEST_F(MakeTreeTest, LinesCarryTheirArticleColourAndTheTreeKeys) {
+TEST_F(TreeLinesTest, LinesCarryTheirArticleColourAndTheTreeKeys) {
   TestBoard b({{1, -1, "a", "t", ArticleRead},
            {2, 1, "b", "", ArticleMarked | ArticleRead},
            {3, 1, "c", "", ArticleAttention},
@@ -72,14 +72,14 @@ TEST_F(MakeTreeTest, LinesCarryTheirArticleColourAndTheTreeKeys) {
   FreeTreeLines(lines);
 }
 
-TEST_F(MakeTreeTest, OneArticleGivesOneLine) {
+TEST_F(TreeLinesTest, OneArticleGivesOneLine) {
   TestBoard b({{7, -1, "w", "only"}});
   int n = 0;
   EXPECT_EQ(Build(b, &n), (std::vector<std::string>{"0007" + W("w") + "only"}));
   EXPECT_EQ(n, 1);
 }
 
-TEST_F(MakeTreeTest, ThreeAnswersToOneArticleShareTheirColumn) {
+TEST_F(TreeLinesTest, ThreeAnswersToOneArticleShareTheirColumn) {
   TestBoard b({{10, -1, "r", "root"}, {11, 10, "a"}, {12, 10, "b"}, {13, 10, "c"}});
   EXPECT_EQ(Build(b), (std::vector<std::string>{
                           "0010" + W("r") + "root",
@@ -89,7 +89,7 @@ TEST_F(MakeTreeTest, ThreeAnswersToOneArticleShareTheirColumn) {
                       }));
 }
 
-TEST_F(MakeTreeTest, LateAnswerDrawsBarsThroughTheDeeperLinesBetween) {
+TEST_F(TreeLinesTest, LateAnswerDrawsBarsThroughTheDeeperLinesBetween) {
   // 5 answers 1 after the deep branch 2-3-4; 8 answers 3 after 6 and 7 below 4's level.
   TestBoard b({{1, -1, "a", "t"},
            {2, 1, "b"},
@@ -111,7 +111,7 @@ TEST_F(MakeTreeTest, LateAnswerDrawsBarsThroughTheDeeperLinesBetween) {
                       }));
 }
 
-TEST_F(MakeTreeTest, BarPastTheEndOfAShortLineIsStillDrawn) {
+TEST_F(TreeLinesTest, BarPastTheEndOfAShortLineIsStillDrawn) {
   // A resume brought back the root flag of 15 from a run in which 14 was missing, so a root line
   // of 24 bytes stands inside the thread, above the column of 14's branch (24). 16 answers 13,
   // as 14 does: the bar between them falls past the end of 15's line.
@@ -128,7 +128,7 @@ TEST_F(MakeTreeTest, BarPastTheEndOfAShortLineIsStillDrawn) {
   EXPECT_EQ(t[15], std::string(24, ' ') + "┗0016" + W("w16"));
 }
 
-TEST_F(MakeTreeTest, RootsFollowNumberOrderAndAnswersToMissingArticlesAreRoots) {
+TEST_F(TreeLinesTest, RootsFollowNumberOrderAndAnswersToMissingArticlesAreRoots) {
   // 20 answers 25, which comes later: both are roots; 30 answers 99, which is not on the board.
   TestBoard b({{20, 25, "a", "early"}, {25, -1, "b", "late"}, {26, 25, "c"}, {30, 99, "d", "orphan"}});
   EXPECT_EQ(Build(b), (std::vector<std::string>{
@@ -139,7 +139,7 @@ TEST_F(MakeTreeTest, RootsFollowNumberOrderAndAnswersToMissingArticlesAreRoots) 
                       }));
 }
 
-TEST_F(MakeTreeTest, StaleTreeMarksAreClearedBeforeAndAfter) {
+TEST_F(TreeLinesTest, StaleTreeMarksAreClearedBeforeAndAfter) {
   TestBoard b({{1, -1}, {2, 1}, {3, -1}});
   for (auto& a : b.acbs) a->flags |= ArticleInTree;
   int n = 0;
@@ -147,7 +147,7 @@ TEST_F(MakeTreeTest, StaleTreeMarksAreClearedBeforeAndAfter) {
   for (auto& a : b.acbs) EXPECT_EQ(a->flags & ArticleInTree, 0);
 }
 
-TEST_F(MakeTreeTest, WriterHandlesAreCutOrPaddedToSixteenBytes) {
+TEST_F(TreeLinesTest, WriterHandlesAreCutOrPaddedToSixteenBytes) {
   struct Case {
     std::string writer, shown;
   } cases[] = {
@@ -169,7 +169,7 @@ TEST_F(MakeTreeTest, WriterHandlesAreCutOrPaddedToSixteenBytes) {
   }
 }
 
-TEST_F(MakeTreeTest, TitlesStopAtALineBreakAndAtTheRoom) {
+TEST_F(TreeLinesTest, TitlesStopAtALineBreakAndAtTheRoom) {
   // 54 bytes of title fit on an 80-column screen.
   std::string long54(54, 'x');
   struct Case {
@@ -192,7 +192,7 @@ TEST_F(MakeTreeTest, TitlesStopAtALineBreakAndAtTheRoom) {
   }
 }
 
-TEST_F(MakeTreeTest, FiveDigitNumbersPushTheLineOneByteRight) {
+TEST_F(TreeLinesTest, FiveDigitNumbersPushTheLineOneByteRight) {
   TestBoard b({{12345, -1, "sender", "mail"}, {12346, 12345, "other"}}, MailBoardName, BoardMail);
   EXPECT_EQ(Build(b), (std::vector<std::string>{
                           "12345" + W("sender") + "mail",
@@ -200,7 +200,7 @@ TEST_F(MakeTreeTest, FiveDigitNumbersPushTheLineOneByteRight) {
                       }));
 }
 
-TEST_F(MakeTreeTest, ResponseAndWriteKeysFollowTheBoard) {
+TEST_F(TreeLinesTest, ResponseAndWriteKeysFollowTheBoard) {
   TestBoard mail({{3, -1, "m", "t"}}, MailBoardName, BoardMail);
   TestBoard plain({{3, -1, "m", "t"}});
   Build(mail);
@@ -219,7 +219,7 @@ TEST_F(MakeTreeTest, ResponseAndWriteKeysFollowTheBoard) {
   EXPECT_EQ(TreeKeys[4].action, &ClearTreeMarks);
 }
 
-TEST_F(MakeTreeTest, ColourRule) {
+TEST_F(TreeLinesTest, ColourRule) {
   EXPECT_EQ(ArticleColorForFlags(0), 15);
   EXPECT_EQ(ArticleColorForFlags(ArticleAttention), 14);
   EXPECT_EQ(ArticleColorForFlags(ArticleRead), 11);
@@ -229,7 +229,7 @@ TEST_F(MakeTreeTest, ColourRule) {
   EXPECT_EQ(ArticleColorForFlags(ArticleRoot | ArticlePrinted), 15);
 }
 
-TEST_F(MakeTreeTest, ScreenUnderTheProgressPaneComesBack) {
+TEST_F(TreeLinesTest, ScreenUnderTheProgressPaneComesBack) {
   con::window(1, 1, 80, 25);
   con::textattr(0x17);
   for (int y = 1; y <= 25; ++y) {
@@ -247,7 +247,7 @@ TEST_F(MakeTreeTest, ScreenUnderTheProgressPaneComesBack) {
 // With memory running out at any point, BuildTreeLines gives nothing, leaves no tree marks and puts
 // back the screen under its pane. On a tall screen the error pane (rows 10 to 12) does not cover
 // the progress pane (rows 19 to 21), which is seen under it.
-TEST_F(MakeTreeTest, OutOfMemoryAtAnyPointGivesNothingAndRestoresTheScreen) {
+TEST_F(TreeLinesTest, OutOfMemoryAtAnyPointGivesNothingAndRestoresTheScreen) {
   Start(80, 40);
   TestBoard b({{1, -1}, {2, 1}, {3, 2}, {4, -1}});
   bool linePane = false, textPane = false;
@@ -290,7 +290,7 @@ TEST_F(MakeTreeTest, OutOfMemoryAtAnyPointGivesNothingAndRestoresTheScreen) {
   FAIL() << "the tree was never built";
 }
 
-TEST_F(MakeTreeTest, ThreadsDeeperThanTheScreenStayInTheirColumns) {
+TEST_F(TreeLinesTest, ThreadsDeeperThanTheScreenStayInTheirColumns) {
   // 45 levels: indentation runs past the 80 columns; the lines that have no room for the
   // writer report it in a pane and keep their branch and number.
   std::vector<Art> arts{{1, -1, "w", "deep"}};
@@ -321,7 +321,7 @@ TEST_F(MakeTreeTest, ThreadsDeeperThanTheScreenStayInTheirColumns) {
   EXPECT_EQ(t[45], "┗0046" + W("w"));
 }
 
-TEST_F(MakeTreeTest, NoArticlesGivesNoLines) {
+TEST_F(TreeLinesTest, NoArticlesGivesNoLines) {
   int n = -1;
   EXPECT_EQ(BuildTreeLines(&rc, nullptr, &n), nullptr);
   EXPECT_EQ(n, 0);

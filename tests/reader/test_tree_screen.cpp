@@ -54,7 +54,7 @@ TEST(TreeTitle, ALongNameIsCutOnACharacterBoundaryBeforeTheLastColumn) {
   EXPECT_EQ(t, "［#01 " + kana.substr(0, 72) + " ");
 }
 
-class SelectTreeTest : public TreeTest {
+class TreeScreenTest : public TreeTest {
  protected:
   TestBoard board{{{1, -1, "alice", "First", ArticleRead},
                {2, 1, "bob", "", ArticleRead},
@@ -70,7 +70,7 @@ class SelectTreeTest : public TreeTest {
   }
 };
 
-TEST_F(SelectTreeTest, OpensOnTheFirstUnreadLineWithTitleAndColours) {
+TEST_F(TreeScreenTest, OpensOnTheFirstUnreadLineWithTitleAndColours) {
   std::vector<std::string> seen;
   std::vector<uint8_t> attrs;
   Steps steps;
@@ -103,7 +103,7 @@ TEST_F(SelectTreeTest, OpensOnTheFirstUnreadLineWithTitleAndColours) {
   EXPECT_EQ(Screen(25), before);
 }
 
-TEST_F(SelectTreeTest, TitleRowUsesItsAttribute) {
+TEST_F(TreeScreenTest, TitleRowUsesItsAttribute) {
   uint8_t attr = 0;
   Steps steps;
   steps.Then([&] { attr = hl::attrAt(3, 1); }, {'Q'});
@@ -112,7 +112,7 @@ TEST_F(SelectTreeTest, TitleRowUsesItsAttribute) {
   EXPECT_EQ(attr, 0x30);
 }
 
-TEST_F(SelectTreeTest, EverythingReadStartsOnTheFirstLine) {
+TEST_F(TreeScreenTest, EverythingReadStartsOnTheFirstLine) {
   for (auto& a : board.acbs) a->flags = (a->flags | ArticleRead) & ~ArticleMarked;
   std::string row2;
   Steps steps;
@@ -122,7 +122,7 @@ TEST_F(SelectTreeTest, EverythingReadStartsOnTheFirstLine) {
   EXPECT_EQ(row2, "0001" + W("alice") + "First");
 }
 
-TEST_F(SelectTreeTest, WithNoNextBoardTheCursorStartsOnTheFirstLine) {
+TEST_F(TreeScreenTest, WithNoNextBoardTheCursorStartsOnTheFirstLine) {
   rc.flags |= FlagNoNextBoard;
   std::string row2;
   uint8_t attr = 0;
@@ -139,7 +139,7 @@ TEST_F(SelectTreeTest, WithNoNextBoardTheCursorStartsOnTheFirstLine) {
   EXPECT_EQ(attr, 0x70 | 11);
 }
 
-TEST_F(SelectTreeTest, ClearMakesEveryLineUnreadAndStartsFromTheTop) {
+TEST_F(TreeScreenTest, ClearMakesEveryLineUnreadAndStartsFromTheTop) {
   std::vector<std::string> after;
   std::vector<uint8_t> attrs;
   Steps steps;
@@ -159,7 +159,7 @@ TEST_F(SelectTreeTest, ClearMakesEveryLineUnreadAndStartsFromTheTop) {
   EXPECT_EQ(attrs, (std::vector<uint8_t>{0x70 | 15, 15, 15, 15, 14}));
 }
 
-TEST_F(SelectTreeTest, ClearMarksRecoloursTheMarkedLine) {
+TEST_F(TreeScreenTest, ClearMarksRecoloursTheMarkedLine) {
   for (auto& a : board.acbs) a->flags |= ArticleRead;
   board.bcb.flags |= BoardMarked;
   std::vector<uint8_t> attrs;
@@ -181,7 +181,7 @@ TEST_F(SelectTreeTest, ClearMarksRecoloursTheMarkedLine) {
   EXPECT_EQ(attrs, (std::vector<uint8_t>{0x70 | 11, 11, 11, 11, 11}));
 }
 
-TEST_F(SelectTreeTest, BoardKeyOpensThePopupAndEscClosesIt) {
+TEST_F(TreeScreenTest, BoardKeyOpensThePopupAndEscClosesIt) {
   rc.firstBoard = rc.lastBoard = &board.bcb;
   boardMenuDepth = 1;  // the tree is opened from the top-level board menu
   std::string popup;
@@ -205,7 +205,7 @@ TEST_F(SelectTreeTest, BoardKeyOpensThePopupAndEscClosesIt) {
   EXPECT_EQ(rc.currentBoard, nullptr);
 }
 
-TEST_F(SelectTreeTest, DecliningTheResumeKeepsTheTreeOpen) {
+TEST_F(TreeScreenTest, DecliningTheResumeKeepsTheTreeOpen) {
   std::string question;
   std::string treeRow;
   Steps steps;
@@ -224,7 +224,7 @@ TEST_F(SelectTreeTest, DecliningTheResumeKeepsTheTreeOpen) {
   EXPECT_EQ(rc.flags & FlagResume, 0);
 }
 
-TEST_F(SelectTreeTest, ResumeArticleGivesTheStartLine) {
+TEST_F(TreeScreenTest, ResumeArticleGivesTheStartLine) {
   rc.flags |= FlagNoNextBoard;  // no refresh: the start index stands as given
   rc.resumeArticle = 4;
   std::string row2;
@@ -235,7 +235,7 @@ TEST_F(SelectTreeTest, ResumeArticleGivesTheStartLine) {
   EXPECT_EQ(row2, "0004" + W("dave") + "Second");
 }
 
-TEST_F(SelectTreeTest, ResumeWithoutArticleEndsTheReplayAtTheTree) {
+TEST_F(TreeScreenTest, ResumeWithoutArticleEndsTheReplayAtTheTree) {
   rc.flags |= FlagResume;
   rc.resumeArticle = 0;
   Steps steps;
@@ -246,7 +246,7 @@ TEST_F(SelectTreeTest, ResumeWithoutArticleEndsTheReplayAtTheTree) {
   EXPECT_EQ(steps.done(), 1u) << "the tree waited for a key";
 }
 
-TEST_F(SelectTreeTest, FailingToBuildTheTreeGivesMinusOneAndKeepsTheBoard) {
+TEST_F(TreeScreenTest, FailingToBuildTheTreeGivesMinusOneAndKeepsTheBoard) {
   rc.selectedData = &board.bcb;
   rc.currentBoard = outer;
   hl::onEmpty([] { hl::pushKey(KeyEsc); });

@@ -6,9 +6,9 @@
 namespace toolkit_test {
 namespace {
 
-class GetkTest : public ToolkitTest {};
+class KeyCodesTest : public ToolkitTest {};
 
-TEST_F(GetkTest, BiosWordsBecomeKeyCodes) {
+TEST_F(KeyCodesTest, BiosWordsBecomeKeyCodes) {
   const struct {
     uint16_t bios, want;
   } cases[] = {
@@ -25,7 +25,7 @@ TEST_F(GetkTest, BiosWordsBecomeKeyCodes) {
   }
 }
 
-TEST_F(GetkTest, HitchkLeavesTheKeyAndCheckShiftTellsTheShiftOfTheKeyTaken) {
+TEST_F(KeyCodesTest, HitchkLeavesTheKeyAndCheckShiftTellsTheShiftOfTheKeyTaken) {
   hl::pushKey(KeyDown, true);
   EXPECT_NE(KeyWaiting(), 0);
   EXPECT_NE(KeyWaiting(), 0);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr time_t NineOFive = 9 * 3600 + 5 * 60 + 7;  // 09:05:07 UTC on the first day
 
-class KeyTimeTest : public ToolkitTest {
+class KeyWaitTest : public ToolkitTest {
  protected:
   std::string tmpFile;
   void TearDown() override {
@@ -23,7 +23,7 @@ class KeyTimeTest : public ToolkitTest {
     ToolkitTest::TearDown();
   }
   std::string WriteFile(const std::string& bytes) {
-    char name[] = "/tmp/revuva-keytime-XXXXXX";
+    char name[] = "/tmp/revuva-key_wait-XXXXXX";
     int fd = mkstemp(name);
     EXPECT_GE(fd, 0);
     EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -33,7 +33,7 @@ class KeyTimeTest : public ToolkitTest {
   }
 };
 
-TEST_F(KeyTimeTest, ClockOnRowOneEndingInTheLastColumnAndTheWindowKept) {
+TEST_F(KeyWaitTest, ClockOnRowOneEndingInTheLastColumnAndTheWindowKept) {
   hl::setClock(NineOFive);
   con::window(10, 5, 40, 15);
   con::textattr(0x1E);
@@ -53,7 +53,7 @@ TEST_F(KeyTimeTest, ClockOnRowOneEndingInTheLastColumnAndTheWindowKept) {
   EXPECT_EQ(hl::cursorY(), 5);
 }
 
-TEST_F(KeyTimeTest, ClockFollowsTheScreenWidth) {
+TEST_F(KeyWaitTest, ClockFollowsTheScreenWidth) {
   Start(100, 30);
   hl::setClock(23 * 3600 + 59 * 60 + 59);
   hl::pushKeyAt(23 * 3600 + 59 * 60 + 59 + 1, 'a');
@@ -61,7 +61,7 @@ TEST_F(KeyTimeTest, ClockFollowsTheScreenWidth) {
   EXPECT_EQ(hl::rowText(1, 93, 100), "23:59:59");
 }
 
-TEST_F(KeyTimeTest, KeysTypedBeforeTheWaitAreLostAndAKeyDuringItIsReturned) {
+TEST_F(KeyWaitTest, KeysTypedBeforeTheWaitAreLostAndAKeyDuringItIsReturned) {
   hl::pushTypeAhead('a');
   hl::pushTypeAhead(KeyDown);
   hl::pushKeyAt(hl::clock() + 2, 'b');
@@ -69,7 +69,7 @@ TEST_F(KeyTimeTest, KeysTypedBeforeTheWaitAreLostAndAKeyDuringItIsReturned) {
   EXPECT_EQ(hl::pendingKeys(), 0u);
 }
 
-TEST_F(KeyTimeTest, AKeyWaitingWhenTheWaitBeginsIsReturnedAtOnce) {
+TEST_F(KeyWaitTest, AKeyWaitingWhenTheWaitBeginsIsReturnedAtOnce) {
   hl::pushKey('z');
   EXPECT_EQ(WaitKey(&rc), 'z');
   EXPECT_EQ(hl::clock(), 1000000);
@@ -81,7 +81,7 @@ struct ShiftCase {
   uint16_t want;
 };
 
-TEST_F(KeyTimeTest, ShiftMarksOnlyEnterAndTheCursorKeys) {
+TEST_F(KeyWaitTest, ShiftMarksOnlyEnterAndTheCursorKeys) {
   const ShiftCase cases[] = {
       {0x5000, true, 0xD000},  {0x4800, true, 0xC800},        {0x5100, true, 0xD100},
       {0x4900, true, 0xC900},  {0x4B00, true, 0xCB00},        {0x4D00, true, 0xCD00},
@@ -95,7 +95,7 @@ TEST_F(KeyTimeTest, ShiftMarksOnlyEnterAndTheCursorKeys) {
   }
 }
 
-TEST_F(KeyTimeTest, ShutterStartsWhenTheIdleTimeIsReached) {
+TEST_F(KeyWaitTest, ShutterStartsWhenTheIdleTimeIsReached) {
   rc.shutterTime = 5;
   rc.shutterCommand = "true";
   const time_t t = hl::clock();
@@ -110,7 +110,7 @@ TEST_F(KeyTimeTest, ShutterStartsWhenTheIdleTimeIsReached) {
   EXPECT_EQ(hl::commands()[0], "true");
 }
 
-TEST_F(KeyTimeTest, ShutterTimeMinusOneNeverStartsIt) {
+TEST_F(KeyWaitTest, ShutterTimeMinusOneNeverStartsIt) {
   rc.shutterTime = -1;
   rc.shutterCommand = "true";
   hl::pushKeyAt(hl::clock() + 3000, 'a');
@@ -118,7 +118,7 @@ TEST_F(KeyTimeTest, ShutterTimeMinusOneNeverStartsIt) {
   EXPECT_TRUE(hl::commands().empty());
 }
 
-TEST_F(KeyTimeTest, ShutterTimeZeroStartsItOnTheFirstIdlePass) {
+TEST_F(KeyWaitTest, ShutterTimeZeroStartsItOnTheFirstIdlePass) {
   rc.shutterTime = 0;
   rc.shutterCommand = "true";
   hl::pushKeyAt(hl::clock() + 1, 'a');
@@ -126,7 +126,7 @@ TEST_F(KeyTimeTest, ShutterTimeZeroStartsItOnTheFirstIdlePass) {
   EXPECT_EQ(hl::commands().size(), 1u);
 }
 
-TEST_F(KeyTimeTest, ShutterPutsTheScreenBackAndAFailingCommandShowsItsPane) {
+TEST_F(KeyWaitTest, ShutterPutsTheScreenBackAndAFailingCommandShowsItsPane) {
   FillBackground();
   con::window(5, 5, 30, 10);
   Shot before = shot();
@@ -149,7 +149,7 @@ TEST_F(KeyTimeTest, ShutterPutsTheScreenBackAndAFailingCommandShowsItsPane) {
   EXPECT_EQ(hl::cursorY(), 5);
 }
 
-TEST_F(KeyTimeTest, ACommandThatCannotBeFoundIsReportedAsSuch) {
+TEST_F(KeyWaitTest, ACommandThatCannotBeFoundIsReportedAsSuch) {
   rc.shutterCommand = "/nonexistent/shutter";
   std::string pane;
   OnEachWait([&](int n) {
@@ -162,7 +162,7 @@ TEST_F(KeyTimeTest, ACommandThatCannotBeFoundIsReportedAsSuch) {
   EXPECT_EQ(pane.find("exit status"), std::string::npos) << pane;  // the system's text, not 127
 }
 
-TEST_F(KeyTimeTest, AShutterThatKeepsFailingDoesNotStartAgainInsideItsOwnPane) {
+TEST_F(KeyWaitTest, AShutterThatKeepsFailingDoesNotStartAgainInsideItsOwnPane) {
   rc.shutterTime = 0;
   rc.shutterCommand = "exit 1";
   OnEachWait([&](int n) {
@@ -175,7 +175,7 @@ TEST_F(KeyTimeTest, AShutterThatKeepsFailingDoesNotStartAgainInsideItsOwnPane) {
   EXPECT_EQ(WaitKey(&rc), 'k');
 }
 
-TEST_F(KeyTimeTest, StarShutterStopsAtTheKeyWithinAFrameAndDropsIt) {
+TEST_F(KeyWaitTest, StarShutterStopsAtTheKeyWithinAFrameAndDropsIt) {
   const time_t t = hl::clock();
   hl::pushKeyAt(t + 40, 'x');
   TwinkleShutter(&rc);
@@ -196,7 +196,7 @@ TEST_F(KeyTimeTest, StarShutterStopsAtTheKeyWithinAFrameAndDropsIt) {
   EXPECT_GT(dots, 0);
 }
 
-TEST_F(KeyTimeTest, StarShutterInTheWaitReturnsTheScreenAndTheKeyAfter) {
+TEST_F(KeyWaitTest, StarShutterInTheWaitReturnsTheScreenAndTheKeyAfter) {
   FillBackground();
   Shot before = shot();
   rc.shutterTime = 3;
@@ -208,7 +208,7 @@ TEST_F(KeyTimeTest, StarShutterInTheWaitReturnsTheScreenAndTheKeyAfter) {
   EXPECT_TRUE(hl::commands().empty());
 }
 
-TEST_F(KeyTimeTest, HomeIsNeverReturnedAndTheIdleTimeStartsAgainAfterTheBossScreen) {
+TEST_F(KeyWaitTest, HomeIsNeverReturnedAndTheIdleTimeStartsAgainAfterTheBossScreen) {
   rc.flags = FlagBossFile;
   rc.bossCommand = WriteFile("boss\n");
   rc.shutterTime = 5;
@@ -227,7 +227,7 @@ TEST_F(KeyTimeTest, HomeIsNeverReturnedAndTheIdleTimeStartsAgainAfterTheBossScre
   EXPECT_EQ(hl::commands().size(), 1u);  // 5 s after the boss screen closed
 }
 
-TEST_F(KeyTimeTest, BossFileIsShownUnchangedAndWaitsForAKey) {
+TEST_F(KeyWaitTest, BossFileIsShownUnchangedAndWaitsForAKey) {
   FillBackground();
   con::window(3, 3, 20, 8);
   Shot before = shot();
@@ -256,7 +256,7 @@ TEST_F(KeyTimeTest, BossFileIsShownUnchangedAndWaitsForAKey) {
   EXPECT_EQ(hl::cursorShape(), 0);
 }
 
-TEST_F(KeyTimeTest, ALongBossFileScrollsAndKeepsItsLastScreenful) {
+TEST_F(KeyWaitTest, ALongBossFileScrollsAndKeepsItsLastScreenful) {
   std::string text;
   for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + "\n";
   rc.flags = FlagBossFile;
@@ -270,7 +270,7 @@ TEST_F(KeyTimeTest, ALongBossFileScrollsAndKeepsItsLastScreenful) {
   for (const std::string& r : during.rows) EXPECT_NE(r.rfind("line 1 ", 0), 0u);
 }
 
-TEST_F(KeyTimeTest, MissingBossFileShowsItsPaneAndDoesNotWaitAgain) {
+TEST_F(KeyWaitTest, MissingBossFileShowsItsPaneAndDoesNotWaitAgain) {
   rc.flags = FlagBossFile;
   rc.bossCommand = "/nonexistent/boss.txt";
   std::string pane;
@@ -283,7 +283,7 @@ TEST_F(KeyTimeTest, MissingBossFileShowsItsPaneAndDoesNotWaitAgain) {
   EXPECT_NE(pane.find("/nonexistent/boss.txt : "), std::string::npos) << pane;
 }
 
-TEST_F(KeyTimeTest, BossCommandRunsAndTheFirstFlagWins) {
+TEST_F(KeyWaitTest, BossCommandRunsAndTheFirstFlagWins) {
   rc.flags = FlagBossCommand | FlagBossFile;
   rc.bossCommand = "true";
   ShowBossScreen(&rc);  // nothing waits after the command
@@ -291,7 +291,7 @@ TEST_F(KeyTimeTest, BossCommandRunsAndTheFirstFlagWins) {
   EXPECT_EQ(hl::commands()[0], "true");
 }
 
-TEST_F(KeyTimeTest, NoScreenCopyNoBossScreen) {
+TEST_F(KeyWaitTest, NoScreenCopyNoBossScreen) {
   rc.flags = FlagBossCommand;
   rc.bossCommand = "true";
   mem::FailAfter(0);
@@ -306,7 +306,7 @@ TEST_F(KeyTimeTest, NoScreenCopyNoBossScreen) {
 namespace toolkit_test {
 namespace {
 
-TEST(KeyTimeWithoutBackEnd, GivesEscInsteadOfWaitingForEver) {
+TEST(KeyWaitWithoutBackEnd, GivesEscInsteadOfWaitingForEver) {
   con::headless::stop();
   ReaderContext rc;
   EXPECT_EQ(WaitKey(&rc), KeyEsc);

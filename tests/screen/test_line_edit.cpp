@@ -13,7 +13,7 @@ namespace {
 const std::string A = "\x82\xa0";  // あ
 const std::string I = "\x82\xa2";  // い
 
-class GetValueTest : public ToolkitTest {
+class LineEditTest : public ToolkitTest {
  protected:
   char buf[256];
   int Edit(const std::string& start, std::vector<uint16_t> keys, size_t capacity = sizeof buf) {
@@ -27,14 +27,14 @@ class GetValueTest : public ToolkitTest {
   }
 };
 
-TEST_F(GetValueTest, StartTextIsShownAndEnterAcceptsIt) {
+TEST_F(LineEditTest, StartTextIsShownAndEnterAcceptsIt) {
   EXPECT_EQ(Edit("ab" + A, {KeyEnter}), 4);
   EXPECT_EQ(std::string(buf), "ab" + A);
   EXPECT_EQ(hl::rowText(5, 10, 13), "ab" + A);
   EXPECT_EQ(hl::cursorShape(), 0);
 }
 
-TEST_F(GetValueTest, LeftStepsOverADoubleByteCharacter) {
+TEST_F(LineEditTest, LeftStepsOverADoubleByteCharacter) {
   std::vector<uint16_t> keys = {KeyLeft};
   Type(&keys, "X");
   keys.push_back(KeyEnter);
@@ -43,7 +43,7 @@ TEST_F(GetValueTest, LeftStepsOverADoubleByteCharacter) {
   EXPECT_EQ(hl::rowText(5, 10, 14), "abX" + A);
 }
 
-TEST_F(GetValueTest, BackSpaceRemovesAWholeCharacterAndBlanksItsColumns) {
+TEST_F(LineEditTest, BackSpaceRemovesAWholeCharacterAndBlanksItsColumns) {
   con::gotoxy(14, 5);
   con::cputs("**");
   EXPECT_EQ(Edit("ab" + A, {KeyBS, KeyEnter}), 2);
@@ -51,7 +51,7 @@ TEST_F(GetValueTest, BackSpaceRemovesAWholeCharacterAndBlanksItsColumns) {
   EXPECT_EQ(hl::rowText(5, 10, 15), "ab  **");
 }
 
-TEST_F(GetValueTest, DeleteAtTheCursorRemovesAWholeCharacter) {
+TEST_F(LineEditTest, DeleteAtTheCursorRemovesAWholeCharacter) {
   EXPECT_EQ(Edit(A + "b", {KeyLeft, KeyLeft, KeyDel, KeyEnter}), 1);
   EXPECT_EQ(std::string(buf), "b");
   EXPECT_EQ(hl::rowText(5, 10, 12), "b  ");
@@ -59,7 +59,7 @@ TEST_F(GetValueTest, DeleteAtTheCursorRemovesAWholeCharacter) {
   EXPECT_EQ(std::string(buf), "a");
 }
 
-TEST_F(GetValueTest, ATrailByteInTheLeadRangeIsNotTakenForALeadByte) {
+TEST_F(LineEditTest, ATrailByteInTheLeadRangeIsNotTakenForALeadByte) {
   // 亜 is 88 9F: its second byte is also a lead byte. "亜@" must lose the '@' on BS.
   const std::string text = "\x88\x9f@";
   EXPECT_EQ(Edit(text, {KeyBS, KeyEnter}), 2);
@@ -72,7 +72,7 @@ TEST_F(GetValueTest, ATrailByteInTheLeadRangeIsNotTakenForALeadByte) {
   EXPECT_EQ(std::string(buf), "X\x88\x9f@");
 }
 
-TEST_F(GetValueTest, TypingADoubleByteCharacterInTheMiddleShiftsTheRest) {
+TEST_F(LineEditTest, TypingADoubleByteCharacterInTheMiddleShiftsTheRest) {
   std::vector<uint16_t> keys = {KeyLeft, KeyLeft};
   Type(&keys, A);
   keys.push_back(KeyEnter);
@@ -82,7 +82,7 @@ TEST_F(GetValueTest, TypingADoubleByteCharacterInTheMiddleShiftsTheRest) {
   EXPECT_EQ(hl::rowText(5, 10, 15), "ab" + A + "cd");
 }
 
-TEST_F(GetValueTest, OverwriteAtTheEndExtendsTheText) {
+TEST_F(LineEditTest, OverwriteAtTheEndExtendsTheText) {
   std::vector<uint16_t> keys = {KeyIns, KeyLeft};
   Type(&keys, "xyz");
   keys.push_back(KeyRight);  // already at the end: stays
@@ -92,7 +92,7 @@ TEST_F(GetValueTest, OverwriteAtTheEndExtendsTheText) {
   EXPECT_EQ(std::string(buf), "abxyz!");
 }
 
-TEST_F(GetValueTest, OverwriteReplacesWholeCharacters) {
+TEST_F(LineEditTest, OverwriteReplacesWholeCharacters) {
   std::vector<uint16_t> keys = {KeyIns, KeyLeft, KeyLeft};
   Type(&keys, "x");
   keys.push_back(KeyEnter);
@@ -119,7 +119,7 @@ TEST_F(GetValueTest, OverwriteReplacesWholeCharacters) {
   EXPECT_EQ(std::string(buf), I);
 }
 
-TEST_F(GetValueTest, InsertKeySwitchesTheCursorShape) {
+TEST_F(LineEditTest, InsertKeySwitchesTheCursorShape) {
   std::vector<int> shapes;
   hl::pushKeys({KeyIns});
   OnEachWait([&](int n) {
@@ -132,7 +132,7 @@ TEST_F(GetValueTest, InsertKeySwitchesTheCursorShape) {
   EXPECT_EQ(shapes, (std::vector<int>{1, 3}));
 }
 
-TEST_F(GetValueTest, EscRestoresTheStartingTextByteForByte) {
+TEST_F(LineEditTest, EscRestoresTheStartingTextByteForByte) {
   std::string start;
   for (int i = 0; i < 50; ++i) start += "a" + A;  // 150 bytes: longer than any fixed copy
   std::vector<uint16_t> keys = {KeyBS, KeyBS, KeyLeft, KeyDel, KeyIns};
@@ -144,7 +144,7 @@ TEST_F(GetValueTest, EscRestoresTheStartingTextByteForByte) {
   EXPECT_EQ(hl::cursorShape(), 0);
 }
 
-TEST_F(GetValueTest, CursorAndFunctionKeysChangeNothing) {
+TEST_F(LineEditTest, CursorAndFunctionKeysChangeNothing) {
   std::vector<uint16_t> keys = {KeyLeft, KeyUp, KeyDown, KeyPgUp, KeyPgDn, 0x8500 /* F11 */};
   for (uint16_t f = KeyF1; f <= KeyF10; f += 0x100) keys.push_back(f);
   Type(&keys, "X");
@@ -153,7 +153,7 @@ TEST_F(GetValueTest, CursorAndFunctionKeysChangeNothing) {
   EXPECT_EQ(std::string(buf), "abXc");
 }
 
-TEST_F(GetValueTest, CtrlEnterAcceptsLikeEnter) {
+TEST_F(LineEditTest, CtrlEnterAcceptsLikeEnter) {
   std::vector<uint16_t> keys;
   Type(&keys, "de");
   keys.push_back(KeyLF);
@@ -161,7 +161,7 @@ TEST_F(GetValueTest, CtrlEnterAcceptsLikeEnter) {
   EXPECT_EQ(std::string(buf), "abcde");
 }
 
-TEST_F(GetValueTest, TheBufferCapacityRefusesCharactersBeyondIt) {
+TEST_F(LineEditTest, TheBufferCapacityRefusesCharactersBeyondIt) {
   std::vector<uint16_t> keys;
   Type(&keys, "ef" + A + "g");
   keys.push_back(KeyEnter);
@@ -176,7 +176,7 @@ TEST_F(GetValueTest, TheBufferCapacityRefusesCharactersBeyondIt) {
   EXPECT_EQ(std::string(buf), "abxc");
 }
 
-TEST_F(GetValueTest, AnEmptyFieldTakesText) {
+TEST_F(LineEditTest, AnEmptyFieldTakesText) {
   std::vector<uint16_t> keys;
   Type(&keys, A + "1");
   keys.push_back(KeyLeft);
@@ -187,7 +187,7 @@ TEST_F(GetValueTest, AnEmptyFieldTakesText) {
   EXPECT_EQ(std::string(buf), A + "1");
 }
 
-TEST_F(GetValueTest, HomeShowsTheBossScreenAndTheModeStays) {
+TEST_F(LineEditTest, HomeShowsTheBossScreenAndTheModeStays) {
   rc.flags = FlagBossCommand;
   rc.bossCommand = "true";
   int shape = -1;
@@ -204,7 +204,7 @@ TEST_F(GetValueTest, HomeShowsTheBossScreenAndTheModeStays) {
   EXPECT_EQ(hl::commands().size(), 1u);
 }
 
-TEST_F(GetValueTest, EndShowsTheFieldsHelpAndComesBack) {
+TEST_F(LineEditTest, EndShowsTheFieldsHelpAndComesBack) {
   Shot help;
   rc.menuTop = 7;
   hl::pushKey(KeyEnd);
@@ -226,7 +226,7 @@ TEST_F(GetValueTest, EndShowsTheFieldsHelpAndComesBack) {
   EXPECT_EQ(rc.menuTop, 7);
 }
 
-TEST_F(GetValueTest, TextPastTheRightEdgeWrapsAndTheCursorFollows) {
+TEST_F(LineEditTest, TextPastTheRightEdgeWrapsAndTheCursorFollows) {
   memset(buf, 0, sizeof buf);
   hl::pushText("abcdef");
   OnEachWait([&](int n) {

@@ -9,9 +9,9 @@
 namespace toolkit_test {
 namespace {
 
-class WindowTest : public ToolkitTest {};
+class PanesTest : public ToolkitTest {};
 
-TEST_F(WindowTest, SaveAndRestoreARectangle) {
+TEST_F(PanesTest, SaveAndRestoreARectangle) {
   FillBackground();
   Shot before = shot();
   SavedArea ws;
@@ -34,7 +34,7 @@ TEST_F(WindowTest, SaveAndRestoreARectangle) {
 
 // A frame whose right edge cuts a double-byte character leaves a blank after it, not half the
 // character; closing the pane gives the character back whole.
-TEST_F(WindowTest, AFrameOverDoubleByteTextCutsNoCharacterInHalf) {
+TEST_F(PanesTest, AFrameOverDoubleByteTextCutsNoCharacterInHalf) {
   for (int y = 1; y <= 10; ++y) {
     con::gotoxy(1, y);
     con::cputs(y % 2 ? "漢字のタイトルです漢字のタイトルです" : "xテストの行です。テストの行です。");
@@ -54,7 +54,7 @@ TEST_F(WindowTest, AFrameOverDoubleByteTextCutsNoCharacterInHalf) {
   for (int y = 1; y <= 10; ++y) EXPECT_EQ(hl::rowText(y), before.rows[y - 1]) << y;
 }
 
-TEST_F(WindowTest, ARectangleOffTheScreenIsRefusedWithoutAPane) {
+TEST_F(PanesTest, ARectangleOffTheScreenIsRefusedWithoutAPane) {
   SavedArea ws;
   ws.top = 20;
   ws.left = 70;
@@ -70,7 +70,7 @@ TEST_F(WindowTest, ARectangleOffTheScreenIsRefusedWithoutAPane) {
   EXPECT_EQ(SaveWindow(&rc, &inverted), -1);
 }
 
-TEST_F(WindowTest, OutOfMemoryShowsTheUnframedPaneAndNoSecondOne) {
+TEST_F(PanesTest, OutOfMemoryShowsTheUnframedPaneAndNoSecondOne) {
   SavedArea ws;
   ws.top = 5;
   ws.left = 6;
@@ -88,7 +88,7 @@ TEST_F(WindowTest, OutOfMemoryShowsTheUnframedPaneAndNoSecondOne) {
   EXPECT_EQ(hl::pendingKeys(), 0u);  // one key for the one pane
 }
 
-TEST_F(WindowTest, FrameOfEvenWidthWithTitleAndFooter) {
+TEST_F(PanesTest, FrameOfEvenWidthWithTitleAndFooter) {
   MakeBorder(4, 11, 8, 70, "0123456789", "abcd");
   const std::string top = hl::rowText(4, 11, 70);
   EXPECT_EQ(top.substr(0, 2), "\x01\x06");
@@ -104,13 +104,13 @@ TEST_F(WindowTest, FrameOfEvenWidthWithTitleAndFooter) {
   for (int x = 11; x <= 70; ++x) EXPECT_EQ(hl::attrAt(x, 4), 3) << x;
 }
 
-TEST_F(WindowTest, FrameOfOddWidthIsOneColumnWider) {
+TEST_F(PanesTest, FrameOfOddWidthIsOneColumnWider) {
   MakeBorder(4, 10, 6, 14, nullptr, nullptr);  // w = 5
   EXPECT_EQ(hl::rowText(4, 10, 15), "\x01\x06\x06\x06\x06\x02");
   EXPECT_EQ(hl::rowText(6, 10, 15), "\x03\x06\x06\x06\x06\x04");
 }
 
-TEST_F(WindowTest, AFrameInTheBottomRightCornerDoesNotScroll) {
+TEST_F(PanesTest, AFrameInTheBottomRightCornerDoesNotScroll) {
   FillBackground();
   const std::string row1 = hl::rowText(1);
   MakeBorder(22, 71, 25, 80, nullptr, nullptr);
@@ -118,7 +118,7 @@ TEST_F(WindowTest, AFrameInTheBottomRightCornerDoesNotScroll) {
   EXPECT_EQ(hl::rowText(25, 79, 80), "\x06\x04");
 }
 
-TEST_F(WindowTest, ErrorPaneShowsTheMessageAndPutsTheRowsBack) {
+TEST_F(PanesTest, ErrorPaneShowsTheMessageAndPutsTheRowsBack) {
   FillBackground();
   con::window(20, 15, 40, 20);
   Shot before = shot();
@@ -140,7 +140,7 @@ TEST_F(WindowTest, ErrorPaneShowsTheMessageAndPutsTheRowsBack) {
   EXPECT_EQ(ti.wintop, 15);
 }
 
-TEST_F(WindowTest, InformPaneIsWhite) {
+TEST_F(PanesTest, InformPaneIsWhite) {
   Shot during;
   SnapThen(&during, {'x'});
   InformPane(&rc, "abcd");
@@ -148,7 +148,7 @@ TEST_F(WindowTest, InformPaneIsWhite) {
   EXPECT_EQ(during.attrs[11 - 1][39], 15);
 }
 
-TEST_F(WindowTest, ALongMessageIsCutAtACharacterBoundary) {
+TEST_F(PanesTest, ALongMessageIsCutAtACharacterBoundary) {
   std::string msg = "a";
   for (int i = 0; i < 30; ++i) msg += "あ";  // 61 bytes
   Shot during;
@@ -160,7 +160,7 @@ TEST_F(WindowTest, ALongMessageIsCutAtACharacterBoundary) {
   EXPECT_EQ(during.rows[11 - 1].substr(69, 1), "\x05");  // the frame's right edge stays whole
 }
 
-TEST_F(WindowTest, AMessageOfFiftySixBytesKeepsTheFrameWhole) {
+TEST_F(PanesTest, AMessageOfFiftySixBytesKeepsTheFrameWhole) {
   const std::string msg(56, 'm');
   Shot during;
   SnapThen(&during, {'x'});

@@ -9,7 +9,7 @@
 namespace toolkit_test {
 namespace {
 
-class YesNoTest : public ToolkitTest {};
+class AskYesNoTest : public ToolkitTest {};
 
 struct Answer {
   std::vector<uint16_t> keys;
@@ -17,7 +17,7 @@ struct Answer {
   uint16_t lastKey;
 };
 
-TEST_F(YesNoTest, EachAnsweringKey) {
+TEST_F(AskYesNoTest, EachAnsweringKey) {
   const Answer answers[] = {
       {{KeyEnter}, 1, KeyEnter},
       {{KeyDown, KeyEnter}, 0, KeyEnter},
@@ -40,7 +40,7 @@ TEST_F(YesNoTest, EachAnsweringKey) {
   }
 }
 
-TEST_F(YesNoTest, DefaultBoxAndItsLines) {
+TEST_F(AskYesNoTest, DefaultBoxAndItsLines) {
   FillBackground();
   Shot before = shot();
   Shot s;
@@ -62,7 +62,7 @@ TEST_F(YesNoTest, DefaultBoxAndItsLines) {
   EXPECT_EQ(Masked(shot()), Masked(before));
 }
 
-TEST_F(YesNoTest, ALongQuestionMakesTheBoxItsLengthPlusFour) {
+TEST_F(AskYesNoTest, ALongQuestionMakesTheBoxItsLengthPlusFour) {
   const std::string q(40, 'Q');
   Shot s;
   SnapThen(&s, {'n'});
@@ -75,7 +75,7 @@ TEST_F(YesNoTest, ALongQuestionMakesTheBoxItsLengthPlusFour) {
   EXPECT_NE(s.rows[12 - 1].find(" 削 除 す る "), std::string::npos);
 }
 
-TEST_F(YesNoTest, HomeShowsTheBossScreenAndTheQuestionStays) {
+TEST_F(AskYesNoTest, HomeShowsTheBossScreenAndTheQuestionStays) {
   rc.flags = FlagBossCommand;
   rc.bossCommand = "true";
   hl::pushKeys({KeyHome, 'y'});
@@ -83,7 +83,7 @@ TEST_F(YesNoTest, HomeShowsTheBossScreenAndTheQuestionStays) {
   EXPECT_EQ(hl::commands().size(), 1u);
 }
 
-TEST_F(YesNoTest, AQuestionThatCannotOpenIsNo) {
+TEST_F(AskYesNoTest, AQuestionThatCannotOpenIsNo) {
   mem::FailAfter(0);
   hl::pushKey(' ');  // the pane of the failed copy
   hl::pushKey(KeyEnter);
