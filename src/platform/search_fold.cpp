@@ -1,0 +1,177 @@
+// Folding of Shift-JIS text for searching.
+#include "platform/search_fold.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace textfold {
+namespace {
+
+inline bool Lead(unsigned c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+inline bool Trail(unsigned c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+// Full-width forms of the half-width katakana 0xA1-0xDF, punctuation and marks included.
+constexpr uint16_t kWide[63] = {
+    0x8142, 0x8175, 0x8176, 0x8141, 0x8145, 0x8392, 0x8340, 0x8342, 0x8344, 0x8346, 0x8348, 0x8383, 0x8385,
+    0x8387, 0x8362, 0x815B, 0x8341, 0x8343, 0x8345, 0x8347, 0x8349, 0x834A, 0x834C, 0x834E, 0x8350, 0x8352,
+    0x8354, 0x8356, 0x8358, 0x835A, 0x835C, 0x835E, 0x8360, 0x8363, 0x8365, 0x8367, 0x8369, 0x836A, 0x836B,
+    0x836C, 0x836D, 0x836E, 0x8371, 0x8374, 0x8377, 0x837A, 0x837D, 0x837E, 0x8380, 0x8381, 0x8382, 0x8384,
+    0x8386, 0x8388, 0x8389, 0x838A, 0x838B, 0x838C, 0x838D, 0x838F, 0x8393, 0x814A, 0x814B};
+
+constexpr unsigned kVoicedMark = 0xDE, kSemiVoicedMark = 0xDF;
+
+// The full-width character a half-width one joins with the mark that follows it; 0: none.
+uint16_t Joined(unsigned kana, unsigned mark) {
+  if (mark == kVoicedMark) {
+    if (kana == 0xB3) return 0x8394;  // ｳﾞ = ヴ
+    if ((kana >= 0xB6 && kana <= 0xC4) || (kana >= 0xCA && kana <= 0xCE)) return kWide[kana - 0xA1] + 1;
+  } else if (mark == kSemiVoicedMark) {
+    if (kana >= 0xCA && kana <= 0xCE) return kWide[kana - 0xA1] + 2;
+  }
+  return 0;
+}
+
+struct Lower {
+  unsigned char t[256];
+  constexpr Lower() : t() {
+    for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + 32 : i);
+  }
+};
+constexpr Lower kLower;
+
+}  // namespace
+
+void Fold(std::string_view text, std::string* out, std::vector<uint32_t>* origin) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  out->resize(n * 2);
+  unsigned char* o = reinterpret_cast<unsigned char*>(out->data());
+  unsigned char* const start = o;
+  if (origin) origin->clear();
+  auto mark = [&](size_t from, unsigned char* upTo) {
+    if (origin)
+      while (origin->size() < static_cast<size_t>(upTo - start)) origin->push_back(static_cast<uint32_t>(from));
+  };
+  size_t i = 0;
+  while (i < n) {
+    const unsigned c = s[i];
+    if (c < 0x80) {
+      *o++ = kLower.t[c];
+      mark(i, o);
+      ++i;
+    } else if (Lead(c) && i + 1 < n && Trail(s[i + 1])) {
+      const unsigned t = s[i + 1];
+      if (c == 0x82 && t >= 0x4F && t <= 0x58) {
+        *o++ = static_cast<unsigned char>('0' + (t - 0x4F));
+      } else if (c == 0x82 && t >= 0x60 && t <= 0x79) {
+        *o++ = static_cast<unsigned char>('a' + (t - 0x60));
+      } else if (c == 0x82 && t >= 0x81 && t <= 0x9A) {
+        *o++ = static_cast<unsigned char>('a' + (t - 0x81));
+      } else {
+        *o++ = static_cast<unsigned char>(c);
+        *o++ = static_cast<unsigned char>(t);
+      }
+      mark(i, o);
+      i += 2;
+    } else if (c >= 0xA1 && c <= 0xDF) {
+      uint16_t w = i + 1 < n ? Joined(c, s[i + 1]) : 0;
+      size_t used = w ? 2 : 1;
+      if (!w) w = kWide[c - 0xA1];
+      *o++ = static_cast<unsigned char>(w >> 8);
+      *o++ = static_cast<unsigned char>(w & 0xFF);
+      mark(i, o);
+      i += used;
+    } else {
+      *o++ = static_cast<unsigned char>(c);
+      mark(i, o);
+      ++i;
+    }
+  }
+  out->resize(static_cast<size_t>(o - start));
+  if (origin) origin->push_back(static_cast<uint32_t>(n));
+}
+
+std::string Fold(std::string_view text) {
+  std::string out;
+  Fold(text, &out);
+  return out;
+}
+
+bool AtBoundary(std::string_view s, size_t p) {
+  // The bytes just before p that could be lead bytes pair up from the first byte after the last
+  // one that cannot (that byte ends a character whatever it is): an odd run means p is a trail.
+  size_t run = 0;
+  while (run < p && Lead(static_cast<unsigned char>(s[p - run - 1]))) ++run;
+  if ((run & 1) == 0) return true;
+  // The run reaches back to a lead byte whose pair is not valid only at the very end of the
+  // text, which p cannot be; so an odd run is a trail byte.
+  return false;
+}
+
+size_t Find(std::string_view text, std::string_view word, size_t from) {
+  if (word.empty() || word.size() > text.size()) return std::string_view::npos;
+  while (from + word.size() <= text.size()) {
+    const void* hit = memmem(text.data() + from, text.size() - from, word.data(), word.size());
+    if (!hit) return std::string_view::npos;
+    size_t p = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+    // Both ends on character boundaries: a word must not begin or end inside a character.
+    if (AtBoundary(text, p) && AtBoundary(text, p + word.size())) return p;
+    from = p + 1;
+  }
+  return std::string_view::npos;
+}
+
+std::vector<std::string> QueryWords(std::string_view typed) {
+  std::vector<std::string> words;
+  std::string cur;
+  auto flush = [&]() {
+    if (!cur.empty()) words.push_back(Fold(cur));
+    cur.clear();
+  };
+  size_t i = 0;
+  while (i < typed.size()) {
+    unsigned c = static_cast<unsigned char>(typed[i]);
+    bool pair = Lead(c) && i + 1 < typed.size() && Trail(static_cast<unsigned char>(typed[i + 1]));
+    if (c == ' ' || c == '\t') {
+      flush();
+      ++i;
+    } else if (pair && c == 0x81 && static_cast<unsigned char>(typed[i + 1]) == 0x40) {
+      flush();  // the full-width blank
+      i += 2;
+    } else {
+      cur.append(typed, i, pair ? 2 : 1);
+      i += pair ? 2 : 1;
+    }
+  }
+  flush();
+  return words;
+}
+
+bool HoldsAll(std::string_view folded, const std::vector<std::string>& words) {
+  if (words.empty()) return false;
+  for (const std::string& w : words)
+    if (Find(folded, w) == std::string_view::npos) return false;
+  return true;
+}
+
+std::vector<std::pair<size_t, size_t>> MatchRanges(std::string_view raw, const std::vector<std::string>& words) {
+  std::string folded;
+  std::vector<uint32_t> origin;
+  Fold(raw, &folded, &origin);
+  std::vector<std::pair<size_t, size_t>> found;
+  for (const std::string& w : words) {
+    for (size_t p = Find(folded, w); p != std::string_view::npos; p = Find(folded, w, p + 1))
+      found.emplace_back(origin[p], origin[p + w.size()]);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::pair<size_t, size_t>> merged;
+  for (const auto& r : found) {
+    if (!merged.empty() && r.first < merged.back().second)
+      merged.back().second = std::max(merged.back().second, r.second);
+    else
+      merged.push_back(r);
+  }
+  return merged;
+}
+
+}  // namespace textfold
