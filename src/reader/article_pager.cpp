@@ -3,9 +3,11 @@
 // other command key ends the loop and is carried out by the viewer.
 #include "reader/article_pager.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 #include "app/context.h"
 #include "output/resume_file.h"
@@ -65,16 +67,55 @@ void Put(const char* s, int attr) {
 
 int LineAttr(const MenuLine* l) { return l->bg * 16 + l->fg; }
 
+ArticleMarks* g_marks = nullptr;
+
+// Search matches in the text: every one in reverse video, the one N went to last in yellow.
+constexpr int kMatchAttr = 0x70, kCurrentMatchAttr = 0xE0;
+
+struct Matches {
+  std::vector<MenuLine*> lines;  // the article's lines in order
+  std::unordered_map<const MenuLine*, size_t> index;
+  std::vector<LineMarks> marks;  // per line; empty without search results
+  size_t line = 0, range = 0;    // the current match
+
+  bool any() const { return line < marks.size(); }
+  const LineMarks* of(const MenuLine* l) const {
+    auto it = index.find(l);
+    return it == index.end() || it->second >= marks.size() ? nullptr : &marks[it->second];
+  }
+  // From (line, range) on, the first line holding a match; false when none is left.
+  bool seek(size_t fromLine, size_t fromRange) {
+    for (size_t i = fromLine; i < marks.size(); ++i, fromRange = 0)
+      if (fromRange < marks[i].size()) {
+        line = i;
+        range = fromRange;
+        return true;
+      }
+    return false;
+  }
+};
+
 // The text area: rows 2 to the last, the full width (so that a line delete or insert there is a
 // terminal scroll, not a repaint).
 struct TextArea {
   ReaderContext* rc;
   int rows;  // T
+  const Matches* matches = nullptr;
   void select() const { con::window(1, 2, rc->screenCols, rc->screenRows); }
   void paintRow(int row, const MenuLine* l) const {
     con::gotoxy(1, row);
     con::textattr(LineAttr(l));
     con::cputs(l->text.c_str());
+    const LineMarks* m = matches ? matches->of(l) : nullptr;
+    if (!m) return;
+    const bool currentLine = matches->any() && matches->lines[matches->line] == l;
+    for (size_t k = 0; k < m->size(); ++k) {
+      auto [from, to] = (*m)[k];
+      if (from < 0 || to > static_cast<int>(l->text.size()) || from >= to) continue;
+      con::gotoxy(from + 1, row);
+      con::textattr(currentLine && k == matches->range ? kCurrentMatchAttr : kMatchAttr);
+      con::cputs(l->text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)).c_str());
+    }
   }
 };
 
@@ -120,6 +161,9 @@ void Paint(const TextArea& area, MenuLine* first) {
 
 }  // namespace
 
+void SetArticleMarks(ArticleMarks* marks) { g_marks = marks; }
+ArticleMarks* CurrentArticleMarks() { return g_marks; }
+
 MenuLine* SkipLines(MenuLine* line, int n) {
   for (int i = 0; line && i < n; ++i) line = line->next;
   return line;
@@ -162,9 +206,27 @@ void DrawArticleStatus(ReaderContext* rc) {
 
 int PageArticle(ReaderContext* rc, MenuLine* first) {
   TextArea area{rc, rc->screenRows - 1};
+  Matches matches;
+  MenuLine* top = first;
+  // Opened from search results: the first match near the top, as far as the text can scroll.
+  auto topFor = [&](size_t line) {
+    size_t most = matches.lines.size() > static_cast<size_t>(area.rows) ? matches.lines.size() - area.rows : 0;
+    return matches.lines[std::min(line > 2 ? line - 2 : 0, most)];
+  };
+  if (g_marks && rc->currentArticle) {
+    for (MenuLine* l = first; l; l = l->next) {
+      matches.index[l] = matches.lines.size();
+      matches.lines.push_back(l);
+    }
+    matches.marks = g_marks->MarksOf(rc->currentArticle, rc->screenCols);
+    matches.marks.resize(std::min(matches.marks.size(), matches.lines.size()));
+    if (!matches.seek(0, 0)) matches.line = matches.marks.size();
+    else top = topFor(matches.line);
+    area.matches = &matches;
+  }
   DrawArticleStatus(rc);
   area.select();
-  Paint(area, first);
+  Paint(area, top);
 
   if (rc->flags & FlagResume) {
     if (rc->flags & FlagVerbose) {
@@ -178,7 +240,6 @@ int PageArticle(ReaderContext* rc, MenuLine* first) {
   }
 
   con::_setcursortype(0);
-  MenuLine* top = first;
   const int page = rc->screenRows - 2;
   for (;;) {
     uint16_t key = WaitKey(rc);
@@ -257,6 +318,18 @@ int PageArticle(ReaderContext* rc, MenuLine* first) {
       case KeyRight:
         return '6';
       case KeyEnter | KeyShifted:
+        return key;
+      case 'N':
+        // The next match of this article, else the viewer moves on to the next result.
+        if (!g_marks) break;
+        if (matches.any() && matches.seek(matches.line, matches.range + 1)) {
+          size_t at = matches.index[top];
+          if (matches.line < at || matches.line >= at + static_cast<size_t>(area.rows)) top = topFor(matches.line);
+          Paint(area, top);
+          break;
+        }
+        return key;
+      case '/':
         return key;
       case KeyEsc:
       case '7':

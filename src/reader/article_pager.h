@@ -1,7 +1,26 @@
 // The article browser loop.
 #pragma once
+#include <utility>
+#include <vector>
 struct ReaderContext;
 struct MenuLine;
+struct Article;
 int PageArticle(ReaderContext* rc, MenuLine* first);
 void DrawArticleStatus(ReaderContext* rc);
 MenuLine* SkipLines(MenuLine* line, int n);
+
+// Byte ranges [first, second) of one screen line that the viewer shows in reverse video.
+using LineMarks = std::vector<std::pair<int, int>>;
+
+// Set while search results are open: which bytes of an article the viewer marks, and where N
+// goes once the article holds no further match.
+class ArticleMarks {
+ public:
+  virtual ~ArticleMarks() = default;
+  // One entry per screen line of the article as the viewer cuts it at `cols` columns.
+  virtual std::vector<LineMarks> MarksOf(const Article* a, int cols) = 0;
+  // The article N moves to after the last match of `a`; null when there is none.
+  virtual Article* NextAfter(const Article* a) = 0;
+};
+void SetArticleMarks(ArticleMarks* marks);  // null: nothing marked, N does nothing
+ArticleMarks* CurrentArticleMarks();

@@ -19,6 +19,7 @@
 #include "reader/jump_list.h"
 #include "reader/next_article.h"
 #include "reader/board_menu.h"
+#include "reader/search.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
 #include "screen/menu.h"
@@ -286,6 +287,27 @@ int ViewArticle(ReaderContext* rc) {
         rc->currentMenu = opener;
         break;
       }
+      case 'N':
+        // Past the last match of this article: the next search result.
+        if (ArticleMarks* marks = CurrentArticleMarks()) {
+          if (Article* next = marks->NextAfter(a)) {
+            rc->currentArticle = next;
+            load = true;
+          } else {
+            InformPane(rc, "これより後に一致するアーティクルはありません");
+          }
+        }
+        break;
+      case '/':
+        rc->selectedData = a;
+        SearchFromArticle(rc);
+        rc->selectedData = a;
+        rc->currentMenu = opener;
+        if (rc->flags & FlagResume) {
+          result = 0;
+          done = true;
+        }
+        break;
       case KeyEnter | KeyShifted:
         // The log view: the article's own place in its log, in the pager.
         rc->selectedData = a;

@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "reader/tree_lines.h"
 #include "reader/quit_reading.h"
+#include "reader/search.h"
 #include "reader/tree_screen.h"
 #include "screen/key_codes.h"
 #include "screen/menu.h"
@@ -34,20 +35,20 @@ int ResumeAction(ReaderContext* rc) {
 
 const MenuKey MailBoardKeys[] = {
     {KeyEsc, QuitReading}, {'Q', QuitReading},  {'X', ResumeAction},     {'C', ClearReadFlags},
-    {'W', WriteMailReply},       {'5', RunTreeScreen},   {KeyEnter, RunTreeScreen},
+    {'W', WriteMailReply},       {'5', RunTreeScreen},   {KeyEnter, RunTreeScreen}, {'/', SearchFromBoardMenu},
 };
 const MenuKey BoardKeys[] = {
     {KeyEsc, QuitReading}, {'Q', QuitReading},  {'X', ResumeAction},     {'C', ClearReadFlags},
-    {'W', WriteNewArticle}, {'5', RunTreeScreen},   {KeyEnter, RunTreeScreen},
+    {'W', WriteNewArticle}, {'5', RunTreeScreen},   {KeyEnter, RunTreeScreen}, {'/', SearchFromBoardMenu},
 };
 // Boards without articles have nothing to open: Enter and 5 are not bound.
 const MenuKey EmptyFirstBoardKeys[] = {
     {KeyEsc, QuitReading}, {'Q', QuitReading}, {'X', ResumeAction}, {'C', ClearReadFlags},
-    {'W', WriteMailReply},
+    {'W', WriteMailReply}, {'/', SearchFromBoardMenu},
 };
 const MenuKey EmptyBoardKeys[] = {
     {KeyEsc, QuitReading}, {'Q', QuitReading}, {'X', ResumeAction}, {'C', ClearReadFlags},
-    {'W', WriteNewArticle},
+    {'W', WriteNewArticle}, {'/', SearchFromBoardMenu},
 };
 
 // The legend is 65 bytes; the blanks behind it fill the title row of a wide screen.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "platform/memory.h"
 #include "reader/article_viewer.h"
 #include "reader/board_menu.h"
+#include "reader/search.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
 #include "screen/menu.h"
@@ -120,7 +122,7 @@ void ReleaseLines(MenuLine* first) {
 
 }  // namespace
 
-MenuKey TreeKeys[10] = {
+MenuKey TreeKeys[11] = {
     {KeyEsc, nullptr},
     {'Q', nullptr},
     {'B', MoveBoard},
@@ -131,6 +133,7 @@ MenuKey TreeKeys[10] = {
     {'X', ResumeFromTree},
     {'5', ViewArticle},
     {KeyEnter, ViewArticle},
+    {'/', SearchFromTree},
 };
 
 uint8_t ArticleColorForFlags(uint16_t flags) {
@@ -284,7 +287,7 @@ MenuLine* BuildTreeLines(ReaderContext* rc, Article* first, int* count) {
     }
   }
 
-  for (MenuLine* l = head; l; l = l->next) l->keyCount = 10;
+  for (MenuLine* l = head; l; l = l->next) l->keyCount = static_cast<int>(std::size(TreeKeys));
   *count = lines;
   return finish(head);
 }

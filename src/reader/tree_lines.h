@@ -7,7 +7,7 @@ struct Article;
 struct MenuLine;
 struct MenuKey;
 
-extern MenuKey TreeKeys[10];
+extern MenuKey TreeKeys[11];
 
 MenuLine* BuildTreeLines(ReaderContext* rc, Article* first, int* count);
 void FreeTreeLines(MenuLine* first);

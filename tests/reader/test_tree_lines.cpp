@@ -59,7 +59,7 @@ TEST_F(TreeLinesTest, LinesCarryTheirArticleColourAndTheTreeKeys) {
     fg.push_back(l->fg);
     EXPECT_EQ(l->bg, 0);
     EXPECT_EQ(l->flags, LineRepaint);
-    EXPECT_EQ(l->keyCount, 10);
+    EXPECT_EQ(l->keyCount, 11);
     EXPECT_EQ(l->keys, TreeKeys);
     if (l->next) {
       EXPECT_EQ(l->next->prev, l);
@@ -211,8 +211,8 @@ TEST_F(TreeLinesTest, ResponseAndWriteKeysFollowTheBoard) {
   Build(plain);
   EXPECT_EQ(TreeKeys[5].action, &WriteNewArticle);
   EXPECT_EQ(TreeKeys[6].action, &WriteNewArticle);
-  const uint8_t keys[10] = {KeyEsc, 'Q', 'B', 'C', 'M', 'R', 'W', 'X', '5', KeyEnter};
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(TreeKeys[i].key, keys[i]) << i;
+  const uint8_t keys[11] = {KeyEsc, 'Q', 'B', 'C', 'M', 'R', 'W', 'X', '5', KeyEnter, '/'};
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(TreeKeys[i].key, keys[i]) << i;
   EXPECT_EQ(TreeKeys[0].action, nullptr);
   EXPECT_EQ(TreeKeys[1].action, nullptr);
   EXPECT_EQ(TreeKeys[3].action, &ClearTreeReadFlags);
