@@ -9,6 +9,7 @@
 #include "main/startup.h"
 #include "app/context.h"
 #include "main/shutdown.h"
+#include "output/export_mail.h"
 #include "output/resume_file.h"
 #include "platform/text.h"
 #include "reader/board_menu.h"
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
   ExtensionOptions ext;
   int code = Init(&rc, argc, argv, &ext);
   if (code != 0 || ext.help) {
-    if (ext.list || ext.help) {
+    if (ext.list || ext.help || ext.exporting() || !ext.badOption.empty()) {
       FreeBoards(&rc);
       FreeAttentionList(rc.attentionList);
       rc.attentionList = nullptr;
@@ -61,6 +62,20 @@ int main(int argc, char** argv) {
     FreeAttentionList(rc.attentionList);
     rc.attentionList = nullptr;
     return listed == 0 ? 0 : 1;
+  }
+
+  if (ext.exporting()) {
+    SortAndChain(&rc);
+    MailExport request;
+    request.format = ext.exportFormat == "maildir" ? MailFolderFormat::Maildir : MailFolderFormat::Mbox;
+    request.dir = ext.exportDir;
+    request.resumeFile = ext.resumeFile;
+    int exported = ExportMailFolders(&rc, request);
+    text::FlushOut();
+    DropBoards(&rc);  // the process ends here
+    FreeAttentionList(rc.attentionList);
+    rc.attentionList = nullptr;
+    return exported;
   }
 
   SortAndChain(&rc);

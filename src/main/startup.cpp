@@ -71,7 +71,16 @@ const char kUsage[] =
     "次ボードの検索せず\n\t-sp 保存ファイルパス\n\nファイル１、ファイル２,...\t入力ログファイル（ワイルドカード可能）\n\n";
 
 const char kExtensionUsage[] =
-    "拡張オプション\n\t--list  解析結果を標準出力に一覧表示して終了\n\t--help  この説明を表示\n\n";
+    "拡張オプション\n\t--list  解析結果を標準出力に一覧表示して終了\n\t--help  この説明を表示\n"
+    "\t--export mbox|maildir ディレクトリ  ボードごとのメールフォルダーに書き出して終了\n"
+    "\t--resume ファイル  書き出しに使うレジュームファイル（変更しません）\n\n";
+
+// How many values follow an extension option that takes them (0: not one of those).
+int ExtensionValues(const char* arg) {
+  if (strcmp(arg, "--export") == 0) return 2;
+  if (strcmp(arg, "--resume") == 0) return 1;
+  return 0;
+}
 
 }  // namespace
 
@@ -226,8 +235,29 @@ int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--list") == 0) ext->list = true;
     else if (strcmp(argv[i], "--help") == 0) ext->help = true;
+    else if (int n = ExtensionValues(argv[i])) {
+      if (i + n >= argc) {
+        ext->badOption = argv[i];
+        break;
+      }
+      if (n == 2) {
+        ext->exportFormat = argv[i + 1];
+        ext->exportDir = argv[i + 2];
+        if (ext->exportFormat != "mbox" && ext->exportFormat != "maildir") ext->badOption = argv[i];
+      } else {
+        ext->resumeFile = argv[i + 1];
+      }
+      i += n;
+    }
   }
-  bool quiet = ext->list && !ext->help;
+  if (ext->badOption.empty() && !ext->resumeFile.empty() && !ext->exporting()) ext->badOption = "--resume";
+  if (!ext->badOption.empty()) {
+    text::Err(text::Format("%s : %s\n", text::ForDisplay(ext->badOption).c_str(),
+                           ext->badOption == "--resume" ? "--export と共に指定して下さい"
+                                                        : "--export mbox|maildir ディレクトリ の形で指定して下さい"));
+    return 255;
+  }
+  bool quiet = (ext->list || ext->exporting()) && !ext->help;
   SetAnalysisProgress(!quiet);
 
   if (!quiet) {
@@ -243,7 +273,7 @@ int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
   ReadEnvironment(rc);
   if (usage) return ext->help ? 0 : 255;
 
-  if (!ext->list) {
+  if (!ext->list && !ext->exporting()) {
     std::string why;
     text::FlushOut();
     if (!con::startTerminal(&why)) {
@@ -267,6 +297,10 @@ int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (strcmp(arg, "--list") == 0) continue;
+    if (int n = ExtensionValues(arg)) {
+      i += n;
+      continue;
+    }
     if (ApplyOption(rc, arg)) continue;
     for (std::string& name : ExpandArgument(arg)) {
       const char* stored = arg;

@@ -11,6 +11,11 @@ struct AttentionNode;
 struct ExtensionOptions {
   bool list = false;  // --list: analyse, print the listing, no full-screen interface
   bool help = false;  // --help
+  // --export mbox|maildir DIR: analyse, write the mail folders, no full-screen interface;
+  // --resume FILE gives the export the read and mark state of that resume file.
+  std::string exportFormat, exportDir, resumeFile;
+  std::string badOption;  // an extension option given without its values, or a wrong value
+  bool exporting() const { return !exportFormat.empty(); }
 };
 
 int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext);

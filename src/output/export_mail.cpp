@@ -1,0 +1,715 @@
+// Export to mail folders: each article one message, in thread order, with the thread in
+// In-Reply-To and References so that a mail program shows the same tree as the reader.
+#include "output/export_mail.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "app/context.h"
+#include "platform/dos_text.h"
+#include "platform/text.h"
+
+namespace mailexport {
+namespace {
+
+inline bool Lead(unsigned c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+inline bool Trail(unsigned c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+// What each Shift-JIS character is in UTF-8, made once with iconv: an empty entry is a
+// character code page 932 does not have.
+struct Utf8Table {
+  std::vector<std::string> single = std::vector<std::string>(256);
+  std::vector<std::string> pair = std::vector<std::string>(65536);
+  Utf8Table() {
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    auto convert = [&](const char* in, size_t n) {
+      char out[8];
+      char* ip = const_cast<char*>(in);
+      char* op = out;
+      size_t il = n, ol = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0) return std::string();
+      return std::string(out, static_cast<size_t>(op - out));
+    };
+    for (unsigned c = 0; c < 0x80; ++c) single[c] = std::string(1, static_cast<char>(c));
+    if (cd == reinterpret_cast<iconv_t>(-1)) return;
+    for (unsigned c = 0xA1; c <= 0xDF; ++c) {
+      char b = static_cast<char>(c);
+      single[c] = convert(&b, 1);
+    }
+    for (unsigned l = 0x81; l <= 0xFC; ++l) {
+      if (!Lead(l)) continue;
+      for (unsigned t = 0x40; t <= 0xFC; ++t) {
+        if (!Trail(t)) continue;
+        char b[2] = {static_cast<char>(l), static_cast<char>(t)};
+        pair[l << 8 | t] = convert(b, 2);
+      }
+    }
+    iconv_close(cd);
+  }
+};
+
+const Utf8Table& Table() {
+  static const Utf8Table table;
+  return table;
+}
+
+uint32_t Fnv1a(std::string_view s) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+int64_t DaysFromCivil(int y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return static_cast<int64_t>(era) * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+}  // namespace
+
+std::string ToUtf8(std::string_view s, size_t* replaced) {
+  const Utf8Table& t = Table();
+  std::string out;
+  out.reserve(s.size() + s.size() / 2);
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      // Runs of ASCII go across at once.
+      size_t j = i + 1;
+      while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80) ++j;
+      out.append(s, i, j - i);
+      i = j;
+      continue;
+    }
+    if (Lead(c) && i + 1 < s.size() && Trail(static_cast<unsigned char>(s[i + 1]))) {
+      const std::string& u = t.pair[c << 8 | static_cast<unsigned char>(s[i + 1])];
+      if (u.empty()) {
+        out += kReplacement;
+        ++*replaced;
+      } else {
+        out += u;
+      }
+      i += 2;
+      continue;
+    }
+    const std::string& u = t.single[c];
+    if (u.empty()) {
+      out += kReplacement;
+      ++*replaced;
+    } else {
+      out += u;
+    }
+    ++i;
+  }
+  return out;
+}
+
+std::string FolderBase(const std::string& boardName) {
+  if (boardName == MailBoardName) return "mail";
+  if (boardName == FreeBoardName) return "free";
+  std::string name = boardName;
+  // "#21 Ｃ言語" becomes "21-Ｃ言語".
+  if (!name.empty() && name[0] == '#') {
+    size_t blank = name.find(' ');
+    if (blank != std::string::npos) name = name.substr(1, blank - 1) + "-" + name.substr(blank + 1);
+    else name.erase(0, 1);
+  }
+  size_t ignored = 0;
+  std::string u = ToUtf8(name, &ignored);
+  std::string safe;
+  for (char ch : u) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", ch)) safe += '_';
+    else safe += ch;
+  }
+  // Blanks and dots at the ends vanish on some file systems, and a leading dot hides the file.
+  while (!safe.empty() && (safe.back() == ' ' || safe.back() == '.')) safe.pop_back();
+  size_t lead = 0;
+  while (lead < safe.size() && safe[lead] == ' ') ++lead;
+  safe.erase(0, lead);
+  if (!safe.empty() && safe[0] == '.') safe[0] = '_';
+  // Room for a suffix and the ending within a file name's 255 bytes, cut at a character.
+  if (safe.size() > 200) {
+    size_t cut = 200;
+    while (cut > 0 && (static_cast<unsigned char>(safe[cut]) & 0xC0) == 0x80) --cut;
+    safe.resize(cut);
+  }
+  if (safe.empty()) safe = "board";
+  return safe;
+}
+
+bool MailDate(std::string_view stamp, std::string* date, std::string* fromLineDate, std::string* compact) {
+  int yy, mo, dd, hh = 0, mi = 0, ss = 0;
+  std::string s(stamp.substr(0, 32));
+  int n = std::sscanf(s.c_str(), "%2d/%2d/%2d %2d:%2d:%2d", &yy, &mo, &dd, &hh, &mi, &ss);
+  if (n < 5) return false;
+  if (n < 6) ss = 0;
+  if (yy < 0 || mo < 1 || mo > 12 || dd < 1 || dd > 31 || hh > 23 || mi > 59 || ss > 60 || hh < 0 || mi < 0 || ss < 0)
+    return false;
+  const int year = yy >= 80 ? 1900 + yy : 2000 + yy;
+  static const char* const kDays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  int64_t days = DaysFromCivil(year, static_cast<unsigned>(mo), static_cast<unsigned>(dd));
+  const char* wd = kDays[((days % 7) + 7) % 7];
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d +0900", wd, dd, kMonths[mo - 1], year, hh, mi, ss);
+  *date = buf;
+  std::snprintf(buf, sizeof buf, "%s %s %2d %02d:%02d:%02d %04d", wd, kMonths[mo - 1], dd, hh, mi, ss, year);
+  *fromLineDate = buf;
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", year, mo, dd, hh, mi, ss);
+  *compact = buf;
+  return true;
+}
+
+std::string EncodedWords(std::string_view u, size_t firstLineRoom) {
+  bool plain = u.size() + 2 < firstLineRoom;
+  for (unsigned char c : u)
+    if (c < 0x20 || c >= 0x7F) plain = false;
+  if (plain && u.find("=?") == std::string_view::npos) return std::string(u);
+  static const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  auto base64 = [&](std::string_view b) {
+    std::string out;
+    for (size_t i = 0; i < b.size(); i += 3) {
+      uint32_t v = static_cast<unsigned char>(b[i]) << 16;
+      if (i + 1 < b.size()) v |= static_cast<unsigned char>(b[i + 1]) << 8;
+      if (i + 2 < b.size()) v |= static_cast<unsigned char>(b[i + 2]);
+      out += kB64[(v >> 18) & 63];
+      out += kB64[(v >> 12) & 63];
+      out += i + 1 < b.size() ? kB64[(v >> 6) & 63] : '=';
+      out += i + 2 < b.size() ? kB64[v & 63] : '=';
+    }
+    return out;
+  };
+  // Words of at most 45 bytes of whole characters: 60 characters of base64, 72 with the frame.
+  std::string out;
+  size_t i = 0;
+  while (i < u.size()) {
+    size_t end = std::min(u.size(), i + 45);
+    while (end < u.size() && end > i && (static_cast<unsigned char>(u[end]) & 0xC0) == 0x80) --end;
+    if (end == i) end = std::min(u.size(), i + 45);
+    if (!out.empty()) out += "\n ";
+    out += "=?UTF-8?B?" + base64(u.substr(i, end - i)) + "?=";
+    i = end;
+  }
+  return out;
+}
+
+}  // namespace mailexport
+
+namespace {
+
+using namespace mailexport;
+
+// The read and mark state of a resume file, read and left as it is.
+struct ResumeState {
+  // board name -> number -> the flag words of that number's lines, in order
+  std::map<std::string, std::map<int32_t, std::vector<uint16_t>>> flags;
+};
+
+bool ReadResumeState(const std::string& path, ResumeState* state, std::string* why) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    *why = text::Format("%s : %s", text::ForDisplay(path).c_str(), text::ErrorText(errno).c_str());
+    return false;
+  }
+  std::string bytes;
+  char buf[65536];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, got);
+  bool bad = std::ferror(f);
+  std::fclose(f);
+  std::vector<std::string> lines;
+  dostext::SplitDosLines(bytes, &lines);
+  if (bad || lines.size() < 3) {
+    *why = text::Format("%s : %s", text::ForDisplay(path).c_str(), "レジュームデータの形式異常");
+    return false;
+  }
+  static const char kBoundary[] = "●●●●●●●●●●ボード境界●●●●●●●●●●";
+  std::map<int32_t, std::vector<uint16_t>>* board = nullptr;
+  bool expectName = false;
+  for (size_t i = 3; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line == kBoundary) {
+      expectName = true;
+      board = nullptr;
+      continue;
+    }
+    if (expectName) {
+      board = &state->flags[line];
+      expectName = false;
+      continue;
+    }
+    int number = 0;
+    unsigned word = 0;
+    if (board && std::sscanf(line.c_str(), "%d,%4x", &number, &word) == 2)
+      (*board)[number].push_back(static_cast<uint16_t>(word));
+  }
+  return true;
+}
+
+void ApplyResumeState(ReaderContext* rc, const ResumeState& state) {
+  constexpr uint16_t kKept = ArticleRead | ArticleMarked | ArticlePrinted;
+  for (Board* b = rc->firstBoard; b; b = b->next) {
+    auto bit = state.flags.find(b->name);
+    if (bit == state.flags.end()) continue;
+    std::unordered_map<int32_t, size_t> used;
+    // The k-th line of a number goes to the k-th article of that number (mails of one sender).
+    for (Article* a = b->firstArticle; a; a = a->next) {
+      auto nit = bit->second.find(a->number);
+      if (nit == bit->second.end()) continue;
+      size_t& k = used[a->number];
+      if (k < nit->second.size()) a->flags |= nit->second[k] & kKept;
+      ++k;
+    }
+  }
+}
+
+std::string Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return std::string(s);
+}
+
+// Header text: no line ends or other control bytes may reach a header.
+std::string HeaderSafe(std::string s) {
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  return s;
+}
+
+std::string Address(std::string_view writer) {
+  std::string w = Trim(writer);
+  bool ascii = !w.empty() && w.size() <= 32 && w.front() != '.' && w.back() != '.' && w.find("..") == std::string::npos;
+  for (char c : w)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') ascii = false;
+  std::string local;
+  if (ascii) {
+    for (char c : w) local += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  } else {
+    local = text::Format("u%08x", Fnv1a(w));
+  }
+  return local + "@znb.invalid";
+}
+
+std::string DisplayName(std::string_view utf8) {
+  std::string n = HeaderSafe(std::string(utf8));
+  bool atom = !n.empty();
+  for (unsigned char c : n)
+    if (c >= 0x80) atom = false;
+  if (atom) {
+    std::string q = "\"";
+    for (char c : n) {
+      if (c == '"' || c == '\\') q += '\\';
+      q += c;
+    }
+    return q + "\"";
+  }
+  return EncodedWords(n, 0);
+}
+
+// A log name in a header: printable ASCII as it is, every other byte as %XX.
+std::string LogName(const char* name) {
+  std::string out;
+  for (const char* p = name ? name : ""; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x21 || c >= 0x7F || c == '%') out += text::Format("%%%02X", c);
+    else out += static_cast<char>(c);
+  }
+  return out;
+}
+
+// The date of an article: the time line of a board article or mail, else (the free board) the
+// first dated line of the visit.
+bool ArticleDate(const std::vector<std::string>& lines, std::string* date, std::string* fromDate, std::string* compact) {
+  for (size_t i = 0; i < lines.size() && i < 4; ++i)
+    if (lines[i].compare(0, 6, "Time: ") == 0 && MailDate(std::string_view(lines[i]).substr(6), date, fromDate, compact))
+      return true;
+  for (const std::string& l : lines)
+    if (l.size() >= 14 && std::isdigit(static_cast<unsigned char>(l[0])) && l[2] == '/' &&
+        MailDate(l, date, fromDate, compact))
+      return true;
+  return false;
+}
+
+struct Totals {
+  int folders = 0;
+  size_t messages = 0;
+  uint64_t bytes = 0;
+  size_t replaced = 0;
+};
+
+// Reads articles back from their logs, one open file per log.
+class LogReader {
+ public:
+  ~LogReader() {
+    for (auto& [name, fd] : fds_)
+      if (fd >= 0) close(fd);
+  }
+  bool Read(const Article* a, std::string* out) {
+    auto it = fds_.find(a->logFile);
+    if (it == fds_.end()) it = fds_.emplace(a->logFile, open(a->logFile ? a->logFile : "", O_RDONLY | O_CLOEXEC)).first;
+    if (it->second < 0) return false;
+    out->resize(a->length);
+    size_t have = 0;
+    while (have < a->length) {
+      ssize_t got = pread(it->second, out->data() + have, a->length - have, a->offset + static_cast<int64_t>(have));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      have += static_cast<size_t>(got);
+    }
+    return true;
+  }
+
+ private:
+  std::unordered_map<const char*, int> fds_;
+};
+
+class FolderWriter {
+ public:
+  virtual ~FolderWriter() = default;
+  virtual bool Add(const std::string& headers, const std::string& fromLine, const std::string& body, uint16_t flags,
+                   bool withResume) = 0;
+  virtual bool Finish() = 0;
+  std::string error;
+};
+
+bool WriteAll(int fd, const std::string& s) {
+  size_t done = 0;
+  while (done < s.size()) {
+    ssize_t n = write(fd, s.data() + done, s.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string ErrorOf(const std::string& path, int err) {
+  return text::Format("%s : %s", text::ForDisplay(path).c_str(), text::ErrorText(err).c_str());
+}
+
+class MboxWriter : public FolderWriter {
+ public:
+  explicit MboxWriter(const std::string& path) : path_(path) {
+    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd_ < 0) error = ErrorOf(path, errno);
+  }
+  ~MboxWriter() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Add(const std::string& headers, const std::string& fromLine, const std::string& body, uint16_t flags,
+           bool withResume) override {
+    if (fd_ < 0) return false;
+    buf_ += fromLine;
+    buf_ += headers;
+    if (withResume && (flags & ArticleRead)) buf_ += "Status: RO\n";
+    if (withResume && (flags & ArticleMarked)) buf_ += "X-Status: F\n";
+    buf_ += '\n';
+    // mboxrd: a line that reads "From " after any number of ">" gets one more.
+    size_t pos = 0;
+    while (pos < body.size()) {
+      size_t end = body.find('\n', pos);
+      if (end == std::string::npos) end = body.size();
+      size_t q = pos;
+      while (q < end && body[q] == '>') ++q;
+      if (body.compare(q, 5, "From ") == 0) buf_ += '>';
+      buf_.append(body, pos, end - pos);
+      buf_ += '\n';
+      pos = end + 1;
+    }
+    buf_ += '\n';
+    return buf_.size() < (1u << 20) || Flush();
+  }
+  bool Finish() override {
+    if (fd_ < 0) return false;
+    bool ok = Flush();
+    if (close(fd_) != 0 && ok) {
+      error = ErrorOf(path_, errno);
+      ok = false;
+    }
+    fd_ = -1;
+    return ok;
+  }
+
+ private:
+  bool Flush() {
+    if (!WriteAll(fd_, buf_)) {
+      error = ErrorOf(path_, errno ? errno : EIO);
+      return false;
+    }
+    buf_.clear();
+    return true;
+  }
+  std::string path_;
+  int fd_ = -1;
+  std::string buf_;
+};
+
+class MaildirWriter : public FolderWriter {
+ public:
+  explicit MaildirWriter(const std::string& path) : path_(path) {
+    if (mkdir(path.c_str(), 0755) != 0) {
+      error = ErrorOf(path, errno);
+      return;
+    }
+    for (const char* sub : {"/tmp", "/new", "/cur"})
+      if (mkdir((path + sub).c_str(), 0755) != 0) {
+        error = ErrorOf(path + sub, errno);
+        return;
+      }
+    ok_ = true;
+  }
+  bool Add(const std::string& headers, const std::string&, const std::string& body, uint16_t flags,
+           bool withResume) override {
+    if (!ok_) return false;
+    ++count_;
+    std::string name = text::Format("%08zu.revuva", count_);
+    std::string tmp = path_ + "/tmp/" + name;
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      error = ErrorOf(tmp, errno);
+      return false;
+    }
+    std::string all = headers;
+    all += '\n';
+    all += body;
+    if (!body.empty() && body.back() != '\n') all += '\n';
+    bool wrote = WriteAll(fd, all);
+    int err = errno;
+    if (close(fd) != 0 && wrote) {
+      wrote = false;
+      err = errno;
+    }
+    if (!wrote) {
+      error = ErrorOf(tmp, err ? err : EIO);
+      unlink(tmp.c_str());
+      return false;
+    }
+    std::string info;
+    if (withResume && (flags & ArticleMarked)) info += 'F';
+    if (withResume && (flags & ArticleRead)) info += 'S';
+    std::string final = info.empty() ? path_ + "/new/" + name : path_ + "/cur/" + name + ":2," + info;
+    if (rename(tmp.c_str(), final.c_str()) != 0) {
+      error = ErrorOf(final, errno);
+      unlink(tmp.c_str());
+      return false;
+    }
+    return true;
+  }
+  bool Finish() override { return ok_; }
+
+ private:
+  std::string path_;
+  bool ok_ = false;
+  size_t count_ = 0;
+};
+
+bool MakeDirectories(const std::string& dir, std::string* why) {
+  std::string part;
+  size_t pos = 0;
+  while (pos <= dir.size()) {
+    size_t slash = dir.find('/', pos);
+    if (slash == std::string::npos) slash = dir.size();
+    part = dir.substr(0, slash);
+    pos = slash + 1;
+    if (part.empty()) continue;
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+      *why = ErrorOf(part, errno);
+      return false;
+    }
+  }
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    *why = ErrorOf(dir, stat(dir.c_str(), &st) != 0 ? errno : ENOTDIR);
+    return false;
+  }
+  return true;
+}
+
+class ProgressLine {
+ public:
+  ProgressLine() : on_(isatty(STDERR_FILENO)) {}
+  void show(const Board* b, size_t done, size_t total) {
+    if (!on_) return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    double t = static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+    if (shown_ && t - last_ < 0.1) return;
+    last_ = t;
+    shown_ = true;
+    text::Err(text::Format("\r\x1b[K書き出し中 %zu/%zu  %s", done, total, b->name.c_str()));
+  }
+  void clear() {
+    if (on_ && shown_) text::Err("\r\x1b[K");
+  }
+
+ private:
+  bool on_;
+  bool shown_ = false;
+  double last_ = 0;
+};
+
+}  // namespace
+
+int ExportMailFolders(ReaderContext* rc, const MailExport& request) {
+  const bool mbox = request.format == MailFolderFormat::Mbox;
+  const bool withResume = !request.resumeFile.empty();
+  if (withResume) {
+    ResumeState state;
+    std::string why;
+    if (!ReadResumeState(request.resumeFile, &state, &why)) {
+      text::Err(why + "\n");
+      return 1;
+    }
+    ApplyResumeState(rc, state);
+  }
+
+  // Every folder's name first: two boards never share one, and nothing is written when any of
+  // them is already there.
+  std::vector<std::pair<Board*, std::string>> folders;
+  std::set<std::string> taken;  // in lower case: some file systems do not tell case apart
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (Board* b = rc->firstBoard; b; b = b->next) {
+    std::string base = FolderBase(b->name), name = base;
+    for (int n = 2; taken.count(lower(name)); ++n) name = base + "-" + std::to_string(n);
+    taken.insert(lower(name));
+    folders.emplace_back(b, name + (mbox ? ".mbox" : ""));
+  }
+  std::string why;
+  if (!MakeDirectories(request.dir, &why)) {
+    text::Err(why + "\n");
+    return 1;
+  }
+  std::string dir = request.dir;
+  if (dir.back() != '/') dir += '/';
+  for (auto& [b, name] : folders) {
+    struct stat st {};
+    if (lstat((dir + name).c_str(), &st) == 0) {
+      text::Err(text::Format("%s : 既にあります。何も書き出しません\n", text::ForDisplay(dir + name).c_str()));
+      return 1;
+    }
+  }
+
+  size_t total = 0;
+  for (Board* b = rc->firstBoard; b; b = b->next)
+    for (Article* a = b->firstArticle; a; a = a->threadNext) ++total;
+  Totals sum;
+  LogReader logs;
+  ProgressLine progress;
+  std::string raw, headers, body;
+  std::vector<std::string> lines;
+  size_t done = 0;
+  for (auto& [b, name] : folders) {
+    std::unique_ptr<FolderWriter> out;
+    if (mbox) out = std::make_unique<MboxWriter>(dir + name);
+    else out = std::make_unique<MaildirWriter>(dir + name);
+    if (!out->error.empty()) {
+      progress.clear();
+      text::Err(out->error + "\n");
+      return 1;
+    }
+    const uint32_t boardHash = Fnv1a(b->name);
+    const std::string boardHeader = EncodedWords(ToUtf8(b->name, &sum.replaced), 60);
+    struct Known {
+      std::string id, refs;
+    };
+    std::unordered_map<int32_t, Known> thread;  // the current thread's articles by number
+    std::set<std::string> ids;
+    for (Article* a = b->firstArticle; a; a = a->threadNext) {
+      progress.show(b, done++, total);
+      if (!logs.Read(a, &raw)) {
+        progress.clear();
+        text::Err(ErrorOf(a->logFile ? a->logFile : "", errno ? errno : EIO) + "\n");
+        return 1;
+      }
+      lines.clear();
+      dostext::SplitDosLines(raw, &lines);
+      std::string date, fromDate, compact;
+      if (!ArticleDate(lines, &date, &fromDate, &compact)) {
+        date = "Tue, 01 Jan 1980 00:00:00 +0900";
+        fromDate = "Tue Jan  1 00:00:00 1980";
+        compact = "19800101000000";
+      }
+      std::string id = text::Format("<%d.%s.%08x@revuva.invalid>", static_cast<int>(a->number), compact.c_str(), boardHash);
+      for (int n = 2; ids.count(id); ++n)
+        id = text::Format("<%d.%s.%08x.%d@revuva.invalid>", static_cast<int>(a->number), compact.c_str(), boardHash, n);
+      ids.insert(id);
+
+      if (a->flags & ArticleRoot) thread.clear();
+      const Known* parent = nullptr;
+      if (a->parentNumber >= 0 && !(a->flags & ArticleRoot)) {
+        auto it = thread.find(a->parentNumber);
+        if (it != thread.end()) parent = &it->second;
+      }
+      Known me{id, parent ? (parent->refs.empty() ? parent->id : parent->refs + "\n " + parent->id) : std::string()};
+
+      const std::string writer = HeaderSafe(Trim(ToUtf8(a->writer, &sum.replaced)));
+      std::string title = HeaderSafe(Trim(ToUtf8(a->title, &sum.replaced)));
+      if (a->parentNumber >= 0) title = "Re: " + title;
+      const std::string address = Address(a->writer);
+      headers.clear();
+      headers += "From: " + (writer.empty() ? std::string() : DisplayName(writer) + " ") + "<" + address + ">\n";
+      headers += "Subject: " + EncodedWords(title, 66) + "\n";
+      headers += "Date: " + date + "\n";
+      headers += "Message-ID: " + id + "\n";
+      if (parent) {
+        headers += "In-Reply-To: " + parent->id + "\n";
+        headers += "References: " + me.refs + "\n";
+      }
+      headers += "X-Revuva-Board: " + boardHeader + "\n";
+      headers += text::Format("X-Revuva-Log: %s:%d\n", LogName(a->logFile).c_str(), static_cast<int>(a->lineNo));
+      headers += "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n";
+      body.clear();
+      for (const std::string& l : lines) {
+        body += ToUtf8(l, &sum.replaced);
+        body += '\n';
+      }
+      const std::string fromLine = "From " + address + " " + fromDate + "\n";
+      if (!out->Add(headers, fromLine, body, a->flags, withResume)) {
+        progress.clear();
+        text::Err(out->error + "\n");
+        return 1;
+      }
+      ++sum.messages;
+      sum.bytes += headers.size() + body.size();
+      thread[a->number] = std::move(me);
+    }
+    if (!out->Finish()) {
+      progress.clear();
+      text::Err(out->error + "\n");
+      return 1;
+    }
+    ++sum.folders;
+  }
+  progress.clear();
+  text::Err(text::Format("書き出し完了: フォルダー %d、メッセージ %zu、%llu バイト、置き換えた文字 %zu\n", sum.folders,
+                         sum.messages, static_cast<unsigned long long>(sum.bytes), sum.replaced));
+  return 0;
+}
