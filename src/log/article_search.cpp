@@ -5,18 +5,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "model/records.h"
+#include "platform/cpus.h"
 #include "platform/search_fold.h"
 
 namespace {
 
-constexpr size_t kChunk = 4 << 20;
+constexpr size_t kChunk = 1 << 20;   // one read
+constexpr size_t kPiece = 2 << 20;   // the text one thread takes at a time
 
 // A window on one log that only moves forward: articles are taken in offset order, so every
 // byte of the log is read once.
@@ -74,48 +78,122 @@ std::string LineAround(std::string_view text, size_t at) {
   return std::string(line);
 }
 
+// The line of the earliest match. Folding keeps every line end where it was, so the match's line
+// in the folded text is the same line of the raw text.
+std::string FirstMatchingLine(std::string_view raw, std::string_view folded, const std::vector<std::string>& words) {
+  size_t first = std::string_view::npos;
+  for (const std::string& w : words) first = std::min(first, textfold::Find(folded, w));
+  if (first == std::string_view::npos) return std::string();
+  size_t line = static_cast<size_t>(std::count(folded.begin(), folded.begin() + static_cast<ptrdiff_t>(first), '\n'));
+  size_t at = 0;
+  for (size_t i = 0; i < line && at != std::string_view::npos; ++i) {
+    at = raw.find('\n', at);
+    if (at != std::string_view::npos) ++at;
+  }
+  return at == std::string_view::npos ? std::string() : LineAround(raw, at);
+}
+
 }  // namespace
 
 SearchRun SearchArticles(const std::vector<Article*>& scope, const std::vector<std::string>& words,
                          const SearchTick& tick) {
   SearchRun run;
   if (words.empty()) return run;
-  std::vector<size_t> order(scope.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-    const Article* a = scope[x];
-    const Article* b = scope[y];
-    if (a->logFile != b->logFile) return std::less<const char*>()(a->logFile, b->logFile);
-    return a->offset < b->offset;
+  // Log and offset of every article side by side, so that sorting does not chase the records.
+  struct Place {
+    uintptr_t log;
+    int64_t offset;
+    size_t index;
+  };
+  std::vector<Place> places(scope.size());
+  for (size_t i = 0; i < scope.size(); ++i)
+    places[i] = Place{reinterpret_cast<uintptr_t>(scope[i]->logFile), scope[i]->offset, i};
+  std::sort(places.begin(), places.end(), [](const Place& x, const Place& y) {
+    if (x.log != y.log) return x.log < y.log;
+    if (x.offset != y.offset) return x.offset < y.offset;
+    return x.index < y.index;
   });
+  std::vector<size_t> order(scope.size());
+  for (size_t i = 0; i < places.size(); ++i) order[i] = places[i].index;
+  places.clear();
+  places.shrink_to_fit();
 
-  std::vector<std::pair<size_t, std::string>> found;  // scope index, first matching line
-  std::string folded;
-  std::unique_ptr<LogWindow> window;
-  const char* open = nullptr;
-  for (size_t k = 0; k < order.size(); ++k) {
-    Article* a = scope[order[k]];
-    if (tick && !tick(a->board, found.size())) {
-      run.stopped = true;
-      break;
+  // Pieces of about kPiece bytes of text, each a run of one log in offset order: every thread
+  // takes the next piece and reads its stretch of the log front to back.
+  std::vector<std::pair<size_t, size_t>> pieces;  // [first, last) in order
+  for (size_t k = 0; k < order.size();) {
+    size_t begin = k, bytes = 0;
+    const char* log = scope[order[k]]->logFile;
+    while (k < order.size() && scope[order[k]]->logFile == log && (bytes < kPiece || k == begin)) {
+      bytes += scope[order[k]]->length;
+      ++k;
     }
-    if (!window || a->logFile != open) {
-      window = std::make_unique<LogWindow>(a->logFile ? a->logFile : "");
-      open = a->logFile;
-    }
-    std::string_view text;
-    if (!window->View(a->offset, a->length, &text)) {
-      ++run.unreadable;
-      continue;
-    }
-    textfold::Fold(text, &folded);
-    if (!textfold::HoldsAll(folded, words)) continue;
-    auto ranges = textfold::MatchRanges(text, words);
-    found.emplace_back(order[k], ranges.empty() ? std::string() : LineAround(text, ranges.front().first));
+    pieces.emplace_back(begin, k);
   }
-  std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  run.hits.reserve(found.size());
-  for (auto& f : found) run.hits.push_back(SearchHit{scope[f.first], std::move(f.second)});
+
+  struct Found {
+    size_t index;
+    std::string line;
+  };
+  std::vector<std::vector<Found>> found(pieces.size());
+  std::atomic<size_t> next{0}, hits{0}, unreadable{0};
+  std::atomic<bool> stop{false};
+
+  std::vector<std::string> anchors;
+  for (const std::string& w : words)
+    if (std::string a = textfold::RawAnchor(w); !a.empty()) anchors.push_back(std::move(a));
+
+  // The calling thread also calls the tick between articles (it alone touches the screen).
+  auto work = [&](bool caller) {
+    std::string folded;
+    std::unique_ptr<LogWindow> window;
+    const char* open = nullptr;
+    for (size_t p = next++; p < pieces.size() && !stop; p = next++) {
+      for (size_t k = pieces[p].first; k < pieces[p].second; ++k) {
+        Article* a = scope[order[k]];
+        if (caller && tick && !tick(a->board, hits.load())) stop = true;
+        if (stop) break;
+        if (!window || a->logFile != open) {
+          window = std::make_unique<LogWindow>(a->logFile ? a->logFile : "");
+          open = a->logFile;
+        }
+        std::string_view text;
+        if (!window->View(a->offset, a->length, &text)) {
+          ++unreadable;
+          continue;
+        }
+        bool possible = true;
+        for (const std::string& anchor : anchors)
+          if (textfold::Find(text, anchor) == std::string_view::npos) {
+            possible = false;
+            break;
+          }
+        if (!possible) continue;
+        std::string_view f = textfold::FoldInto(text, &folded);
+        if (!textfold::HoldsAll(f, words)) continue;
+        found[p].push_back(Found{order[k], FirstMatchingLine(text, f, words)});
+        ++hits;
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  const unsigned extra = cpus::Helpers(pieces.size() > 1 ? pieces.size() - 1 : 0, 7);
+  try {
+    for (unsigned i = 0; i < extra; ++i) helpers.emplace_back(work, false);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: the ones running share the work.
+  }
+  work(true);
+  for (std::thread& t : helpers) t.join();
+
+  run.stopped = stop;
+  run.unreadable = unreadable;
+  std::vector<Found> all;
+  for (auto& v : found)
+    for (auto& f : v) all.push_back(std::move(f));
+  std::sort(all.begin(), all.end(), [](const Found& x, const Found& y) { return x.index < y.index; });
+  run.hits.reserve(all.size());
+  for (auto& f : all) run.hits.push_back(SearchHit{scope[f.index], std::move(f.line)});
   return run;
 }
 

@@ -41,19 +41,33 @@ constexpr Lower kLower;
 
 }  // namespace
 
-void Fold(std::string_view text, std::string* out, std::vector<uint32_t>* origin) {
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  out->resize(n * 2);
-  unsigned char* o = reinterpret_cast<unsigned char*>(out->data());
+namespace {
+
+// The folding loop; with origin it also notes where each output byte came from.
+template <bool kOrigin>
+size_t FoldTo(const unsigned char* s, size_t n, unsigned char* o, std::vector<uint32_t>* origin) {
   unsigned char* const start = o;
-  if (origin) origin->clear();
   auto mark = [&](size_t from, unsigned char* upTo) {
-    if (origin)
+    if constexpr (kOrigin)
       while (origin->size() < static_cast<size_t>(upTo - start)) origin->push_back(static_cast<uint32_t>(from));
   };
   size_t i = 0;
   while (i < n) {
+    if constexpr (!kOrigin) {
+      // Eight ASCII bytes at once: upper-case letters get the 0x20 bit.
+      while (i + 8 <= n) {
+        uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if (w & 0x8080808080808080ull) break;
+        const uint64_t geA = w + 0x3F3F3F3F3F3F3F3Full;  // high bit where c >= 'A'
+        const uint64_t gtZ = w + 0x2525252525252525ull;  // high bit where c > 'Z'
+        w |= ((geA ^ gtZ) & 0x8080808080808080ull) >> 2;
+        std::memcpy(o, &w, 8);
+        o += 8;
+        i += 8;
+      }
+      if (i >= n) break;
+    }
     const unsigned c = s[i];
     if (c < 0x80) {
       *o++ = kLower.t[c];
@@ -61,15 +75,20 @@ void Fold(std::string_view text, std::string* out, std::vector<uint32_t>* origin
       ++i;
     } else if (Lead(c) && i + 1 < n && Trail(s[i + 1])) {
       const unsigned t = s[i + 1];
-      if (c == 0x82 && t >= 0x4F && t <= 0x58) {
+      if (c != 0x82) {
+        o[0] = static_cast<unsigned char>(c);
+        o[1] = static_cast<unsigned char>(t);
+        o += 2;
+      } else if (t >= 0x4F && t <= 0x58) {
         *o++ = static_cast<unsigned char>('0' + (t - 0x4F));
-      } else if (c == 0x82 && t >= 0x60 && t <= 0x79) {
+      } else if (t >= 0x60 && t <= 0x79) {
         *o++ = static_cast<unsigned char>('a' + (t - 0x60));
-      } else if (c == 0x82 && t >= 0x81 && t <= 0x9A) {
+      } else if (t >= 0x81 && t <= 0x9A) {
         *o++ = static_cast<unsigned char>('a' + (t - 0x81));
       } else {
-        *o++ = static_cast<unsigned char>(c);
-        *o++ = static_cast<unsigned char>(t);
+        o[0] = static_cast<unsigned char>(c);
+        o[1] = static_cast<unsigned char>(t);
+        o += 2;
       }
       mark(i, o);
       i += 2;
@@ -87,8 +106,33 @@ void Fold(std::string_view text, std::string* out, std::vector<uint32_t>* origin
       ++i;
     }
   }
-  out->resize(static_cast<size_t>(o - start));
-  if (origin) origin->push_back(static_cast<uint32_t>(n));
+  return static_cast<size_t>(o - start);
+}
+
+}  // namespace
+
+std::string_view FoldInto(std::string_view text, std::string* buffer) {
+  // The buffer only grows, so that folding article after article into it never clears memory.
+  if (buffer->size() < text.size() * 2) buffer->resize(text.size() * 2);
+  size_t n = FoldTo<false>(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                           reinterpret_cast<unsigned char*>(buffer->data()), nullptr);
+  return std::string_view(buffer->data(), n);
+}
+
+void Fold(std::string_view text, std::string* out, std::vector<uint32_t>* origin) {
+  out->resize(text.size() * 2);
+  size_t n;
+  if (origin) {
+    origin->clear();
+    origin->reserve(text.size() * 2 + 1);
+    n = FoldTo<true>(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                     reinterpret_cast<unsigned char*>(out->data()), origin);
+    origin->push_back(static_cast<uint32_t>(text.size()));
+  } else {
+    n = FoldTo<false>(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                      reinterpret_cast<unsigned char*>(out->data()), nullptr);
+  }
+  out->resize(n);
 }
 
 std::string Fold(std::string_view text) {
@@ -145,6 +189,32 @@ std::vector<std::string> QueryWords(std::string_view typed) {
   }
   flush();
   return words;
+}
+
+std::string RawAnchor(std::string_view word) {
+  // Katakana and the marks and punctuation that have half-width forms, plain or voiced, can be
+  // written in two ways; every other double-byte character of a folded word in one alone.
+  auto oneForm = [](uint16_t ch) {
+    if (ch == 0x8394) return false;
+    for (uint16_t w : kWide)
+      if (ch == w || ch == w + 1 || ch == w + 2) return false;
+    return true;
+  };
+  std::string best, run;
+  size_t i = 0;
+  while (i < word.size()) {
+    unsigned c = static_cast<unsigned char>(word[i]);
+    bool pair = Lead(c) && i + 1 < word.size() && Trail(static_cast<unsigned char>(word[i + 1]));
+    if (pair && oneForm(static_cast<uint16_t>(c << 8 | static_cast<unsigned char>(word[i + 1])))) {
+      run.append(word, i, 2);
+    } else {
+      if (run.size() > best.size()) best = run;
+      run.clear();
+    }
+    i += pair ? 2 : 1;
+  }
+  if (run.size() > best.size()) best = run;
+  return best;
 }
 
 bool HoldsAll(std::string_view folded, const std::vector<std::string>& words) {

@@ -17,6 +17,8 @@ namespace textfold {
 // it came from, plus one last entry holding text.size().
 void Fold(std::string_view text, std::string* out, std::vector<uint32_t>* origin = nullptr);
 std::string Fold(std::string_view text);
+// The same into a buffer kept from call to call (it only grows); the folded text is a view on it.
+std::string_view FoldInto(std::string_view text, std::string* buffer);
 
 // True when offset p of (folded or raw) Shift-JIS text starts a character.
 bool AtBoundary(std::string_view s, size_t p);
@@ -27,6 +29,11 @@ size_t Find(std::string_view text, std::string_view word, size_t from = 0);
 
 // The words of a typed query (Shift-JIS), split at ASCII and full-width blanks, each folded.
 std::vector<std::string> QueryWords(std::string_view typed);
+
+// The longest run of characters of a folded word that raw text can hold in one way only (kanji,
+// hiragana and the like, not katakana, not letters): raw text without it cannot match the word,
+// which saves folding it. Empty when the word has none.
+std::string RawAnchor(std::string_view word);
 
 // True when every word occurs in the folded text.
 bool HoldsAll(std::string_view folded, const std::vector<std::string>& words);

@@ -87,3 +87,15 @@ TEST(SearchFold, BoundaryAfterRunsOfLeadRangeBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SearchFold, RawAnchorsAreWhatRawTextMustHold) {
+  // Kanji and hiragana have one form; katakana and letters do not, and split the run.
+  EXPECT_EQ(textfold::RawAnchor(textfold::Fold("C言語のポインタ")), "言語の");
+  EXPECT_EQ(textfold::RawAnchor(textfold::Fold("ポインタ")), "");
+  EXPECT_EQ(textfold::RawAnchor(textfold::Fold("ガ行")), "行");
+  EXPECT_EQ(textfold::RawAnchor(textfold::Fold("hello")), "");
+}
+
+}  // namespace
