@@ -65,7 +65,6 @@ int main(int argc, char** argv) {
   }
 
   if (ext.exporting()) {
-    SortAndChain(&rc);
     MailExport request;
     request.format = ext.exportFormat == "maildir" ? MailFolderFormat::Maildir : MailFolderFormat::Mbox;
     request.dir = ext.exportDir;

@@ -8,17 +8,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/context.h"
+#include "log/chain_threads.h"
+#include "log/sort_articles.h"
+#include "platform/cpus.h"
 #include "platform/dos_text.h"
 #include "platform/text.h"
 
@@ -30,24 +39,33 @@ inline bool Trail(unsigned c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 &&
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
-// What each Shift-JIS character is in UTF-8, made once with iconv: an empty entry is a
-// character code page 932 does not have.
+// What each Shift-JIS character is in UTF-8, made once with iconv: up to three bytes packed with
+// their count in the top byte; 0 is a character code page 932 does not have.
 struct Utf8Table {
-  std::vector<std::string> single = std::vector<std::string>(256);
-  std::vector<std::string> pair = std::vector<std::string>(65536);
+  uint32_t single[256] = {};
+  std::vector<uint32_t> pair = std::vector<uint32_t>(65536, 0);
+  static uint32_t Pack(const char* p, size_t n) {
+    if (n == 0 || n > 3) return 0;
+    uint32_t v = static_cast<uint32_t>(n) << 24;
+    for (size_t i = 0; i < n; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    return v;
+  }
   Utf8Table() {
+    for (unsigned c = 0; c < 0x80; ++c) {
+      char b = static_cast<char>(c);
+      single[c] = Pack(&b, 1);
+    }
     iconv_t cd = iconv_open("UTF-8", "CP932");
-    auto convert = [&](const char* in, size_t n) {
+    if (cd == reinterpret_cast<iconv_t>(-1)) return;
+    auto convert = [&](const char* in, size_t n) -> uint32_t {
       char out[8];
       char* ip = const_cast<char*>(in);
       char* op = out;
       size_t il = n, ol = sizeof out;
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0) return std::string();
-      return std::string(out, static_cast<size_t>(op - out));
+      if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0) return 0;
+      return Pack(out, static_cast<size_t>(op - out));
     };
-    for (unsigned c = 0; c < 0x80; ++c) single[c] = std::string(1, static_cast<char>(c));
-    if (cd == reinterpret_cast<iconv_t>(-1)) return;
     for (unsigned c = 0xA1; c <= 0xDF; ++c) {
       char b = static_cast<char>(c);
       single[c] = convert(&b, 1);
@@ -67,6 +85,41 @@ struct Utf8Table {
 const Utf8Table& Table() {
   static const Utf8Table table;
   return table;
+}
+
+inline void Put(std::string* out, uint32_t packed, size_t* replaced) {
+  if (packed == 0) {
+    out->append(kReplacement, 3);
+    ++*replaced;
+    return;
+  }
+  char b[3] = {static_cast<char>(packed & 0xFF), static_cast<char>((packed >> 8) & 0xFF),
+               static_cast<char>((packed >> 16) & 0xFF)};
+  out->append(b, packed >> 24);
+}
+
+// Appends the Shift-JIS bytes as UTF-8, leaving out every CR (as DOS text reading does).
+void AppendUtf8(std::string_view s, std::string* out, size_t* replaced) {
+  const Utf8Table& t = Table();
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      size_t j = i;
+      while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80 && s[j] != '\r') ++j;
+      out->append(s.data() + i, j - i);
+      if (j < s.size() && s[j] == '\r') ++j;
+      i = j;
+      continue;
+    }
+    if (Lead(c) && i + 1 < s.size() && Trail(static_cast<unsigned char>(s[i + 1]))) {
+      Put(out, t.pair[c << 8 | static_cast<unsigned char>(s[i + 1])], replaced);
+      i += 2;
+      continue;
+    }
+    Put(out, t.single[c], replaced);
+    ++i;
+  }
 }
 
 uint32_t Fnv1a(std::string_view s) {
@@ -90,40 +143,16 @@ int64_t DaysFromCivil(int y, unsigned m, unsigned d) {
 }  // namespace
 
 std::string ToUtf8(std::string_view s, size_t* replaced) {
-  const Utf8Table& t = Table();
   std::string out;
   out.reserve(s.size() + s.size() / 2);
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      // Runs of ASCII go across at once.
-      size_t j = i + 1;
-      while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80) ++j;
-      out.append(s, i, j - i);
-      i = j;
-      continue;
-    }
-    if (Lead(c) && i + 1 < s.size() && Trail(static_cast<unsigned char>(s[i + 1]))) {
-      const std::string& u = t.pair[c << 8 | static_cast<unsigned char>(s[i + 1])];
-      if (u.empty()) {
-        out += kReplacement;
-        ++*replaced;
-      } else {
-        out += u;
-      }
-      i += 2;
-      continue;
-    }
-    const std::string& u = t.single[c];
-    if (u.empty()) {
-      out += kReplacement;
-      ++*replaced;
-    } else {
-      out += u;
-    }
-    ++i;
+  // A CR inside a field is not a line end there: it is kept (the header writer blanks it).
+  size_t from = 0;
+  for (size_t cr = s.find('\r'); cr != std::string_view::npos; cr = s.find('\r', from)) {
+    AppendUtf8(s.substr(from, cr - from), &out, replaced);
+    out += '\r';
+    from = cr + 1;
   }
+  AppendUtf8(s.substr(from), &out, replaced);
   return out;
 }
 
@@ -162,11 +191,20 @@ std::string FolderBase(const std::string& boardName) {
 }
 
 bool MailDate(std::string_view stamp, std::string* date, std::string* fromLineDate, std::string* compact) {
+  // "YY/MM/DD HH:MM" and, on the time lines, ":SS".
+  auto two = [&](size_t at, int* v) {
+    if (at + 2 > stamp.size() || !std::isdigit(static_cast<unsigned char>(stamp[at])) ||
+        !std::isdigit(static_cast<unsigned char>(stamp[at + 1])))
+      return false;
+    *v = (stamp[at] - '0') * 10 + (stamp[at + 1] - '0');
+    return true;
+  };
+  auto is = [&](size_t at, char c) { return at < stamp.size() && stamp[at] == c; };
   int yy, mo, dd, hh = 0, mi = 0, ss = 0;
-  std::string s(stamp.substr(0, 32));
-  int n = std::sscanf(s.c_str(), "%2d/%2d/%2d %2d:%2d:%2d", &yy, &mo, &dd, &hh, &mi, &ss);
-  if (n < 5) return false;
-  if (n < 6) ss = 0;
+  if (!two(0, &yy) || !is(2, '/') || !two(3, &mo) || !is(5, '/') || !two(6, &dd) || !is(8, ' ') || !two(9, &hh) ||
+      !is(11, ':') || !two(12, &mi))
+    return false;
+  if (!is(14, ':') || !two(15, &ss)) ss = 0;
   if (yy < 0 || mo < 1 || mo > 12 || dd < 1 || dd > 31 || hh > 23 || mi > 59 || ss > 60 || hh < 0 || mi < 0 || ss < 0)
     return false;
   const int year = yy >= 80 ? 1900 + yy : 2000 + yy;
@@ -271,11 +309,11 @@ bool ReadResumeState(const std::string& path, ResumeState* state, std::string* w
   return true;
 }
 
-void ApplyResumeState(ReaderContext* rc, const ResumeState& state) {
+void ApplyResumeState(Board* b, const ResumeState& state) {
   constexpr uint16_t kKept = ArticleRead | ArticleMarked | ArticlePrinted;
-  for (Board* b = rc->firstBoard; b; b = b->next) {
+  {
     auto bit = state.flags.find(b->name);
-    if (bit == state.flags.end()) continue;
+    if (bit == state.flags.end()) return;
     std::unordered_map<int32_t, size_t> used;
     // The k-th line of a number goes to the k-th article of that number (mails of one sender).
     for (Article* a = b->firstArticle; a; a = a->next) {
@@ -342,17 +380,58 @@ std::string LogName(const char* name) {
   return out;
 }
 
+// The first `n` lines of the text (line ends and CRs left out).
+std::vector<std::string_view> FirstLines(std::string_view raw, size_t n) {
+  std::vector<std::string_view> lines;
+  size_t pos = 0;
+  while (pos < raw.size() && lines.size() < n) {
+    size_t lf = raw.find('\n', pos);
+    size_t end = lf == std::string_view::npos ? raw.size() : lf;
+    std::string_view l = raw.substr(pos, end - pos);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    lines.push_back(l);
+    pos = end + 1;
+  }
+  return lines;
+}
+
 // The date of an article: the time line of a board article or mail, else (the free board) the
 // first dated line of the visit.
-bool ArticleDate(const std::vector<std::string>& lines, std::string* date, std::string* fromDate, std::string* compact) {
-  for (size_t i = 0; i < lines.size() && i < 4; ++i)
-    if (lines[i].compare(0, 6, "Time: ") == 0 && MailDate(std::string_view(lines[i]).substr(6), date, fromDate, compact))
-      return true;
-  for (const std::string& l : lines)
+bool ArticleDate(std::string_view raw, std::string* date, std::string* fromDate, std::string* compact) {
+  for (std::string_view l : FirstLines(raw, 4))
+    if (l.substr(0, 6) == "Time: " && MailDate(l.substr(6), date, fromDate, compact)) return true;
+  size_t pos = 0;
+  while (pos < raw.size()) {
+    size_t lf = raw.find('\n', pos);
+    size_t end = lf == std::string_view::npos ? raw.size() : lf;
+    std::string_view l = raw.substr(pos, end - pos);
     if (l.size() >= 14 && std::isdigit(static_cast<unsigned char>(l[0])) && l[2] == '/' &&
         MailDate(l, date, fromDate, compact))
       return true;
+    pos = end + 1;
+  }
   return false;
+}
+
+// The article's text as the body: DOS text (every CR dropped, a Ctrl-Z ends it) in UTF-8 lines
+// ending in LF; for mbox a line that reads "From " after any number of ">" gets one more (mboxrd).
+void AppendBody(std::string_view raw, bool quoteFrom, std::string* out, size_t* replaced) {
+  if (size_t z = raw.find('\x1a'); z != std::string_view::npos) raw = raw.substr(0, z);
+  size_t pos = 0;
+  while (pos < raw.size()) {
+    size_t lf = raw.find('\n', pos);
+    size_t end = lf == std::string_view::npos ? raw.size() : lf;
+    std::string_view l = raw.substr(pos, end - pos);
+    if (quoteFrom) {
+      size_t q = 0;
+      while (q < l.size() && (l[q] == '>' || l[q] == '\r')) ++q;
+      std::string_view rest = l.substr(q);
+      if (rest.substr(0, 5) == "From ") *out += '>';
+    }
+    AppendUtf8(l, out, replaced);
+    *out += '\n';
+    pos = end + 1;
+  }
 }
 
 struct Totals {
@@ -429,18 +508,7 @@ class MboxWriter : public FolderWriter {
     if (withResume && (flags & ArticleRead)) buf_ += "Status: RO\n";
     if (withResume && (flags & ArticleMarked)) buf_ += "X-Status: F\n";
     buf_ += '\n';
-    // mboxrd: a line that reads "From " after any number of ">" gets one more.
-    size_t pos = 0;
-    while (pos < body.size()) {
-      size_t end = body.find('\n', pos);
-      if (end == std::string::npos) end = body.size();
-      size_t q = pos;
-      while (q < end && body[q] == '>') ++q;
-      if (body.compare(q, 5, "From ") == 0) buf_ += '>';
-      buf_.append(body, pos, end - pos);
-      buf_ += '\n';
-      pos = end + 1;
-    }
+    buf_ += body;  // quoted already
     buf_ += '\n';
     return buf_.size() < (1u << 20) || Flush();
   }
@@ -573,19 +641,96 @@ class ProgressLine {
   double last_ = 0;
 };
 
+// One board into its folder; false with *error set.
+template <typename Tick>
+bool ExportBoard(Board* b, const std::string& path, bool mbox, bool withResume, LogReader& logs, Tick& tick, Totals* sum,
+                 std::string* error) {
+  std::unique_ptr<FolderWriter> out;
+  if (mbox) out = std::make_unique<MboxWriter>(path);
+  else out = std::make_unique<MaildirWriter>(path);
+  if (!out->error.empty()) {
+    *error = out->error;
+    return false;
+  }
+  const std::string hash = text::Format("%08x", Fnv1a(b->name));
+  const std::string boardHeader = EncodedWords(ToUtf8(b->name, &sum->replaced), 60);
+  struct Known {
+    std::string id, refs;
+  };
+  std::unordered_map<int32_t, Known> thread;  // the current thread's articles by number
+  std::unordered_set<std::string> ids;
+  std::string raw, headers, body;
+  for (Article* a = b->firstArticle; a; a = a->threadNext) {
+    if (!tick(b)) return true;  // another board failed: the run stops
+    if (!logs.Read(a, &raw)) {
+      *error = ErrorOf(a->logFile ? a->logFile : "", errno ? errno : EIO);
+      return false;
+    }
+    std::string date, fromDate, compact;
+    if (!ArticleDate(raw, &date, &fromDate, &compact)) {
+      date = "Tue, 01 Jan 1980 00:00:00 +0900";
+      fromDate = "Tue Jan  1 00:00:00 1980";
+      compact = "19800101000000";
+    }
+    const std::string stem = "<" + std::to_string(a->number) + "." + compact + "." + hash;
+    std::string id = stem + "@revuva.invalid>";
+    for (int n = 2; !ids.insert(id).second; ++n) id = stem + "." + std::to_string(n) + "@revuva.invalid>";
+
+    if (a->flags & ArticleRoot) thread.clear();
+    const Known* parent = nullptr;
+    if (a->parentNumber >= 0 && !(a->flags & ArticleRoot)) {
+      auto it = thread.find(a->parentNumber);
+      if (it != thread.end()) parent = &it->second;
+    }
+    Known me{id, parent ? (parent->refs.empty() ? parent->id : parent->refs + "\n " + parent->id) : std::string()};
+
+    const std::string writer = HeaderSafe(Trim(ToUtf8(a->writer, &sum->replaced)));
+    std::string title = HeaderSafe(Trim(ToUtf8(a->title, &sum->replaced)));
+    if (a->parentNumber >= 0) title = "Re: " + title;
+    const std::string address = Address(a->writer);
+    headers.clear();
+    headers += "From: ";
+    if (!writer.empty()) headers += DisplayName(writer) + " ";
+    headers += "<" + address + ">\nSubject: ";
+    headers += EncodedWords(title, 66);
+    headers += "\nDate: " + date + "\nMessage-ID: " + id + "\n";
+    if (parent) {
+      headers += "In-Reply-To: " + parent->id + "\n";
+      headers += "References: " + me.refs + "\n";
+    }
+    headers += "X-Revuva-Board: " + boardHeader + "\n";
+    headers += "X-Revuva-Log: " + LogName(a->logFile) + ":" + std::to_string(a->lineNo) + "\n";
+    headers += "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n";
+    body.clear();
+    AppendBody(raw, mbox, &body, &sum->replaced);
+    if (!out->Add(headers, "From " + address + " " + fromDate + "\n", body, a->flags, withResume)) {
+      *error = out->error;
+      return false;
+    }
+    ++sum->messages;
+    sum->bytes += headers.size() + body.size();
+    thread[a->number] = std::move(me);
+  }
+  if (!out->Finish()) {
+    *error = out->error;
+    return false;
+  }
+  ++sum->folders;
+  return true;
+}
+
 }  // namespace
 
 int ExportMailFolders(ReaderContext* rc, const MailExport& request) {
   const bool mbox = request.format == MailFolderFormat::Mbox;
   const bool withResume = !request.resumeFile.empty();
+  ResumeState resume;
   if (withResume) {
-    ResumeState state;
     std::string why;
-    if (!ReadResumeState(request.resumeFile, &state, &why)) {
+    if (!ReadResumeState(request.resumeFile, &resume, &why)) {
       text::Err(why + "\n");
       return 1;
     }
-    ApplyResumeState(rc, state);
   }
 
   // Every folder's name first: two boards never share one, and nothing is written when any of
@@ -618,97 +763,57 @@ int ExportMailFolders(ReaderContext* rc, const MailExport& request) {
   }
 
   size_t total = 0;
-  for (Board* b = rc->firstBoard; b; b = b->next)
-    for (Article* a = b->firstArticle; a; a = a->threadNext) ++total;
-  Totals sum;
-  LogReader logs;
+  for (Board* b = rc->firstBoard; b; b = b->next) total += static_cast<size_t>(std::max(0, b->articleCount));
+
+  // Boards are independent: several are written at once, each by one thread; the calling
+  // thread alone shows the progress.
+  std::vector<Totals> sums(folders.size());
+  std::atomic<size_t> nextFolder{0}, done{0};
+  std::atomic<bool> failed{false};
+  std::mutex errorLock;
+  std::string firstError;
   ProgressLine progress;
-  std::string raw, headers, body;
-  std::vector<std::string> lines;
-  size_t done = 0;
-  for (auto& [b, name] : folders) {
-    std::unique_ptr<FolderWriter> out;
-    if (mbox) out = std::make_unique<MboxWriter>(dir + name);
-    else out = std::make_unique<MaildirWriter>(dir + name);
-    if (!out->error.empty()) {
-      progress.clear();
-      text::Err(out->error + "\n");
-      return 1;
+  auto work = [&](bool caller) {
+    LogReader logs;
+    for (size_t j = nextFolder++; j < folders.size() && !failed; j = nextFolder++) {
+      std::string error;
+      auto tick = [&](const Board* b) {
+        if (caller) progress.show(b, done.load(), total);
+        ++done;
+        return !failed.load();
+      };
+      // Each board is sorted and chained by the thread that writes it, as the listing does.
+      Board* b = folders[j].first;
+      SortArticles(&b->firstArticle, &b->lastArticle);
+      ChainThreads(b->firstArticle);
+      if (withResume) ApplyResumeState(b, resume);
+      if (!ExportBoard(folders[j].first, dir + folders[j].second, mbox, withResume, logs, tick, &sums[j], &error)) {
+        std::lock_guard<std::mutex> lock(errorLock);
+        if (!failed.exchange(true)) firstError = error;
+      }
     }
-    const uint32_t boardHash = Fnv1a(b->name);
-    const std::string boardHeader = EncodedWords(ToUtf8(b->name, &sum.replaced), 60);
-    struct Known {
-      std::string id, refs;
-    };
-    std::unordered_map<int32_t, Known> thread;  // the current thread's articles by number
-    std::set<std::string> ids;
-    for (Article* a = b->firstArticle; a; a = a->threadNext) {
-      progress.show(b, done++, total);
-      if (!logs.Read(a, &raw)) {
-        progress.clear();
-        text::Err(ErrorOf(a->logFile ? a->logFile : "", errno ? errno : EIO) + "\n");
-        return 1;
-      }
-      lines.clear();
-      dostext::SplitDosLines(raw, &lines);
-      std::string date, fromDate, compact;
-      if (!ArticleDate(lines, &date, &fromDate, &compact)) {
-        date = "Tue, 01 Jan 1980 00:00:00 +0900";
-        fromDate = "Tue Jan  1 00:00:00 1980";
-        compact = "19800101000000";
-      }
-      std::string id = text::Format("<%d.%s.%08x@revuva.invalid>", static_cast<int>(a->number), compact.c_str(), boardHash);
-      for (int n = 2; ids.count(id); ++n)
-        id = text::Format("<%d.%s.%08x.%d@revuva.invalid>", static_cast<int>(a->number), compact.c_str(), boardHash, n);
-      ids.insert(id);
-
-      if (a->flags & ArticleRoot) thread.clear();
-      const Known* parent = nullptr;
-      if (a->parentNumber >= 0 && !(a->flags & ArticleRoot)) {
-        auto it = thread.find(a->parentNumber);
-        if (it != thread.end()) parent = &it->second;
-      }
-      Known me{id, parent ? (parent->refs.empty() ? parent->id : parent->refs + "\n " + parent->id) : std::string()};
-
-      const std::string writer = HeaderSafe(Trim(ToUtf8(a->writer, &sum.replaced)));
-      std::string title = HeaderSafe(Trim(ToUtf8(a->title, &sum.replaced)));
-      if (a->parentNumber >= 0) title = "Re: " + title;
-      const std::string address = Address(a->writer);
-      headers.clear();
-      headers += "From: " + (writer.empty() ? std::string() : DisplayName(writer) + " ") + "<" + address + ">\n";
-      headers += "Subject: " + EncodedWords(title, 66) + "\n";
-      headers += "Date: " + date + "\n";
-      headers += "Message-ID: " + id + "\n";
-      if (parent) {
-        headers += "In-Reply-To: " + parent->id + "\n";
-        headers += "References: " + me.refs + "\n";
-      }
-      headers += "X-Revuva-Board: " + boardHeader + "\n";
-      headers += text::Format("X-Revuva-Log: %s:%d\n", LogName(a->logFile).c_str(), static_cast<int>(a->lineNo));
-      headers += "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n";
-      body.clear();
-      for (const std::string& l : lines) {
-        body += ToUtf8(l, &sum.replaced);
-        body += '\n';
-      }
-      const std::string fromLine = "From " + address + " " + fromDate + "\n";
-      if (!out->Add(headers, fromLine, body, a->flags, withResume)) {
-        progress.clear();
-        text::Err(out->error + "\n");
-        return 1;
-      }
-      ++sum.messages;
-      sum.bytes += headers.size() + body.size();
-      thread[a->number] = std::move(me);
-    }
-    if (!out->Finish()) {
-      progress.clear();
-      text::Err(out->error + "\n");
-      return 1;
-    }
-    ++sum.folders;
+  };
+  std::vector<std::thread> helpers;
+  const unsigned extra = cpus::Helpers(folders.size() > 1 ? folders.size() - 1 : 0, 15);
+  try {
+    for (unsigned i = 0; i < extra; ++i) helpers.emplace_back(work, false);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: the ones running share the boards.
   }
+  work(true);
+  for (std::thread& t : helpers) t.join();
   progress.clear();
+  if (failed) {
+    text::Err(firstError + "\n");
+    return 1;
+  }
+  Totals sum;
+  for (const Totals& t : sums) {
+    sum.folders += t.folders;
+    sum.messages += t.messages;
+    sum.bytes += t.bytes;
+    sum.replaced += t.replaced;
+  }
   text::Err(text::Format("書き出し完了: フォルダー %d、メッセージ %zu、%llu バイト、置き換えた文字 %zu\n", sum.folders,
                          sum.messages, static_cast<unsigned long long>(sum.bytes), sum.replaced));
   return 0;
