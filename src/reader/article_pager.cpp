@@ -83,15 +83,23 @@ struct Matches {
     auto it = index.find(l);
     return it == index.end() || it->second >= marks.size() ? nullptr : &marks[it->second];
   }
-  // From (line, range) on, the first line holding a match; false when none is left.
+  // From (line, range) on, the first match (the start of one cut by the edge); false when none
+  // is left.
   bool seek(size_t fromLine, size_t fromRange) {
     for (size_t i = fromLine; i < marks.size(); ++i, fromRange = 0)
-      if (fromRange < marks[i].size()) {
-        line = i;
-        range = fromRange;
-        return true;
-      }
+      for (size_t k = fromRange; k < marks[i].size(); ++k)
+        if (!marks[i][k].continued) {
+          line = i;
+          range = k;
+          return true;
+        }
     return false;
+  }
+  // Whether span k of line i belongs to the current match.
+  bool current(size_t i, size_t k) const {
+    if (!any()) return false;
+    if (i == line) return k == range;
+    return i == line + 1 && k == 0 && marks[i][0].continued && range + 1 == marks[line].size();
   }
 };
 
@@ -108,12 +116,12 @@ struct TextArea {
     con::cputs(l->text.c_str());
     const LineMarks* m = matches ? matches->of(l) : nullptr;
     if (!m) return;
-    const bool currentLine = matches->any() && matches->lines[matches->line] == l;
+    const size_t index = matches->index.at(l);
     for (size_t k = 0; k < m->size(); ++k) {
-      auto [from, to] = (*m)[k];
+      const int from = (*m)[k].from, to = (*m)[k].to;
       if (from < 0 || to > static_cast<int>(l->text.size()) || from >= to) continue;
       con::gotoxy(from + 1, row);
-      con::textattr(currentLine && k == matches->range ? kCurrentMatchAttr : kMatchAttr);
+      con::textattr(matches->current(index, k) ? kCurrentMatchAttr : kMatchAttr);
       con::cputs(l->text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)).c_str());
     }
   }

@@ -1,6 +1,5 @@
 // The article browser loop.
 #pragma once
-#include <utility>
 #include <vector>
 struct ReaderContext;
 struct MenuLine;
@@ -9,8 +8,13 @@ int PageArticle(ReaderContext* rc, MenuLine* first);
 void DrawArticleStatus(ReaderContext* rc);
 MenuLine* SkipLines(MenuLine* line, int n);
 
-// Byte ranges [first, second) of one screen line that the viewer shows in reverse video.
-using LineMarks = std::vector<std::pair<int, int>>;
+// Bytes [from, to) of one screen line that the viewer shows in reverse video; `continued` when
+// they are the rest of a match that the line before holds the start of (cut by the screen edge).
+struct MatchSpan {
+  int from = 0, to = 0;
+  bool continued = false;
+};
+using LineMarks = std::vector<MatchSpan>;
 
 // Set while search results are open: which bytes of an article the viewer marks, and where N
 // goes once the article holds no further match.

@@ -117,24 +117,10 @@ class ResultMarks : public ArticleMarks {
   }
   std::vector<LineMarks> MarksOf(const Article* a, int cols) override {
     opened(a);
-    std::vector<LineMarks> marks;
     std::string bytes;
     int err = 0;
-    if (!a || !dostext::ReadArticleBytes(a, &bytes, &err)) return marks;
-    auto ranges = textfold::MatchRanges(bytes, words_);
-    std::vector<Piece> pieces = ScreenPieces(bytes, cols > 0 ? static_cast<size_t>(cols) : 80);
-    marks.resize(pieces.size());
-    size_t r = 0;
-    for (size_t k = 0; k < pieces.size(); ++k) {
-      const Piece& p = pieces[k];
-      while (r < ranges.size() && ranges[r].second <= p.begin) ++r;
-      // A match cut by the edge of the screen is marked on both of its lines.
-      for (size_t q = r; q < ranges.size() && ranges[q].first < p.end; ++q) {
-        size_t from = std::max(ranges[q].first, p.begin), to = std::min(ranges[q].second, p.end);
-        if (from < to) marks[k].emplace_back(static_cast<int>(from - p.begin), static_cast<int>(to - p.begin));
-      }
-    }
-    return marks;
+    if (!a || !dostext::ReadArticleBytes(a, &bytes, &err)) return {};
+    return ArticleLineMarks(bytes, words_, cols);
   }
   Article* NextAfter(const Article* a) override {
     auto it = at_.find(a);
@@ -332,6 +318,25 @@ void RunSearch(ReaderContext* rc, std::vector<Article*> scope) {
 }
 
 }  // namespace
+
+std::vector<LineMarks> ArticleLineMarks(std::string_view text, const std::vector<std::string>& words, int cols) {
+  auto ranges = textfold::MatchRanges(text, words);
+  std::vector<Piece> pieces = ScreenPieces(text, cols > 0 ? static_cast<size_t>(cols) : 80);
+  std::vector<LineMarks> marks(pieces.size());
+  size_t r = 0;
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const Piece& p = pieces[k];
+    while (r < ranges.size() && ranges[r].second <= p.begin) ++r;
+    // A match cut by the edge of the screen is marked on both of its lines.
+    for (size_t q = r; q < ranges.size() && ranges[q].first < p.end; ++q) {
+      size_t from = std::max(ranges[q].first, p.begin), to = std::min(ranges[q].second, p.end);
+      if (from < to)
+        marks[k].push_back(MatchSpan{static_cast<int>(from - p.begin), static_cast<int>(to - p.begin),
+                                     ranges[q].first < p.begin});
+    }
+  }
+  return marks;
+}
 
 int SearchFromBoardMenu(ReaderContext* rc) {
   std::vector<Article*> scope;
