@@ -51,6 +51,7 @@ struct Utf8Table {
     return v;
   }
   Utf8Table() {
+    // Built by one thread while the others wait: the threads of the export all need it.
     for (unsigned c = 0; c < 0x80; ++c) {
       char b = static_cast<char>(c);
       single[c] = Pack(&b, 1);
@@ -87,39 +88,41 @@ const Utf8Table& Table() {
   return table;
 }
 
-inline void Put(std::string* out, uint32_t packed, size_t* replaced) {
-  if (packed == 0) {
-    out->append(kReplacement, 3);
-    ++*replaced;
-    return;
-  }
-  char b[3] = {static_cast<char>(packed & 0xFF), static_cast<char>((packed >> 8) & 0xFF),
-               static_cast<char>((packed >> 16) & 0xFF)};
-  out->append(b, packed >> 24);
-}
-
-// Appends the Shift-JIS bytes as UTF-8, leaving out every CR (as DOS text reading does).
+// Appends the Shift-JIS bytes as UTF-8, leaving out every CR (as DOS text reading does). Each
+// byte becomes at most three, so the room is made once and filled through a pointer.
 void AppendUtf8(std::string_view s, std::string* out, size_t* replaced) {
   const Utf8Table& t = Table();
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned c = static_cast<unsigned char>(s[i]);
+  const size_t at = out->size();
+  out->resize(at + s.size() * 3);
+  char* o = out->data() + at;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+  const unsigned char* const end = p + s.size();
+  auto put = [&](uint32_t packed) {
+    if (packed == 0) {
+      std::memcpy(o, kReplacement, 3);
+      o += 3;
+      ++*replaced;
+      return;
+    }
+    o[0] = static_cast<char>(packed & 0xFF);
+    o[1] = static_cast<char>((packed >> 8) & 0xFF);
+    o[2] = static_cast<char>((packed >> 16) & 0xFF);
+    o += packed >> 24;
+  };
+  while (p < end) {
+    const unsigned c = *p;
     if (c < 0x80) {
-      size_t j = i;
-      while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80 && s[j] != '\r') ++j;
-      out->append(s.data() + i, j - i);
-      if (j < s.size() && s[j] == '\r') ++j;
-      i = j;
-      continue;
+      if (c != '\r') *o++ = static_cast<char>(c);
+      ++p;
+    } else if (Lead(c) && p + 1 < end && Trail(p[1])) {
+      put(t.pair[c << 8 | p[1]]);
+      p += 2;
+    } else {
+      put(t.single[c]);
+      ++p;
     }
-    if (Lead(c) && i + 1 < s.size() && Trail(static_cast<unsigned char>(s[i + 1]))) {
-      Put(out, t.pair[c << 8 | static_cast<unsigned char>(s[i + 1])], replaced);
-      i += 2;
-      continue;
-    }
-    Put(out, t.single[c], replaced);
-    ++i;
   }
+  out->resize(static_cast<size_t>(o - out->data()));
 }
 
 uint32_t Fnv1a(std::string_view s) {
@@ -213,13 +216,13 @@ bool MailDate(std::string_view stamp, std::string* date, std::string* fromLineDa
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   int64_t days = DaysFromCivil(year, static_cast<unsigned>(mo), static_cast<unsigned>(dd));
   const char* wd = kDays[((days % 7) + 7) % 7];
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d +0900", wd, dd, kMonths[mo - 1], year, hh, mi, ss);
-  *date = buf;
-  std::snprintf(buf, sizeof buf, "%s %s %2d %02d:%02d:%02d %04d", wd, kMonths[mo - 1], dd, hh, mi, ss, year);
-  *fromLineDate = buf;
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", year, mo, dd, hh, mi, ss);
-  *compact = buf;
+  // Written by hand: this runs for every article, and printf is the slow part of it.
+  auto d2 = [](int v) { return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)}; };
+  const std::string y4 = std::to_string(year), time = d2(hh) + ":" + d2(mi) + ":" + d2(ss);
+  *date = std::string(wd) + ", " + d2(dd) + " " + kMonths[mo - 1] + " " + y4 + " " + time + " +0900";
+  *fromLineDate = std::string(wd) + " " + kMonths[mo - 1] + " " + (dd < 10 ? " " + std::to_string(dd) : d2(dd)) + " " +
+                  time + " " + y4;
+  *compact = y4 + d2(mo) + d2(dd) + d2(hh) + d2(mi) + d2(ss);
   return true;
 }
 
@@ -326,6 +329,12 @@ void ApplyResumeState(Board* b, const ResumeState& state) {
   }
 }
 
+std::string Hex8(uint32_t v) {
+  std::string h(8, '0');
+  for (int i = 7; i >= 0; --i, v >>= 4) h[static_cast<size_t>(i)] = "0123456789abcdef"[v & 15];
+  return h;
+}
+
 std::string Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
@@ -348,7 +357,7 @@ std::string Address(std::string_view writer) {
   if (ascii) {
     for (char c : w) local += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   } else {
-    local = text::Format("u%08x", Fnv1a(w));
+    local = "u" + Hex8(Fnv1a(w));
   }
   return local + "@znb.invalid";
 }
@@ -374,8 +383,13 @@ std::string LogName(const char* name) {
   std::string out;
   for (const char* p = name ? name : ""; *p; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x21 || c >= 0x7F || c == '%') out += text::Format("%%%02X", c);
-    else out += static_cast<char>(c);
+    if (c < 0x21 || c >= 0x7F || c == '%') {
+      out += '%';
+      out += "0123456789ABCDEF"[c >> 4];
+      out += "0123456789ABCDEF"[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
   }
   return out;
 }
@@ -415,23 +429,61 @@ bool ArticleDate(std::string_view raw, std::string* date, std::string* fromDate,
 
 // The article's text as the body: DOS text (every CR dropped, a Ctrl-Z ends it) in UTF-8 lines
 // ending in LF; for mbox a line that reads "From " after any number of ">" gets one more (mboxrd).
-void AppendBody(std::string_view raw, bool quoteFrom, std::string* out, size_t* replaced) {
-  if (size_t z = raw.find('\x1a'); z != std::string_view::npos) raw = raw.substr(0, z);
-  size_t pos = 0;
-  while (pos < raw.size()) {
-    size_t lf = raw.find('\n', pos);
-    size_t end = lf == std::string_view::npos ? raw.size() : lf;
-    std::string_view l = raw.substr(pos, end - pos);
-    if (quoteFrom) {
-      size_t q = 0;
-      while (q < l.size() && (l[q] == '>' || l[q] == '\r')) ++q;
-      std::string_view rest = l.substr(q);
-      if (rest.substr(0, 5) == "From ") *out += '>';
+// Room that is only ever grown and never cleared: the body of every article is made in it.
+struct Scratch {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  char* room(size_t n) {
+    if (n > size) {
+      size = std::max(n, size * 2);
+      data.reset(new char[size]);
     }
-    AppendUtf8(l, out, replaced);
-    *out += '\n';
-    pos = end + 1;
+    return data.get();
   }
+};
+
+std::string_view MakeBody(std::string_view raw, bool quoteFrom, Scratch* scratch, size_t* replaced) {
+  if (size_t z = raw.find('\x1a'); z != std::string_view::npos) raw = raw.substr(0, z);
+  const Utf8Table& t = Table();
+  // At most three bytes for each, one ">" for each line and a last LF.
+  char* const start = scratch->room(raw.size() * 4 + 1);
+  char* o = start;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(raw.data());
+  const unsigned char* const end = p + raw.size();
+  auto put = [&](uint32_t packed) {
+    if (packed == 0) {
+      std::memcpy(o, kReplacement, 3);
+      o += 3;
+      ++*replaced;
+      return;
+    }
+    o[0] = static_cast<char>(packed & 0xFF);
+    o[1] = static_cast<char>((packed >> 8) & 0xFF);
+    o[2] = static_cast<char>((packed >> 16) & 0xFF);
+    o += packed >> 24;
+  };
+  bool lineStart = true;
+  while (p < end) {
+    if (lineStart && quoteFrom) {
+      const unsigned char* q = p;
+      while (q < end && (*q == '>' || *q == '\r')) ++q;
+      if (end - q >= 5 && std::memcmp(q, "From ", 5) == 0) *o++ = '>';
+    }
+    const unsigned c = *p;
+    lineStart = c == '\n';
+    if (c < 0x80) {
+      if (c != '\r') *o++ = static_cast<char>(c);
+      ++p;
+    } else if (Lead(c) && p + 1 < end && Trail(p[1])) {
+      put(t.pair[c << 8 | p[1]]);
+      p += 2;
+    } else {
+      put(t.single[c]);
+      ++p;
+    }
+  }
+  if (!raw.empty() && !lineStart) *o++ = '\n';
+  return std::string_view(start, static_cast<size_t>(o - start));
 }
 
 struct Totals {
@@ -470,7 +522,7 @@ class LogReader {
 class FolderWriter {
  public:
   virtual ~FolderWriter() = default;
-  virtual bool Add(const std::string& headers, const std::string& fromLine, const std::string& body, uint16_t flags,
+  virtual bool Add(const std::string& headers, const std::string& fromLine, std::string_view body, uint16_t flags,
                    bool withResume) = 0;
   virtual bool Finish() = 0;
   std::string error;
@@ -500,7 +552,7 @@ class MboxWriter : public FolderWriter {
   ~MboxWriter() override {
     if (fd_ >= 0) close(fd_);
   }
-  bool Add(const std::string& headers, const std::string& fromLine, const std::string& body, uint16_t flags,
+  bool Add(const std::string& headers, const std::string& fromLine, std::string_view body, uint16_t flags,
            bool withResume) override {
     if (fd_ < 0) return false;
     buf_ += fromLine;
@@ -551,7 +603,7 @@ class MaildirWriter : public FolderWriter {
       }
     ok_ = true;
   }
-  bool Add(const std::string& headers, const std::string&, const std::string& body, uint16_t flags,
+  bool Add(const std::string& headers, const std::string&, std::string_view body, uint16_t flags,
            bool withResume) override {
     if (!ok_) return false;
     ++count_;
@@ -564,7 +616,7 @@ class MaildirWriter : public FolderWriter {
     }
     std::string all = headers;
     all += '\n';
-    all += body;
+    all.append(body);
     if (!body.empty() && body.back() != '\n') all += '\n';
     bool wrote = WriteAll(fd, all);
     int err = errno;
@@ -652,14 +704,15 @@ bool ExportBoard(Board* b, const std::string& path, bool mbox, bool withResume, 
     *error = out->error;
     return false;
   }
-  const std::string hash = text::Format("%08x", Fnv1a(b->name));
+  const std::string hash = Hex8(Fnv1a(b->name));
   const std::string boardHeader = EncodedWords(ToUtf8(b->name, &sum->replaced), 60);
   struct Known {
     std::string id, refs;
   };
   std::unordered_map<int32_t, Known> thread;  // the current thread's articles by number
   std::unordered_set<std::string> ids;
-  std::string raw, headers, body;
+  std::string raw, headers;
+  Scratch scratch;
   for (Article* a = b->firstArticle; a; a = a->threadNext) {
     if (!tick(b)) return true;  // another board failed: the run stops
     if (!logs.Read(a, &raw)) {
@@ -701,8 +754,7 @@ bool ExportBoard(Board* b, const std::string& path, bool mbox, bool withResume, 
     headers += "X-Revuva-Board: " + boardHeader + "\n";
     headers += "X-Revuva-Log: " + LogName(a->logFile) + ":" + std::to_string(a->lineNo) + "\n";
     headers += "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n";
-    body.clear();
-    AppendBody(raw, mbox, &body, &sum->replaced);
+    const std::string_view body = MakeBody(raw, mbox, &scratch, &sum->replaced);
     if (!out->Add(headers, "From " + address + " " + fromDate + "\n", body, a->flags, withResume)) {
       *error = out->error;
       return false;
