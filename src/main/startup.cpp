@@ -251,10 +251,12 @@ int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
     }
   }
   if (ext->badOption.empty() && !ext->resumeFile.empty() && !ext->exporting()) ext->badOption = "--resume";
+  if (ext->badOption.empty() && ext->list && ext->exporting()) ext->badOption = "--list";
   if (!ext->badOption.empty()) {
-    text::Err(text::Format("%s : %s\n", text::ForDisplay(ext->badOption).c_str(),
-                           ext->badOption == "--resume" ? "--export と共に指定して下さい"
-                                                        : "--export mbox|maildir ディレクトリ の形で指定して下さい"));
+    const char* why = ext->badOption == "--resume" ? "--export と共に指定して下さい"
+                      : ext->badOption == "--list"  ? "--export と同時には指定できません"
+                                                    : "--export mbox|maildir ディレクトリ の形で指定して下さい";
+    text::Err(text::Format("%s : %s\n", text::ForDisplay(ext->badOption).c_str(), why));
     return 255;
   }
   bool quiet = (ext->list || ext->exporting()) && !ext->help;

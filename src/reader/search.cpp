@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -259,7 +260,7 @@ std::string ResultLine(const SearchHit& h, int cols) {
   return s;
 }
 
-void RunSearch(ReaderContext* rc, std::vector<Article*> scope) {
+void RunSearchScreens(ReaderContext* rc, std::vector<Article*> scope) {
   std::string typed;
   if (!AskWords(rc, &typed)) return;
   std::vector<std::string> words = textfold::QueryWords(typed);
@@ -315,6 +316,16 @@ void RunSearch(ReaderContext* rc, std::vector<Article*> scope) {
 
   g_results = outer;
   rc->currentArticle = keepArticle;
+}
+
+// Results of a search over a huge archive can outgrow memory: that ends the search, not the reader.
+void RunSearch(ReaderContext* rc, std::vector<Article*> scope) {
+  try {
+    RunSearchScreens(rc, std::move(scope));
+  } catch (const std::bad_alloc&) {
+    con::window(1, 1, rc->screenCols, rc->screenRows);
+    ErrorPane(rc, "メモリー不足（検索）");
+  }
 }
 
 }  // namespace

@@ -123,6 +123,8 @@ EOF2
 "$REVUVA" --export mbx x col.log 2>/dev/null && fail "--export mbx was taken"
 [ $? = 255 ] || fail "--export mbx: status"
 "$REVUVA" --resume "$RESUME" col.log 2>/dev/null && fail "--resume alone was taken"
+"$REVUVA" --list --export mbox x col.log >/dev/null 2>&1 && fail "--list with --export was taken"
+"$REVUVA" --export 2>/dev/null && fail "--export without its values was taken"
 [ -e x ] && fail "a refused export made its directory"
 
 # mutt, threaded, on board 5 of the samples: the Japanese subjects and the answers under them.
