@@ -79,11 +79,33 @@ e2e_wait "［検索結果］"
 # The results show what was read in light cyan, as the tree does.
 e2e_keys Down
 e2e_wait_colour "#12 プログラミ 0118" 14 0
+# From the viewer of a result: the article's board.
+read -r BOARD12 _ < <(python3 "$COUNT" samples.list --board "#12 プログラミング" ﾎﾟｲﾝﾀ)
+e2e_keys Enter
+e2e_wait "End of Article"
+expect_found ﾎﾟｲﾝﾀ "$BOARD12"
+e2e_keys Escape
+e2e_wait "End of Article"
+e2e_keys Escape
+e2e_wait "［検索結果］"
+e2e_keys Escape
+e2e_wait "ボード選択メニュー"
+# From the tree of board 12.
+for ((i = 0; i < 10; i++)); do
+  [ "$(e2e_colour "#12 プログラミング" | cut -d' ' -f2)" = 7 ] && break
+  e2e_keys Down
+  sleep 0.15
+done
+e2e_keys Enter
+e2e_wait "［#12 プログラミング］"
+expect_found "ポインタ C言語" "$(python3 "$COUNT" samples.list --board "#12 プログラミング" ポインタ C言語 | cut -d' ' -f1)"
+e2e_keys Escape
+e2e_wait "［#12 プログラミング］"
 e2e_keys Escape
 e2e_wait "ボード選択メニュー"
 # The last words are offered again.
 e2e_keys /
-e2e_wait "検索語：ﾎﾟｲﾝﾀ"
+e2e_wait "検索語：ポインタ C言語"
 e2e_keys Escape
 e2e_wait_gone "検索語："
 e2e_quit_reading
