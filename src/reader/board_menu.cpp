@@ -33,21 +33,21 @@ int ResumeAction(ReaderContext* rc) {
 }
 
 const MenuKey MailBoardKeys[] = {
-    {KeyEsc, QuitReading}, {'Q', QuitReading},  {'X', ResumeAction},     {'C', ClearReadFlags},
-    {'W', WriteMailReply},       {'5', RunTreeScreen},   {KeyEnter, RunTreeScreen},
+    {KeyEsc, ReaderAction<QuitReading>}, {'Q', ReaderAction<QuitReading>},  {'X', ReaderAction<ResumeAction>},     {'C', ReaderAction<ClearReadFlags>},
+    {'W', ReaderAction<WriteMailReply>},       {'5', ReaderAction<RunTreeScreen>},   {KeyEnter, ReaderAction<RunTreeScreen>},
 };
 const MenuKey BoardKeys[] = {
-    {KeyEsc, QuitReading}, {'Q', QuitReading},  {'X', ResumeAction},     {'C', ClearReadFlags},
-    {'W', WriteNewArticle}, {'5', RunTreeScreen},   {KeyEnter, RunTreeScreen},
+    {KeyEsc, ReaderAction<QuitReading>}, {'Q', ReaderAction<QuitReading>},  {'X', ReaderAction<ResumeAction>},     {'C', ReaderAction<ClearReadFlags>},
+    {'W', ReaderAction<WriteNewArticle>}, {'5', ReaderAction<RunTreeScreen>},   {KeyEnter, ReaderAction<RunTreeScreen>},
 };
 // Boards without articles have nothing to open: Enter and 5 are not bound.
 const MenuKey EmptyFirstBoardKeys[] = {
-    {KeyEsc, QuitReading}, {'Q', QuitReading}, {'X', ResumeAction}, {'C', ClearReadFlags},
-    {'W', WriteMailReply},
+    {KeyEsc, ReaderAction<QuitReading>}, {'Q', ReaderAction<QuitReading>}, {'X', ReaderAction<ResumeAction>}, {'C', ReaderAction<ClearReadFlags>},
+    {'W', ReaderAction<WriteMailReply>},
 };
 const MenuKey EmptyBoardKeys[] = {
-    {KeyEsc, QuitReading}, {'Q', QuitReading}, {'X', ResumeAction}, {'C', ClearReadFlags},
-    {'W', WriteNewArticle},
+    {KeyEsc, ReaderAction<QuitReading>}, {'Q', ReaderAction<QuitReading>}, {'X', ReaderAction<ResumeAction>}, {'C', ReaderAction<ClearReadFlags>},
+    {'W', ReaderAction<WriteNewArticle>},
 };
 
 // The legend is 65 bytes; the blanks behind it fill the title row of a wide screen.
@@ -239,8 +239,8 @@ int RunBoardMenu(ReaderContext* rc) {
   md.lineCount = static_cast<int>(lines.lines.size());
   md.startIndex = startIndex;
   md.footer = nullptr;
-  md.refresh = (rc->flags & FlagNoNextBoard) ? nullptr : RefreshBoardMenu;
-  md.afterAction = UpdateBoardLine;
+  md.refresh = (rc->flags & FlagNoNextBoard) ? nullptr : ReaderAction<RefreshBoardMenu>;
+  md.afterAction = ReaderAction<UpdateBoardLine>;
   md.firstLine = lines.lines.front();
   if (boardMenuDepth == 0) {
     md.flags = MenuFullScreen;

@@ -39,9 +39,6 @@ int ResumeFromTree(ReaderContext* rc) {
   return 0;
 }
 
-constexpr int kKeyR = 5;
-constexpr int kKeyW = 6;
-
 // Appends up to `limit` bytes of `src`, stopping at NUL, CR or LF (a handle or title read with its
 // line end must not break the tree's row), without splitting a double-byte character: a
 // character that does not fit ends the copy and a blank takes its first byte, so the columns
@@ -120,18 +117,35 @@ void ReleaseLines(MenuLine* first) {
 
 }  // namespace
 
-MenuKey TreeKeys[10] = {
+// R and W write on the board shown: a mail reply on the mail board, an article elsewhere.
+const MenuKey TreeKeys[TreeKeyCount] = {
     {KeyEsc, nullptr},
     {'Q', nullptr},
-    {'B', MoveBoard},
-    {'C', ClearTreeReadFlags},
-    {'M', ClearTreeMarks},
-    {'R', WriteNewArticle},
-    {'W', WriteNewArticle},
-    {'X', ResumeFromTree},
-    {'5', ViewArticle},
-    {KeyEnter, ViewArticle},
+    {'B', ReaderAction<MoveBoard>},
+    {'C', ReaderAction<ClearTreeReadFlags>},
+    {'M', ReaderAction<ClearTreeMarks>},
+    {'R', ReaderAction<WriteNewArticle>},
+    {'W', ReaderAction<WriteNewArticle>},
+    {'X', ReaderAction<ResumeFromTree>},
+    {'5', ReaderAction<ViewArticle>},
+    {KeyEnter, ReaderAction<ViewArticle>},
 };
+const MenuKey MailTreeKeys[TreeKeyCount] = {
+    {KeyEsc, nullptr},
+    {'Q', nullptr},
+    {'B', ReaderAction<MoveBoard>},
+    {'C', ReaderAction<ClearTreeReadFlags>},
+    {'M', ReaderAction<ClearTreeMarks>},
+    {'R', ReaderAction<WriteMailReply>},
+    {'W', ReaderAction<WriteMailReply>},
+    {'X', ReaderAction<ResumeFromTree>},
+    {'5', ReaderAction<ViewArticle>},
+    {KeyEnter, ReaderAction<ViewArticle>},
+};
+
+const MenuKey* TreeKeysFor(const Board* board) {
+  return board && (board->flags & BoardMail) ? MailTreeKeys : TreeKeys;
+}
 
 uint8_t ArticleColorForFlags(uint16_t flags) {
   if (flags & ArticleMarked) return 2;
@@ -171,8 +185,7 @@ MenuLine* BuildTreeLines(ReaderContext* rc, Article* first, int* count) {
   con::gotoxy(labelX, rows / 2);
   con::cputs(kProgressLabel);
 
-  const bool mail = first->board && (first->board->flags & BoardMail);
-  TreeKeys[kKeyR].action = TreeKeys[kKeyW].action = mail ? WriteMailReply : WriteNewArticle;
+  const MenuKey* keys = TreeKeysFor(first->board);
 
   for (Article* a = first; a; a = a->next) a->flags &= ~ArticleInTree;
 
@@ -225,7 +238,7 @@ MenuLine* BuildTreeLines(ReaderContext* rc, Article* first, int* count) {
     line->flags = LineRepaint;
     line->fg = ArticleColor(p);
     line->bg = 0;
-    line->keys = TreeKeys;
+    line->keys = keys;
     line->data = p;
     line->prev = tail;
     if (tail) tail->next = line;
@@ -284,7 +297,7 @@ MenuLine* BuildTreeLines(ReaderContext* rc, Article* first, int* count) {
     }
   }
 
-  for (MenuLine* l = head; l; l = l->next) l->keyCount = 10;
+  for (MenuLine* l = head; l; l = l->next) l->keyCount = TreeKeyCount;
   *count = lines;
   return finish(head);
 }

@@ -115,8 +115,8 @@ int RunTreeScreen(ReaderContext* rc) {
   md.titleAttr = 0x30;
   md.title = title.c_str();
   md.footer = nullptr;
-  md.refresh = (rc->flags & FlagNoNextBoard) ? nullptr : RefreshTreeMenu;
-  md.afterAction = RecolorTreeLines;
+  md.refresh = (rc->flags & FlagNoNextBoard) ? nullptr : ReaderAction<RefreshTreeMenu>;
+  md.afterAction = ReaderAction<RecolorTreeLines>;
   md.help = &kTreeHelp;
   md.firstLine = lines;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/context.h"
+#include "screen/screen_state.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
 #include "screen/help.h"
@@ -58,10 +58,10 @@ bool IsCharKey(uint16_t key) { return key >= 1 && key <= 255; }
 
 // Keeps currentMenu, menuTop and menuLeft across a call out of the menu.
 struct CallOut {
-  ReaderContext* rc;
+  ScreenState* rc;
   Menu* menu;
   int top, left;
-  CallOut(ReaderContext* r, const ListArea& a) : rc(r), menu(r->currentMenu), top(r->menuTop), left(r->menuLeft) {
+  CallOut(ScreenState* r, const ListArea& a) : rc(r), menu(r->currentMenu), top(r->menuTop), left(r->menuLeft) {
     rc->menuTop = a.top;
     rc->menuLeft = a.left;
   }
@@ -109,7 +109,7 @@ void PaintMenuRow(Menu* md, MenuLine* line, int row, int attr) {
   con::setwscroll(scroll);
 }
 
-int RunMenu(ReaderContext* rc, Menu* md) {
+int RunMenu(ScreenState* rc, Menu* md) {
   const int rows = rc->screenRows, cols = rc->screenCols;
   con::window(1, 1, cols, rows);
   ListArea area{};

@@ -5,14 +5,14 @@
 
 #include "screen/panes.h"
 
-struct ReaderContext;
+struct ScreenState;
 
 constexpr uint16_t MenuFullScreen = 1;
 constexpr uint16_t MenuDisplayOnly = 2;
 constexpr uint16_t LineRepaint = 1;
 constexpr uint16_t LineCentred = 2;
 
-using MenuAction = int (*)(ReaderContext*);
+using MenuAction = int (*)(ScreenState*);
 
 struct MenuKey {
   uint8_t key;  // a character code; letters in upper case
@@ -57,8 +57,8 @@ struct Menu {
   SavedArea saved;
 };
 
-int RunMenu(ReaderContext* rc, Menu* md);  // line index, or -1
+int RunMenu(ScreenState* rc, Menu* md);  // line index, or -1
 void PaintMenuRow(Menu* md, MenuLine* line, int row, int attr);
 
 // Yes/no question: 1 yes, 0 no; null texts take the defaults.
-int AskYesNo(ReaderContext* rc, const char* question, const char* yesText, const char* noText);
+int AskYesNo(ScreenState* rc, const char* question, const char* yesText, const char* noText);
