@@ -12,22 +12,18 @@
 
 struct Menu;
 
-// ReaderContext::flags (the bits the screens read are in screen_state.h)
-constexpr uint16_t FlagVerbose = 0x0004;
+// ReaderContext::flags (the bits the screens read are in screen_state.h, those the analysis
+// reads in model/records.h)
 constexpr uint16_t FlagNoNextBoard = 0x0008;
-constexpr uint16_t FlagAttention = 0x0040;
 constexpr uint16_t FlagPrintList = 0x0080;
-constexpr uint16_t FlagDebug = 0x8000;
 
 // Banner texts.
 inline constexpr const char HostName[] = "ＺＮＢ";
 inline constexpr const char MachineName[] = "ＤＯＳ／Ｖ";
 inline constexpr const char VersionText[] = "４.７８";
 
-struct ReaderContext : ScreenState {
+struct ReaderContext : ScreenState, BoardList {
   int scrollLines = 23;
-  Board* firstBoard = nullptr;
-  Board* lastBoard = nullptr;
   Board* currentBoard = nullptr;
   Article* currentArticle = nullptr;
   AttentionNode* attentionList = nullptr;

@@ -21,7 +21,7 @@
 #include "log/line_reader.h"
 #include "log/number_index.h"
 #include "log/progress.h"
-#include "app/context.h"
+#include "model/records.h"
 #include "platform/memory.h"
 #include "platform/text.h"
 
@@ -50,12 +50,12 @@ const logscan::StopSet kSectionStop("*\x1bPM0123456789\0");
 
 // What one log's scan shares with its section parsers.
 struct Scan {
-  ReaderContext* rc;
+  BoardList* boards;
   const char* name;
   LineReader reader;
   int state = ScanNormal;
   int64_t logSize = 0;
-  uint16_t flags = 0;  // the context's flags when the log was opened
+  uint16_t flags = 0;  // the settings' flags
   std::vector<std::string> attention;
   bool attentionOn = false;
   // Attention of the line last examined, worked out once even when the line is read again.
@@ -405,7 +405,7 @@ int ParseBoardSection(Scan& sc) {
       return 0;
     }
 
-    Board* board = sameBoard ? sc.lastBoard : FindOrAddBoard(boardName, sc.rc);
+    Board* board = sameBoard ? sc.lastBoard : FindOrAddBoard(boardName, sc.boards);
     if (!board) continue;
     sc.lastBoard = board;
     if (sc.flags & FlagVerbose && board != pendingBoard) {
@@ -504,7 +504,7 @@ int ParseMail(Scan& sc) {
     if (l.withEnd() <= 7) title = " ";
     else RestInto(&title, l, 6);
 
-    Board* board = FindOrAddBoard(MailBoardName, sc.rc);
+    Board* board = FindOrAddBoard(MailBoardName, sc.boards);
     if (!board) continue;
     if (sc.flags & FlagVerbose) {
       progress::Putf("#00 - %04d : ", id);
@@ -548,7 +548,7 @@ int ParseFreeBoard(Scan& sc) {
     sc.reader.next(&l);
     return 240;
   }
-  Board* board = FindOrAddBoard(FreeBoardName, sc.rc);
+  Board* board = FindOrAddBoard(FreeBoardName, sc.boards);
   if (!board) {
     sc.reader.next(&l);
     return 0;
@@ -627,15 +627,15 @@ void BoardListLine(Scan& sc, const Line& l) {
     ReportMessage("タイトル文字列領域不足です");
     return;
   }
-  FindOrAddBoard(name, sc.rc);
+  FindOrAddBoard(name, sc.boards);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
-Board* FindOrAddBoard(const std::string& name, ReaderContext* rc) {
-  for (Board* b = rc->firstBoard; b; b = b->next)
+Board* FindOrAddBoard(const std::string& name, BoardList* boards) {
+  for (Board* b = boards->firstBoard; b; b = b->next)
     if (b->name == name) return b;
   Board* b = nullptr;
   if (mem::Available(sizeof(Board))) b = new (std::nothrow) Board;
@@ -648,10 +648,10 @@ Board* FindOrAddBoard(const std::string& name, ReaderContext* rc) {
     ReportMessage("タイトル文字列領域不足です");
     return nullptr;
   }
-  b->prev = rc->lastBoard;
-  if (rc->lastBoard) rc->lastBoard->next = b;
-  else rc->firstBoard = b;
-  rc->lastBoard = b;
+  b->prev = boards->lastBoard;
+  if (boards->lastBoard) boards->lastBoard->next = b;
+  else boards->firstBoard = b;
+  boards->lastBoard = b;
   return b;
 }
 
@@ -725,21 +725,21 @@ void RemoveArticle(Article** head, Article** tail, Article* a) {
   article_pool::Release(a);
 }
 
-int ScanLog(ReaderContext* rc, const char* name) {
+int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
   Scan sc;
-  sc.rc = rc;
+  sc.boards = boards;
   sc.name = name;
-  sc.flags = rc->flags;
+  sc.flags = settings.flags;
   t_scanFlags = sc.flags;
-  if ((rc->flags & FlagAttention) && rc->attentionList) {
-    for (AttentionNode* n = rc->attentionList; n; n = n->next) sc.attention.push_back(n->text);
+  if ((settings.flags & FlagAttention) && settings.attentionList) {
+    for (const AttentionNode* n = settings.attentionList; n; n = n->next) sc.attention.push_back(n->text);
     sc.attentionOn = !sc.attention.empty();
   }
 
-  Board* mail = FindOrAddBoard(MailBoardName, rc);
+  Board* mail = FindOrAddBoard(MailBoardName, boards);
   if (!mail) return 251;
   mail->flags |= BoardMail;
-  if (!FindOrAddBoard(FreeBoardName, rc)) return 251;
+  if (!FindOrAddBoard(FreeBoardName, boards)) return 251;
 
   int fd = open(name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -817,12 +817,13 @@ int ScanLog(ReaderContext* rc, const char* name) {
   return 0;
 }
 
-int ScanLogApart(ReaderContext* rc, const char* name, LogEvents* events, progress::Capture* capture) {
+int ScanLogApart(BoardList* boards, const ScanSettings& settings, const char* name, LogEvents* events,
+                 progress::Capture* capture) {
   article_pool::Arena arena;
   article_pool::UseArena use(&arena);
   progress::CaptureTo(capture);
   t_events = events;
-  int code = ScanLog(rc, name);
+  int code = ScanLog(boards, settings, name);
   t_events = nullptr;
   progress::CaptureTo(nullptr);
   return code;

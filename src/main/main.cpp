@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   signal(SIGXFSZ, SIG_IGN);
   ReaderContext rc;
   ExtensionOptions ext;
-  int code = Init(&rc, argc, argv, &ext);
+  int code = StartUp(&rc, argc, argv, &ext);
   if (code != 0 || ext.help) {
     if (ext.list || ext.help) {
       FreeBoards(&rc);
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
       rc.attentionList = nullptr;
       return code;
     }
-    Term(&rc);
+    ShutDown(&rc);
     return code;
   }
 
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   if (ApplyResumeFile(&rc) != 0) {
     // The resume file could not be read: nothing was shown yet, so give the terminal back as it
     // was and say so by the exit status.
-    Term(&rc);
+    ShutDown(&rc);
     return 1;
   }
 
@@ -77,6 +77,6 @@ int main(int argc, char** argv) {
     if (RunBoardMenu(&rc) < 0) break;
     if (EndsReading(rc.lastKey)) break;
   }
-  Term(&rc);
+  ShutDown(&rc);
   return 0;
 }

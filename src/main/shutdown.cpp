@@ -7,9 +7,11 @@
 #include "screen/console.h"
 #include "screen/panes.h"
 
-int Term(ReaderContext* rc) {
+int ShutDown(ReaderContext* rc) {
   con::_setcursortype(2);
   FreeBoards(rc);
+  rc->currentBoard = nullptr;
+  rc->currentArticle = nullptr;
   FreeAttentionList(rc->attentionList);
   rc->attentionList = nullptr;
 

@@ -222,7 +222,7 @@ std::vector<std::string> ExpandArgument(const char* arg) {
   return names;
 }
 
-int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
+int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--list") == 0) ext->list = true;
     else if (strcmp(argv[i], "--help") == 0) ext->help = true;
@@ -280,7 +280,7 @@ int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
       jobs.push_back(std::move(job));
     }
   }
-  if (int code = AnalyseLogs(rc, jobs, !quiet)) return code;
+  if (int code = AnalyseLogs(rc, &rc->logFiles, jobs, !quiet)) return code;
 
   FinishPaths(rc);
   con::normvideo();

@@ -13,7 +13,7 @@ struct ExtensionOptions {
   bool help = false;  // --help
 };
 
-int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext);
+int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext);
 
 // The parts of Init that tests drive on their own.
 void SetDefaults(ReaderContext* rc, int rows, int cols);
