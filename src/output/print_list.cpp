@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "app/article_text.h"
 #include "app/context.h"
 #include "output/save_articles.h"
 #include "platform/dos_text.h"
@@ -31,7 +32,7 @@ int AddToPrintList(ReaderContext* rc) {
   // The text is read before the list is touched, so an unreadable log creates no list file.
   std::vector<std::string> lines;
   int err = 0;
-  if (!dostext::ReadArticleDosLines(a, &lines, &err)) {
+  if (!ReadArticleDosLines(a, &lines, &err)) {
     ShowFileError(rc, a->logFile, err);
     return 0;
   }

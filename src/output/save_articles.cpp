@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "app/article_text.h"
 #include "app/context.h"
 #include "platform/dos_text.h"
 #include "platform/text.h"
@@ -202,7 +203,7 @@ int SaveUnreadArticles(ReaderContext* rc) {
         if (!Chosen(a)) continue;
         pane.article(a->number, a->flags);
         int err = 0;
-        if (!dostext::ReadArticleDosLines(a, &lines, &err)) {
+        if (!ReadArticleDosLines(a, &lines, &err)) {
           failedName = a->logFile;
           failedErr = err;
           break;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/article_text.h"
 #include "app/context.h"
 #include "platform/dos_text.h"
 #include "platform/text.h"
@@ -216,7 +217,7 @@ bool WriteQuote(ReaderContext* rc, FILE* f, const std::string& uploadPath, const
                 const std::string& prompt, bool withRuler) {
   std::vector<std::string> lines;
   int err = 0;
-  if (!dostext::ReadArticleDosLines(source, &lines, &err)) {
+  if (!ReadArticleDosLines(source, &lines, &err)) {
     FileError(rc, source->logFile, err);
     return false;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/article_text.h"
 #include "app/context.h"
 #include "output/write_article.h"
 #include "output/write_mail.h"
@@ -141,7 +142,7 @@ MenuLine* ReadArticleLines(Article* a, ReaderContext* rc) {
   int err = 0;
   bool ok;
   try {
-    ok = dostext::ReadArticleBytes(a, &bytes, &err);
+    ok = ReadArticleBytes(a, &bytes, &err);
   } catch (const std::bad_alloc&) {
     ErrorPane(rc, "メモリ領域不足です（アーティクル表示領域）");
     return nullptr;
