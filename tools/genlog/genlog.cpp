@@ -14,11 +14,12 @@
 //               sections end in each way the host ends them (also by a mail or board header);
 //   --world W --log K
 //               log K (from 0) of a series of logs of one member's calls (a "world"): every log
-//               lists the same 48-63 boards, each call reads the articles written since the call
-//               before (calls of about 100 KB, K * calls-per-log before this log's first), and
-//               readings often begin a few articles early, so articles of log K-1 show again in
-//               log K with the same text. An article's text depends on W, its board and its
-//               number alone.
+//               lists the same 48-63 boards, each call (of about 100 KB; a log holds its size's
+//               worth of them) reads the articles written since the call before, and readings
+//               often begin a few articles early, so articles of log K-1 show again in log K
+//               with the same text. An article's text depends on W, its board and its number
+//               alone: one big log of world W reads, call for call, the articles its many small
+//               logs read (only the repeats, skips, mail and free-board visits differ).
 // BYTES may end in K, M or G (binary). With any of these options article numbers stay within
 // four digits, going round after 9999 as the host's do.
 #include <cmath>
@@ -113,7 +114,7 @@ class Gen {
       : o_(o), hard_(o.shortArticles || o.sections || o.world),
         r_(o.world ? Mix(o.seed, o.worldNo + 1, static_cast<uint64_t>(o.logNo) + 1) : o.seed), size_(o.size) {
     if (o.world) {
-      MakeWorldBoards();
+      makeWorldBoards();
       return;
     }
     int n = 6 + r_.below(10);
@@ -240,7 +241,7 @@ class Gen {
     line(bl);
   }
 
-  void MakeWorldBoards() {
+  void makeWorldBoards() {
     Rng w(Mix(o_.worldNo + 1, 0x5EED));
     int n = 48 + w.below(16), no = 0;
     std::vector<int> weight;
