@@ -116,6 +116,7 @@ def until_shown(script, cwd):
         tmux("kill-server", stderr=subprocess.DEVNULL)
 
 results = {}
+load = os.getloadavg()[0]  # other work on the machine makes the figures noisier
 for name in sets:
     d = os.path.join(data, name)
     logs = sorted(glob.glob(os.path.join(d, "*.log")))
@@ -168,7 +169,8 @@ def ratio(a, b):
     return lambda r: "%.2fx" % (r[a] / r[b]) if r.get(a, float("inf")) != float("inf") else "-"
 base = results.get("big")
 print()
-print("revuva --list and start-up, best of %d rounds (same run, commands in turns)" % rounds)
+print("revuva --list and start-up, best of %d rounds (same run, commands in turns); %d CPUs, load %.1f at the start"
+      % (rounds, os.cpu_count(), load))
 print(("%-34s" % "") + "".join(("%" + str(W) + "s") % h for h in head))
 row("logs, MB in all", lambda r: "%d, %.1f MB" % (r["logs"], r["mb"]))
 row("articles listed", lambda r: "%d" % r["articles"])
