@@ -7,6 +7,7 @@
 
 #include "app/article_text.h"
 #include "app/context.h"
+#include "app/selection.h"
 #include "output/save_articles.h"
 #include "platform/dos_text.h"
 #include "platform/text.h"
@@ -24,7 +25,7 @@ void ShowFileError(ReaderContext* rc, const std::string& name, int err) {
 }  // namespace
 
 int AddToPrintList(ReaderContext* rc) {
-  Article* a = static_cast<Article*>(rc->selectedData);
+  Article* a = SelectedArticle(rc);
   if (!a) return 0;
   KeepCallerState keep(rc);
   if (!AskYesNo(rc, " 印 刷 処 理 ", " 印 刷 す る ", " キャンセル ")) return 0;

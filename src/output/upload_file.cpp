@@ -302,7 +302,7 @@ bool ParseRecipient(const char* typed, size_t length, int* id) {
 }
 
 bool FromBoardMenu(const ReaderContext* rc) {
-  return rc->currentMenu && strncmp(rc->currentMenu->name, "BOARD", sizeof rc->currentMenu->name) == 0;
+  return rc->currentMenu && rc->currentMenu->kind == MenuKind::BoardMenu;
 }
 
 uint16_t KindKey(const ReaderContext* rc) {

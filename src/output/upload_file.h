@@ -82,7 +82,7 @@ void RunCommand(ReaderContext* rc, const std::string& program, const std::string
 // of 0 or more.
 bool ParseRecipient(const char* typed, size_t length, int* id);
 
-// True when the open screen is the board menu (the menu descriptor named "BOARD").
+// True when the open screen is the board menu.
 bool FromBoardMenu(const ReaderContext* rc);
 
 // The key that asked for the upload file, letters in upper case.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/context.h"
+#include "app/selection.h"
 #include "output/upload_file.h"
 #include "platform/text.h"
 #include "screen/console.h"
@@ -85,12 +86,12 @@ int WriteNewArticle(ReaderContext* rc) {
   Board* target = nullptr;
   Article* source = nullptr;
   if (upload::FromBoardMenu(rc)) {
-    target = static_cast<Board*>(rc->selectedData);
+    target = SelectedBoard(rc);
     // Only a popup over an open board quotes: at the top level currentArticle still names the
     // last article read, which a new article there must not carry.
     source = rc->currentBoard ? rc->currentArticle : nullptr;
   } else {
-    source = static_cast<Article*>(rc->selectedData);
+    source = SelectedArticle(rc);
     target = source ? source->board : nullptr;
   }
   if (!target || ((logView || kind == 'R') && !source)) return 0;

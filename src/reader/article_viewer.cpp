@@ -9,6 +9,7 @@
 
 #include "app/article_text.h"
 #include "app/context.h"
+#include "app/selection.h"
 #include "output/write_article.h"
 #include "output/write_mail.h"
 #include "output/print_list.h"
@@ -196,7 +197,7 @@ MenuLine* ReadArticleLines(Article* a, ReaderContext* rc) {
 }
 
 int ViewArticle(ReaderContext* rc) {
-  Article* a = static_cast<Article*>(rc->selectedData);
+  Article* a = SelectedArticle(rc);
   rc->currentArticle = a;
   if (!a) return -2;
   // Every call out of here may leave currentMenu on a menu that has closed; the writers read

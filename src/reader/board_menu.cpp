@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/context.h"
+#include "app/selection.h"
 #include "output/write_article.h"
 #include "output/write_mail.h"
 #include "output/resume_file.h"
@@ -28,7 +29,7 @@ namespace {
 // X: the resume file. The menu stays open whatever came of it; a written file has set
 // FlagResume, and the menu then unwinds by itself.
 int ResumeAction(ReaderContext* rc) {
-  WriteResumeFile(rc);
+  WriteResumeFile(rc, ResumeFrom::BoardMenu);
   return 0;
 }
 
@@ -88,7 +89,6 @@ const std::vector<const char*> PopupHelpLines = [] {
 const HelpText TopHelp = {static_cast<int>(std::size(TopHelpLines)), TopHelpLines};
 const HelpText PopupHelp = {static_cast<int>(PopupHelpLines.size()), PopupHelpLines.data()};
 
-Board* LineBoard(const MenuLine* line) { return line ? static_cast<Board*>(line->data) : nullptr; }
 
 bool HasUnread(const Board* b) {
   for (const Article* a = b->firstArticle; a; a = a->next)
@@ -235,7 +235,7 @@ int RunBoardMenu(ReaderContext* rc) {
   Article* savedArticle = rc->currentArticle;
   std::string title;
   Menu md;
-  std::strcpy(md.name, "BOARD");
+  md.kind = MenuKind::BoardMenu;
   md.lineCount = static_cast<int>(lines.lines.size());
   md.startIndex = startIndex;
   md.footer = nullptr;

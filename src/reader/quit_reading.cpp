@@ -64,7 +64,7 @@ int RunPrintMenu(ReaderContext* rc) {
     lines[i].next = i + 1 < std::size(lines) ? &lines[i + 1] : nullptr;
   }
   Menu md;
-  std::strcpy(md.name, "SPOOL");
+  md.kind = MenuKind::PrintRun;
   md.flags = 0;
   md.lineCount = static_cast<int>(std::size(lines));
   md.top = (rc->screenRows - 3) / 2;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "app/context.h"
+#include "app/selection.h"
 #include "output/write_article.h"
 #include "output/write_mail.h"
 #include "output/resume_file.h"
@@ -35,7 +36,7 @@ int MoveBoard(ReaderContext* rc) {
 
 // The tree stays open whatever the resume writer gave; a written resume unwinds the menus.
 int ResumeFromTree(ReaderContext* rc) {
-  WriteResumeFile(rc);
+  WriteResumeFile(rc, ResumeFrom::ThreadTree);
   return 0;
 }
 
@@ -253,7 +254,7 @@ MenuLine* BuildTreeLines(ReaderContext* rc, Article* first, int* count) {
       line->keyCount = 0;
       AppendWriterTitle(rc, p, line->text, cols - static_cast<int>(line->text.size()), 0);
     } else {
-      const Article* q = static_cast<const Article*>(above->data);
+      const Article* q = LineArticle(above);
       const int aboveIndent = above->keyCount;
       MenuLine* sibling = nullptr;
       int indent;
@@ -313,7 +314,7 @@ int ClearTreeFlags(ReaderContext* rc, uint16_t clear) {
   if (!md) return 0;
   Board* board = nullptr;
   for (MenuLine* l = md->firstLine; l; l = l->next) {
-    Article* a = static_cast<Article*>(l->data);
+    Article* a = LineArticle(l);
     if (!a) continue;
     a->flags &= static_cast<uint16_t>(~clear);
     l->fg = ArticleColor(a);

@@ -105,7 +105,7 @@ void ShowHelp(ScreenState* rc, const HelpText* help) {
   static const char cutFooter[] = "  何かキーを押して下さい［続きあり］  ";
 
   Menu md;
-  strcpy(md.name, "HELP");
+  md.kind = MenuKind::Help;
   md.flags = MenuDisplayOnly;
   md.lineCount = help->count;
   md.width = width;

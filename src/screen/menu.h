@@ -14,6 +14,10 @@ constexpr uint16_t LineCentred = 2;
 
 using MenuAction = int (*)(ScreenState*);
 
+// Which list a menu is, for whoever asks what is open (an upload started from the board menu
+// writes to the board chosen there, for example).
+enum class MenuKind : uint8_t { List, BoardMenu, ThreadTree, JumpList, PrintRun, YesNo, Help };
+
 struct MenuKey {
   uint8_t key;  // a character code; letters in upper case
   MenuAction action;
@@ -37,7 +41,7 @@ struct MenuLine {
 };
 
 struct Menu {
-  char name[8] = {};
+  MenuKind kind = MenuKind::List;
   uint16_t flags = 0;
   int lineCount = 0;
   int top = 0, left = 0, height = 0, width = 0;

@@ -48,7 +48,7 @@ int AskYesNo(ScreenState* rc, const char* question, const char* yesText, const c
   no.prev = &yes;
 
   Menu md;
-  strcpy(md.name, "YESNO");
+  md.kind = MenuKind::YesNo;
   md.flags = 0;
   md.lineCount = 2;
   md.top = rc->screenRows / 2 - 1;

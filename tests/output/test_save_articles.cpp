@@ -226,7 +226,6 @@ TEST(SaveUnreadArticles, TheCallersMenuSelectionAndKeyAreKept) {
   HeadlessScreen screen;
   SaveWorld w;
   Menu viewer;
-  strcpy(viewer.name, "ART");
   auto call = [&](int (*action)(ReaderContext*), uint16_t key, uint16_t answer) {
     w.rc.currentMenu = &viewer;
     w.rc.selectedData = w.a124;
@@ -239,5 +238,5 @@ TEST(SaveUnreadArticles, TheCallersMenuSelectionAndKeyAreKept) {
   };
   call(SaveUnreadArticles, 'S', 'Y');
   call(AddToPrintList, 'P', 'Y');
-  call(WriteResumeFile, 'X', 'N');
+  call([](ReaderContext* rc) { return WriteResumeFile(rc, ResumeFrom::Viewer); }, 'X', 'N');
 }

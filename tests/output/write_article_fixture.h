@@ -152,8 +152,8 @@ struct Flow {
 
   Flow() {
     con::headless::start(80, 25);
-    strcpy(boardMenu.name, "BOARD");
-    strcpy(treeMenu.name, "TREE");
+    boardMenu.kind = MenuKind::BoardMenu;
+    treeMenu.kind = MenuKind::ThreadTree;
     resDir = tmp / "res";
     mkdir(resDir.c_str(), 0755);
     rc.screenRows = 25;

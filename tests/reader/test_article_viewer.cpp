@@ -269,7 +269,7 @@ TEST(ViewArticle, MovingToAnArticleThatCannotBeReadEndsTheViewer) {
 TEST(ViewArticle, CurrentMenuIsTheOpenersAfterEveryCommand) {
   Board b;
   Menu tree;
-  std::snprintf(tree.name, sizeof tree.name, "TREE");
+  tree.kind = MenuKind::ThreadTree;
   b.rc.currentMenu = &tree;
   b.keys({'9', '7', '6', KeyEsc});
   b.open(b.a1);

@@ -392,7 +392,7 @@ class TreeActionTest : public OpenTreeTest {
  protected:
   void Open(TestBoard& b) {
     OpenTreeTest::Open(b);
-    std::strcpy(md.name, "TREE");
+    md.kind = MenuKind::ThreadTree;
     md.startIndex = 3;
     md.shownRow = 2;
   }

@@ -80,7 +80,7 @@ TEST_F(TreeScreenTest, OpensOnTheFirstUnreadLineWithTitleAndColours) {
         for (int y = 2; y <= 5; ++y) attrs.push_back(hl::attrAt(1, y));
         EXPECT_EQ(rc.currentBoard, &board.bcb);
         ASSERT_NE(rc.currentMenu, nullptr);
-        EXPECT_STREQ(rc.currentMenu->name, "TREE");
+        EXPECT_EQ(rc.currentMenu->kind, MenuKind::ThreadTree);
       },
       {KeyEsc});
   steps.Install();

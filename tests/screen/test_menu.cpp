@@ -17,7 +17,7 @@ class MenuTest : public ToolkitTest {
  protected:
   Menu Framed(Lines& l, int top, int left, int height, int width) {
     Menu md;
-    strcpy(md.name, "TEST");
+    md.kind = MenuKind::List;
     md.lineCount = l.count();
     md.top = top;
     md.left = left;
@@ -343,7 +343,7 @@ TEST_F(MenuTest, FullScreenListScrollsWithTheTitleKept) {
   Shot before = shot();
   Lines l(Numbered(40), EscQ, 2);
   Menu md;
-  strcpy(md.name, "BOARD");
+  md.kind = MenuKind::BoardMenu;
   md.flags = MenuFullScreen;
   md.lineCount = l.count();
   md.firstLine = l.first();

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     l.prev = i > 0 ? &lines[i - 1] : nullptr;
   }
   Menu md;
-  strcpy(md.name, "TOOLKIT");
+  md.kind = MenuKind::List;
   md.flags = MenuFullScreen;
   md.lineCount = lineCount;
   md.firstLine = &lines[0];
