@@ -24,6 +24,7 @@ inline constexpr const char VersionText[] = "４.７８";
 
 struct ReaderContext : ScreenState, BoardList {
   int scrollLines = 23;
+  int boardMenuDepth = 0;  // open board menus: 0 none, 1 the top level, 2 the popup over a tree or viewer
   Board* currentBoard = nullptr;
   Article* currentArticle = nullptr;
   AttentionNode* attentionList = nullptr;

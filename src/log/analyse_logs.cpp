@@ -14,6 +14,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "model/exit_status.h"
 #include "log/number_index.h"
 #include "log/log_scanner.h"
 #include "log/progress.h"
@@ -96,7 +97,7 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, Numbers& numbers) {
   std::unordered_map<const Board*, Board*> to;
   for (Board* own = log.boards.firstBoard; own; own = own->next) {
     Board* b = FindOrAddBoard(own->name, boards);
-    if (!b) return 251;
+    if (!b) return exit_status::NoBoardSpace;
     to[own] = b;
   }
   // Free-board visits are numbered on from those of the logs before.

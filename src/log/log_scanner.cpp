@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/exit_status.h"
 #include "log/article_pool.h"
 #include "log/line_reader.h"
 #include "log/number_index.h"
@@ -442,7 +443,7 @@ int ParseBoardSection(Scan& sc) {
     attnMin = hdrAttn;
 
     tmpl = Article();
-    if (!texts.pass(&tmpl)) return 240;
+    if (!texts.pass(&tmpl)) return exit_status::NoTextSpace;
     tmpl.offset = hdrPos;
     tmpl.logSize = sc.logSize;
     tmpl.flags = 0;
@@ -518,7 +519,7 @@ int ParseMail(Scan& sc) {
     mailBoard = board;
 
     tmpl = Article();
-    if (!texts.pass(&tmpl)) return 240;
+    if (!texts.pass(&tmpl)) return exit_status::NoTextSpace;
     tmpl.board = board;
     tmpl.logFile = sc.name;
     tmpl.offset = pos;
@@ -541,12 +542,12 @@ int ParseFreeBoard(Scan& sc) {
   if (!mem::Available(kWriter.size() + 1)) {
     ReportMessage("書き込み者領域不足です");
     sc.reader.next(&l);  // the visit is lost; scanning goes on after its first line
-    return 240;
+    return exit_status::NoTextSpace;
   }
   if (!mem::Available(kTitle.size() + 1)) {
     ReportMessage("アーティクルのタイトル領域不足です");
     sc.reader.next(&l);
-    return 240;
+    return exit_status::NoTextSpace;
   }
   Board* board = FindOrAddBoard(FreeBoardName, sc.boards);
   if (!board) {
@@ -737,38 +738,38 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
   }
 
   Board* mail = FindOrAddBoard(MailBoardName, boards);
-  if (!mail) return 251;
+  if (!mail) return exit_status::NoBoardSpace;
   mail->flags |= BoardMail;
-  if (!FindOrAddBoard(FreeBoardName, boards)) return 251;
+  if (!FindOrAddBoard(FreeBoardName, boards)) return exit_status::NoBoardSpace;
 
   int fd = open(name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     ReportName(name, errno);
-    return 253;
+    return exit_status::CannotOpen;
   }
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     ReportName(name, EISDIR);
-    return 253;
+    return exit_status::CannotOpen;
   }
   off_t size = lseek(fd, 0, SEEK_END);
   if (size == static_cast<off_t>(-1)) {
     int e = errno;
     ::close(fd);
     ReportName(name, e);
-    return 245;
+    return exit_status::CannotMeasure;
   }
   if (size < 0) {
     ::close(fd);
     ReportName(name, EINVAL);
-    return 244;
+    return exit_status::NegativeSize;
   }
   if (lseek(fd, 0, SEEK_SET) != 0) {
     int e = errno;
     ::close(fd);
     ReportName(name, e);
-    return 243;
+    return exit_status::CannotRewind;
   }
   sc.logSize = size;
   // Only the bytes that were there when the log was opened are read: the offsets and the size
@@ -808,11 +809,11 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
   if (int e = sc.reader.error()) {
     sc.reader.close();
     ReportName(name, e);
-    return 253;
+    return exit_status::CannotOpen;
   }
   if (int e = sc.reader.close()) {
     ReportName(name, e);
-    return 254;
+    return exit_status::NoTerminal;
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "log/sort_articles.h"
 #include "main/startup.h"
 #include "app/context.h"
+#include "model/exit_status.h"
 #include "main/shutdown.h"
 #include "output/resume_file.h"
 #include "platform/text.h"
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     // The resume file could not be read: nothing was shown yet, so give the terminal back as it
     // was and say so by the exit status.
     ShutDown(&rc);
-    return 1;
+    return exit_status::ResumeUnreadable;
   }
 
   text::FlushOut();

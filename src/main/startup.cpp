@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "model/exit_status.h"
 #include "log/analyse_logs.h"
 #include "log/log_scanner.h"
 #include "app/context.h"
@@ -241,21 +242,21 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
   TerminalSize(&rows, &cols);
   SetDefaults(rc, rows, cols);
   ReadEnvironment(rc);
-  if (usage) return ext->help ? 0 : 255;
+  if (usage) return ext->help ? exit_status::Ok : exit_status::Usage;
 
   if (!ext->list) {
     std::string why;
     text::FlushOut();
     if (!con::startTerminal(&why)) {
       text::Err(why + "\n");
-      return 254;
+      return exit_status::NoTerminal;
     }
     con::gettextinfo(&rc->startTextInfo);
     rc->screenRows = rc->startTextInfo.screenheight;
     rc->screenCols = rc->startTextInfo.screenwidth;
     rc->scrollLines = rc->screenRows - 2;
     rc->startScreen = SavedArea{1, 1, rc->screenRows, rc->screenCols, 0, {}, {}};
-    if (SaveWindow(rc, &rc->startScreen) != 0) return 254;
+    if (SaveWindow(rc, &rc->startScreen) != 0) return exit_status::NoTerminal;
     rc->startScreenSaved = true;
     // What goes wrong from here is printed on the alternate screen; keep it to show again once
     // the terminal is back on the main screen.

@@ -199,13 +199,13 @@ MenuLine* ReadArticleLines(Article* a, ReaderContext* rc) {
 int ViewArticle(ReaderContext* rc) {
   Article* a = SelectedArticle(rc);
   rc->currentArticle = a;
-  if (!a) return -2;
+  if (!a) return ViewerNotOpened;
   // Every call out of here may leave currentMenu on a menu that has closed; the writers read
   // it, so it is put back to the screen that opened the viewer after each of them.
   Menu* opener = rc->currentMenu;
 
   SavedArea screen;
-  if (SaveWholeScreen(rc, &screen) != 0) return -2;
+  if (SaveWholeScreen(rc, &screen) != 0) return ViewerNotOpened;
 
   MenuLine* lines = ReadArticleLines(a, rc);
   if (!lines) {

@@ -22,7 +22,6 @@
 #include "screen/menu.h"
 #include "screen/panes.h"
 
-int16_t boardMenuDepth = 0;
 
 namespace {
 
@@ -204,7 +203,7 @@ uint8_t BoardColor(const Board* board) {
 
 int RunBoardMenu(ReaderContext* rc) {
   // The calling screen's article, which the popup's keys (W, X) work on.
-  void* callerData = boardMenuDepth > 0 ? rc->selectedData : nullptr;
+  void* callerData = rc->boardMenuDepth > 0 ? rc->selectedData : nullptr;
 
   BoardLines lines;
   int startIndex = -1;
@@ -229,7 +228,7 @@ int RunBoardMenu(ReaderContext* rc) {
 
   if (lines.lines.empty()) {
     ErrorPane(rc, "ボード名がありません");
-    return -100;
+    return BoardMenuNoBoards;
   }
 
   Article* savedArticle = rc->currentArticle;
@@ -242,7 +241,7 @@ int RunBoardMenu(ReaderContext* rc) {
   md.refresh = (rc->flags & FlagNoNextBoard) ? nullptr : ReaderAction<RefreshBoardMenu>;
   md.afterAction = ReaderAction<UpdateBoardLine>;
   md.firstLine = lines.lines.front();
-  if (boardMenuDepth == 0) {
+  if (rc->boardMenuDepth == 0) {
     md.flags = MenuFullScreen;
     md.top = md.left = 1;
     md.height = md.width = -1;
@@ -261,10 +260,10 @@ int RunBoardMenu(ReaderContext* rc) {
     rc->currentArticle = static_cast<Article*>(callerData);
   }
 
-  ++boardMenuDepth;
+  ++rc->boardMenuDepth;
   int result = RunMenu(rc, &md);
-  --boardMenuDepth;
-  if (boardMenuDepth > 0) rc->lastKey = 0;
+  --rc->boardMenuDepth;
+  if (rc->boardMenuDepth > 0) rc->lastKey = 0;
   rc->currentArticle = savedArticle;
   return result;
 }
@@ -285,7 +284,7 @@ int RefreshBoardMenu(ReaderContext* rc) {
   if (found) {
     if (!(rc->flags & FlagResume)) md->startIndex = index;
   } else {
-    if (boardMenuDepth <= 1) InformPane(rc, "全アーティクルを読み終りました");
+    if (rc->boardMenuDepth <= 1) InformPane(rc, "全アーティクルを読み終りました");
     // The list then starts from its first line with the cursor there.
     if (!(rc->flags & FlagResume)) md->startIndex = 0;
   }

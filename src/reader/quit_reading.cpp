@@ -94,7 +94,7 @@ void RunOnPrintList(ReaderContext* rc, const std::string& program) {
 
 int QuitReading(ReaderContext* rc) {
   // In the board-move popup Esc and Q only close the popup.
-  if (boardMenuDepth > 1) return 1;
+  if (rc->boardMenuDepth > 1) return 1;
 
   while (rc->flags & FlagPrintList) {
     int chosen = RunPrintMenu(rc);

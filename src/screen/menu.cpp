@@ -114,7 +114,7 @@ int RunMenu(ScreenState* rc, Menu* md) {
   con::window(1, 1, cols, rows);
   ListArea area{};
   if (md->flags & MenuFullScreen) {
-    if (SaveWholeScreen(rc, &md->saved) != 0) return -1;
+    if (SaveWholeScreen(rc, &md->saved) != 0) return MenuCancelled;
     md->height = rows;
     md->width = cols;
     area = {1, 1};
@@ -135,7 +135,7 @@ int RunMenu(ScreenState* rc, Menu* md) {
     md->saved.bottom = md->top + md->height;
     md->saved.left = md->left - 3;
     md->saved.right = md->left + md->width + 2 + (md->width % 2 != 0 ? 1 : 0);
-    if (SaveWindow(rc, &md->saved) != 0) return -1;
+    if (SaveWindow(rc, &md->saved) != 0) return MenuCancelled;
     MakeBorder(md->saved.top, md->saved.left + 1, md->saved.bottom, md->saved.right - 1, md->title, md->footer);
     area = {md->top, md->left};
   }
@@ -309,12 +309,12 @@ int RunMenu(ScreenState* rc, Menu* md) {
       CallOut keep(rc, area);
       result = match->action(rc);
     }
-    if (result != 0) return close();
+    if (result != MenuStays) return close();
     if (rc->flags & FlagResume) {
       con::window(1, 1, cols, rows);
       RestoreWindow(&md->saved);
       rc->lastKey = KeyEsc;
-      return -1;
+      return MenuCancelled;
     }
     ListWindow(md, area);
     if (md->afterAction) {

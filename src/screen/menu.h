@@ -61,7 +61,12 @@ struct Menu {
   SavedArea saved;
 };
 
-int RunMenu(ScreenState* rc, Menu* md);  // line index, or -1
+// What an action tells the engine: MenuStays keeps the menu open, anything else closes it.
+constexpr int MenuStays = 0;
+// The menu's result: the index of the line chosen, or MenuCancelled (Esc, a key without action,
+// a resume replay unwinding, or no room to save the screen).
+constexpr int MenuCancelled = -1;
+int RunMenu(ScreenState* rc, Menu* md);
 void PaintMenuRow(Menu* md, MenuLine* line, int row, int attr);
 
 // Yes/no question: 1 yes, 0 no; null texts take the defaults.

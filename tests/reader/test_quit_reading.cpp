@@ -49,11 +49,11 @@ class QuitReadingTest : public ::testing::Test {
     rc.printCommand = "sh -c 'for a; do echo \"print:$a\"; done >>" + record + "' x";
     rc.editorPath = "sh -c 'for a; do echo \"edit:$a\"; done >>" + record + "' x";
     unsetenv("COMSPEC");
-    boardMenuDepth = 1;  // the top-level board menu is open
+    rc.boardMenuDepth = 1;  // the top-level board menu is open
   }
   void TearDown() override {
     hl::stop();
-    boardMenuDepth = 0;
+    rc.boardMenuDepth = 0;
     std::string cmd = "rm -rf '" + dir + "'";
     (void)system(cmd.c_str());
   }
@@ -107,7 +107,7 @@ TEST_F(QuitReadingTest, AnswerDecidesTheResult) {
 }
 
 TEST_F(QuitReadingTest, PopupClosesWithoutAQuestion) {
-  boardMenuDepth = 2;
+  rc.boardMenuDepth = 2;
   hl::onEmpty([] { throw hl::OutOfKeys{}; });
   EXPECT_EQ(QuitReading(&rc), 1);
   EXPECT_EQ(rc.flags & FlagPrintList, FlagPrintList);
