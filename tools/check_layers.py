@@ -5,7 +5,7 @@
 
 The layers, from the bottom: platform (OS and text services), model (the records), screen (the
 console and its widgets), log (the analysis), app (the reader's context), output and reader (the
-screens and the files they write), main. tests/<folder> may include what <folder> may.
+files written and the screens; they may use every layer below, and reader may call output), main. tests/<folder> may include what <folder> may.
 """
 import pathlib
 import re
@@ -17,8 +17,8 @@ ALLOWED = {
     "screen": {"screen", "platform"},
     "log": {"log", "model", "platform"},
     "app": {"app", "model", "screen", "platform"},
-    "output": {"output", "app", "model", "screen", "platform"},
-    "reader": {"reader", "output", "app", "model", "screen", "platform"},
+    "output": {"output", "app", "log", "model", "screen", "platform"},
+    "reader": {"reader", "output", "app", "log", "model", "screen", "platform"},
     "main": {"main", "reader", "output", "log", "app", "model", "screen", "platform"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/[^"]+"', re.M)
