@@ -59,6 +59,9 @@ struct ReaderContext {
   std::string helpTitle;
   std::string quotePrompt;
   std::string userHandle;
+  // --editor-sjis or REVUVA_EDITOR_SJIS: the editor and the pager get the Shift-JIS files
+  // themselves, with the command lines of old.
+  bool editorShiftJis = false;
 
   int resumeTime[6] = {};
   int resumeArticle = 0;
