@@ -251,26 +251,27 @@ int AskTitle(ReaderContext* rc, char* buffer, size_t capacity) {
   return AskLine(rc, "タイトル：", 33, 34, 34, buffer, capacity);
 }
 
-void RunCommand(ReaderContext* rc, const std::string& program, const std::string& cmdline) {
+bool RunCommand(ReaderContext* rc, const std::string& program, const std::string& cmdline) {
   if (IsBlank(program)) {
     // With no program set the interpreter would take the first file name for the program.
     ErrorPane(rc, text::Format("%s : %s", text::ForDisplay(command::InterpreterName()).c_str(),
                                "コマンドが指定されていません")
                       .c_str());
-    return;
+    return false;
   }
   con::_setcursortype(3);
   errno = 0;
   int status = con::runCommand(cmdline);
   int err = errno;
   con::_setcursortype(0);
-  if (status == 0) return;
+  if (status == 0) return true;
   // The interpreter alone would not say which of the outside programs failed.
   std::string why = command::FailureText(status, err);
   std::string name = ProgramName(program);
   ErrorPane(rc, text::Format("%s : %s", text::ForDisplay(name.empty() ? command::InterpreterName() : name).c_str(),
                              why.c_str())
                     .c_str());
+  return false;
 }
 
 bool ParseRecipient(const char* typed, size_t length, int* id) {

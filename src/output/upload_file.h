@@ -78,7 +78,7 @@ void FileError(ReaderContext* rc, const std::string& name, int err);
 // Runs a command line with the terminal handed over, the cursor shown meanwhile; a failure
 // names the program (the interpreter when the setting names none). program is the editor or pager setting the line starts with:
 // when it is blank nothing is run (the first file name would become the program).
-void RunCommand(ReaderContext* rc, const std::string& program, const std::string& cmdline);
+bool RunCommand(ReaderContext* rc, const std::string& program, const std::string& cmdline);  // true: it succeeded
 
 // The recipient of a new mail as typed: "SYSOP" in any case gives 0, else a number read as
 // "%d" or, failing that, as "ZNB%d" (the text upper-cased first); false unless that gives an ID
