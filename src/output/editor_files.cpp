@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "app/context.h"
+#include "model/records.h"
 #include "output/upload_file.h"
 #include "platform/command.h"
 #include "platform/locale_copies.h"
@@ -107,6 +108,12 @@ std::string LogForOutside(ReaderContext* rc, const char* logFile) {
   return logFile;
 }
 
+int ArticleLine(const ReaderContext* rc, const Article* a) {
+  if (rc->editorShiftJis) return a->lineNo;
+  int line = localecopy::LineAt(a->logFile, a->offset);
+  return line > 0 ? line : a->lineNo;
+}
+
 bool OpensReplyFirst(const std::string& editor) {
   std::string name = upload::ProgramName(editor);
   return name == "vim" || name == "nvim" || name == "emacs";
@@ -118,17 +125,20 @@ std::string ReplyFirstCommand(const std::string& editor, const std::string& log,
   if (upload::ProgramName(editor) == "emacs")
     return text::Format("%s %s +%d %s", editor.c_str(), reply.c_str(), lineNo, logWord.c_str());
   // The commands run in the first window (the reply) once both files are read: go down to the
-  // log, put its line at the top of its window, come back.
+  // log, put its line at the top of its window, come back. As a preview window the log does not
+  // keep the editor open once the reply is written and closed (":wq").
   std::string go = command::Quote(text::Format("%d", lineNo));
-  return text::Format("%s -o -c 'wincmd j' -c %s -c 'normal! zt' -c 'wincmd k' %s %s", editor.c_str(), go.c_str(),
-                      reply.c_str(), logWord.c_str());
+  return text::Format(
+      "%s -o -c 'wincmd j' -c %s -c 'setlocal previewwindow nomodifiable' -c 'normal! zt' -c 'wincmd k' %s %s",
+      editor.c_str(), go.c_str(), reply.c_str(), logWord.c_str());
 }
 
 std::string EditSourceCommand(ReaderContext* rc, const Article* source, const std::string& uploadPath) {
   if (rc->editorShiftJis) return upload::EditCommand(rc->editorPath, source->logFile, source->lineNo, uploadPath);
   std::string log = LogForOutside(rc, source->logFile);
-  if (OpensReplyFirst(rc->editorPath)) return ReplyFirstCommand(rc->editorPath, log, source->lineNo, uploadPath);
-  return upload::EditCommand(rc->editorPath, log, source->lineNo, uploadPath);
+  int line = ArticleLine(rc, source);
+  if (OpensReplyFirst(rc->editorPath)) return ReplyFirstCommand(rc->editorPath, log, line, uploadPath);
+  return upload::EditCommand(rc->editorPath, log, line, uploadPath);
 }
 
 Edited EditConverted(ReaderContext* rc, const std::string& path, const std::string& program,

@@ -16,6 +16,11 @@ bool Converting(const ReaderContext* rc);
 // itself (also when no copy can be made: an error pane says why first).
 std::string LogForOutside(ReaderContext* rc, const char* logFile);
 
+// The line the editor or pager opens the article's log at: with the Shift-JIS files of old the
+// line after its header block as the analysis recorded it, else the header line itself, so that
+// the article shows whole from its first line.
+int ArticleLine(const ReaderContext* rc, const Article* a);
+
 // Editors that open the reply first and the log beside it, at the article's line.
 bool OpensReplyFirst(const std::string& editor);
 // vim/nvim: "-o" split, the cursor in the reply, the log's window at the line;

@@ -26,7 +26,7 @@ void LogView(ReaderContext* rc, const Article* source) {
   // The copy is made (and any error about it shown) before the screen is cleared for the pager.
   std::string log = editorfiles::LogForOutside(rc, source->logFile);
   con::clrscr();
-  std::string cmd = upload::ViewCommand(rc->pagerPath, rc->editorPath, log, source->lineNo);
+  std::string cmd = upload::ViewCommand(rc->pagerPath, rc->editorPath, log, editorfiles::ArticleLine(rc, source));
   upload::RunCommand(rc, upload::IsBlank(rc->pagerPath) ? rc->editorPath : rc->pagerPath, cmd);
 }
 

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -331,6 +333,26 @@ std::string CopyOf(const std::string& path, int* err, std::string* failed) {
   }
   Copies().emplace(path, copy);
   return copy;
+}
+
+int LineAt(const std::string& path, long long offset) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  long long line = 1, at = 0;
+  char buf[65536];
+  while (at < offset) {
+    size_t want = static_cast<size_t>(std::min<long long>(sizeof buf, offset - at));
+    ssize_t n = read(fd, buf, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      return 0;
+    }
+    for (ssize_t i = 0; i < n; ++i) line += buf[i] == '\n';
+    at += n;
+  }
+  close(fd);
+  return line > INT32_MAX ? 0 : static_cast<int>(line);
 }
 
 void RemoveAll() {

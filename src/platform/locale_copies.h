@@ -1,6 +1,7 @@
 // Shift-JIS files shown to the user's own editor and pager in the locale's character set: the
 // conversion both ways, and the copies of the logs kept for one run in a private directory.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +37,10 @@ class Handed {
 // run (read-only, same base name, in a directory only this user can enter). "" when it cannot be
 // made: *err is set and *failed names what failed.
 std::string CopyOf(const std::string& path, int* err, std::string* failed);
+
+// The number (from 1) of the line of `path` that holds the byte at `offset`; 0 when the file
+// cannot be read that far.
+int LineAt(const std::string& path, long long offset);
 
 // Removes the copies and their directory. Also done at exit and when SIGTERM, SIGHUP, SIGINT or
 // SIGQUIT ends the program.
