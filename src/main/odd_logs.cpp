@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "app/context.h"
@@ -14,22 +15,22 @@ namespace {
 
 constexpr size_t HeadBytes = 4096;
 
-// Valid UTF-8 holding at least one character beyond ASCII; a character cut by the end of the
-// head counts as valid.
-bool Utf8WithMultibyte(std::string_view s) {
-  bool multibyte = false;
+// Valid UTF-8 holding at least one character beyond ASCII (a character cut by the end of the
+// head counts as valid): the longest sequence found, 1 for plain ASCII, 0 when not UTF-8.
+size_t Utf8Longest(std::string_view s) {
+  size_t longest = 1;
   for (size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c < 0xE0) ? 2 : (c >= 0xE0 && c < 0xF0) ? 3 : (c >= 0xF0 && c < 0xF5) ? 4 : 0;
-    if (len == 0) return false;
+    if (len == 0) return 0;
     for (size_t k = 1; k < len; ++k) {
-      if (i + k >= s.size()) return multibyte || len > 1;
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+      if (i + k >= s.size()) return std::max(longest, len);
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
     }
-    if (len > 1) multibyte = true;
+    longest = std::max(longest, len);
     i += len;
   }
-  return multibyte;
+  return longest;
 }
 
 bool ShiftJisShape(std::string_view s) {
@@ -62,7 +63,11 @@ bool OddControl(unsigned char c) {
 }  // namespace
 
 OddLog ClassifyLog(std::string_view head, long articles) {
-  if (Utf8WithMultibyte(head) && !ShiftJisShape(head)) return OddLog::Utf8;
+  // Shift-JIS text is next to never valid UTF-8 (its lead bytes 0x81-0x9F cannot begin a UTF-8
+  // character), and a Japanese text in UTF-8 is made of three-byte characters, some of whose
+  // bytes a Shift-JIS reading would still take for pairs: either tells.
+  const size_t longest = Utf8Longest(head);
+  if (longest >= 3 || (longest == 2 && !ShiftJisShape(head))) return OddLog::Utf8;
   size_t odd = 0;
   for (char c : head) odd += OddControl(static_cast<unsigned char>(c));
   // A few stray bytes are line noise; a tenth of the file is no text.
