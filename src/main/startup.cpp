@@ -339,16 +339,13 @@ int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
   // Each log is analysed with the options named before it.
   std::vector<LogJob> jobs;
   const char* missingOption = nullptr;  // stops the arguments, as a log that cannot be read does
-  bool verbose = false;
+  bool verbose = false;  // a log is analysed with -v in effect
   for (int i = 1; i < argc && !missingOption; ++i) {
     const char* arg = argv[i];
     const bool options = ext->endOfOptions == 0 || i < ext->endOfOptions;
     if (i == ext->endOfOptions) continue;
     if (options && IsExtension(arg)) continue;
-    if (options && ApplyOption(rc, arg)) {
-      verbose = verbose || (rc->flags & FlagVerbose);
-      continue;
-    }
+    if (options && ApplyOption(rc, arg)) continue;
     for (std::string& name : ExpandArgument(arg)) {
       if (options && LooksLikeMissingOption(name.c_str())) {
         missingOption = arg;
@@ -360,6 +357,7 @@ int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
         stored = g_expandedNames.back().c_str();
       }
       LogJob job{stored, rc->flags, {}};
+      verbose = verbose || (rc->flags & FlagVerbose);
       if (rc->flags & FlagAttention)
         for (AttentionNode* n = rc->attentionList; n; n = n->next) job.attention.push_back(n->text);
       jobs.push_back(std::move(job));
