@@ -55,7 +55,7 @@ class Converter {
     out.reserve(in.size() + in.size() / 2 + 8);
     char* ip = const_cast<char*>(in.data());
     size_t il = in.size();
-    char buf[4096];
+    static thread_local char buf[1 << 16];
     while (il > 0) {
       char* op = buf;
       size_t ol = sizeof buf;
@@ -92,8 +92,12 @@ std::string LocalStandIn(Converter& toLocal) {
 std::string DropCrBeforeLf(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i)
-    if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
+  size_t from = 0;
+  for (size_t cr = s.find("\r\n"); cr != std::string_view::npos; cr = s.find("\r\n", from)) {
+    out.append(s.data() + from, cr - from);
+    from = cr + 1;  // the LF starts the next piece
+  }
+  out.append(s.data() + from, s.size() - from);
   return out;
 }
 
