@@ -96,7 +96,8 @@ bool IsExtension(const char* arg) {
   return false;
 }
 
-// A log-file argument that looks like an option of the table and names no file.
+// A word with a dash that the option table did not take and no file answers to: the user
+// likely meant an option, and the error says it is none.
 bool LooksLikeMissingOption(const char* name) {
   struct stat st;
   return name[0] == '-' && name[1] != '\0' && lstat(name, &st) != 0 && errno == ENOENT;

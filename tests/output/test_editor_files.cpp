@@ -52,8 +52,9 @@ TEST(EditorCommand, ReplyFirstForVimNvimAndEmacs) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(editorfiles::OpensReplyFirst(c.editor), c.replyFirst) << c.editor;
-    if (c.replyFirst)
+    if (c.replyFirst) {
       EXPECT_EQ(editorfiles::ReplyFirstCommand(c.editor, "/tmp/c/a.log", 12, "./0123_1.#05"), c.command);
+    }
   }
 }
 
