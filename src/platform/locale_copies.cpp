@@ -121,6 +121,7 @@ Handed::Handed(std::string_view sjis) : original_(sjis) {
     std::string local = toLocal.run(line, standIn, SkipSjis, nullptr);
     size_t failed = 0;
     if (toSjis.run(local, "", SkipLocal, &failed) != line || failed) own_.emplace(local, std::string(line));
+    lines_.emplace_back(local, std::string(line));
     local_ += local;
     if (ended) local_ += '\n';
     start = ended ? lf + 1 : sjis.size();
@@ -139,8 +140,11 @@ bool Handed::Back(std::string_view edited, bool replace, std::string* sjis, int*
     bool ended = lf != std::string_view::npos;
     std::string_view line = edited.substr(start, ended ? lf - start : std::string_view::npos);
     if (ended && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const size_t at = static_cast<size_t>(number - 1);
     auto own = own_.find(std::string(line));
-    if (own != own_.end()) {
+    if (at < lines_.size() && lines_[at].first == line) {
+      out += lines_[at].second;
+    } else if (own != own_.end()) {
       out += own->second;
     } else {
       size_t failed = 0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace localecopy {
 
@@ -30,7 +32,10 @@ class Handed {
 
  private:
   std::string original_, local_;
-  std::unordered_map<std::string, std::string> own_;  // local line -> its Shift-JIS bytes
+  // Every line as handed out and its own bytes: a line found at its place again is its own; one
+  // that moved gets its bytes by its text where the conversion would not carry them back.
+  std::vector<std::pair<std::string, std::string>> lines_;  // local, Shift-JIS
+  std::unordered_map<std::string, std::string> own_;        // local line -> its Shift-JIS bytes
 };
 
 // The locale copy of the Shift-JIS file `path`, made on first use and kept for the rest of the

@@ -44,6 +44,10 @@ TEST(Handed, WhatComesBackUnchangedIsByteForByteTheSame) {
   int bad = 0;
   ASSERT_TRUE(h.Back(h.local(), false, &back, &bad));
   EXPECT_EQ(back, sjis);
+  // Both codes of that kanji, each left in its place, come back each as it was.
+  localecopy::Handed twins(">\xed\x40\r\n>\xfa\x5c\r\n");
+  ASSERT_TRUE(twins.Back(twins.local(), false, &back, &bad));
+  EXPECT_EQ(back, ">\xed\x40\r\n>\xfa\x5c\r\n");
   // Saved with CR LF (vim's ff=dos) all the same.
   ASSERT_TRUE(h.Back(U8(u8">見出し\r\n>〓 壊れ\r\n>纊\r\n\r\n最後"), false, &back, &bad));
   EXPECT_EQ(back, sjis);
