@@ -42,6 +42,9 @@ struct ReaderContext : ScreenState, BoardList {
   std::string savePath;
   std::string quotePrompt;
   std::string userHandle;
+  // --editor-sjis or REVUVA_EDITOR_SJIS: the editor and the pager get the Shift-JIS files
+  // themselves, with the command lines of old.
+  bool editorShiftJis = false;
 
   int resumeTime[6] = {};
   int resumeArticle = 0;

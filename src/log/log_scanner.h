@@ -53,4 +53,6 @@ void PrintDuplicate(const char* name, int32_t lineNo, int32_t number);
 
 // Progress output (numbers, -v lines, colours) on standard output; off for --list.
 void SetAnalysisProgress(bool on);
+// The same progress on standard error (--list -v, whose standard output is the listing).
+void SetAnalysisProgressToStderr();
 bool AnalysisProgress();

@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
   ReaderContext rc;
   ExtensionOptions ext;
   int code = StartUp(&rc, argc, argv, &ext);
+  // --version and an unknown "--" option end before anything of the reader started.
+  if (ext.version || !ext.unknown.empty()) return code;
   if (code != 0 || ext.help) {
     if (ext.list || ext.help) {
       FreeBoards(&rc);

@@ -1,6 +1,7 @@
 #include "main/startup.h"
 
 #include <glob.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "log/analyse_logs.h"
 #include "log/log_scanner.h"
 #include "app/context.h"
+#include "main/odd_logs.h"
 #include "platform/command.h"
 #include "platform/memory.h"
 #include "platform/text.h"
@@ -64,7 +66,7 @@ void InstallAttention(ReaderContext* rc, char* value) {
 }
 
 const char kUsage[] =
-    "コマンド文法\n\t%sＬＯＧ [オプション] ファイル１ [ファイル２ [...]]\n\nオプション\n\t-ep "
+    "コマンド文法\n\t%s [オプション] ファイル１ [ファイル２ [...]]\n\nオプション\n\t-ep "
     "エディターパス\t-pp ページャーパス\n\t-rp レスポンスパス\t-hs ハンドル文字列\n\t-lp "
     "印刷コマンドパス\t-v  ログ入力処理の詳細情報表示\n\t-as 検索文字列\t\t-qs "
     "引用プロンプト文字列\n\t-bc ボスが来たコマンド\t-bf ボスが来たファイル\n\t-sc "
@@ -72,12 +74,74 @@ const char kUsage[] =
     "次ボードの検索せず\n\t-sp 保存ファイルパス\n\nファイル１、ファイル２,...\t入力ログファイル（ワイルドカード可能）\n\n";
 
 const char kExtensionUsage[] =
-    "拡張オプション\n\t--list  解析結果を標準出力に一覧表示して終了\n\t--help  この説明を表示\n\n";
+    "拡張オプション\n\t--list  解析結果を標準出力に一覧表示して終了\n\t--help  この説明を表示\n"
+    "\t--version  版数を表示\n\t--editor-sjis  エディターとページャーにシフトJISのまま渡す\n"
+    "\t--  以降の引数はすべて入力ログファイル\n\n";
+
+// The options of this build; each begins with "--".
+enum class Extension { List, Help, Version, EditorShiftJis };
+struct ExtensionName {
+  const char* name;
+  Extension which;
+};
+const ExtensionName kExtensions[] = {
+    {"--list", Extension::List},
+    {"--help", Extension::Help},
+    {"--version", Extension::Version},
+    {"--editor-sjis", Extension::EditorShiftJis},
+};
+
+bool IsExtension(const char* arg) {
+  for (const ExtensionName& e : kExtensions)
+    if (strcmp(arg, e.name) == 0) return true;
+  return false;
+}
+
+// A word with a dash that the option table did not take and no file answers to: the user
+// likely meant an option, and the error says it is none.
+bool LooksLikeMissingOption(const char* name) {
+  struct stat st;
+  return name[0] == '-' && name[1] != '\0' && lstat(name, &st) != 0 && errno == ENOENT;
+}
+
+#ifndef REVUVA_VERSION
+#define REVUVA_VERSION "4.78"
+#endif
 
 }  // namespace
 
-std::string UsageText(bool withExtensions) {
-  std::string s = text::Format(kUsage, HostName);
+void ReadExtensionOptions(int argc, char** argv, ExtensionOptions* ext) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (strcmp(arg, "--") == 0) {
+      ext->endOfOptions = i;
+      return;
+    }
+    if (strncmp(arg, "--", 2) != 0) continue;
+    bool known = false;
+    for (const ExtensionName& e : kExtensions) {
+      if (strcmp(arg, e.name) != 0) continue;
+      known = true;
+      switch (e.which) {
+        case Extension::List: ext->list = true; break;
+        case Extension::Help: ext->help = true; break;
+        case Extension::Version: ext->version = true; break;
+        case Extension::EditorShiftJis: ext->editorShiftJis = true; break;
+      }
+    }
+    if (!known && ext->unknown.empty()) ext->unknown = arg;
+  }
+}
+
+std::string VersionLines() {
+  return text::Format("revuva %s\nbuild: %s %s, GCC %s\n", REVUVA_VERSION, __DATE__, __TIME__, __VERSION__);
+}
+
+std::string UsageText(bool withExtensions, const char* argv0) {
+  std::string name = argv0 && *argv0 ? argv0 : "revuva";
+  size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos && slash + 1 < name.size()) name.erase(0, slash + 1);
+  std::string s = text::Format(kUsage, text::ForDisplay(name).c_str());
   if (withExtensions) s += kExtensionUsage;
   return s;
 }
@@ -164,6 +228,7 @@ void ReadEnvironment(ReaderContext* rc) {
     if (ReadDecimal(v, &n)) rc->shutterTime = n;
   }
   if ((v = getenv("SAVE_PATH"))) rc->savePath = v;
+  if ((v = getenv("REVUVA_EDITOR_SJIS")) && *v && strcmp(v, "0") != 0) rc->editorShiftJis = true;
   if ((v = getenv("ATTENTION_STRING"))) {
     std::string sjis = text::FromLocale(v);
     InstallAttention(rc, sjis.data());
@@ -224,9 +289,18 @@ std::vector<std::string> ExpandArgument(const char* arg) {
 }
 
 int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
-  for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "--list") == 0) ext->list = true;
-    else if (strcmp(argv[i], "--help") == 0) ext->help = true;
+  ReadExtensionOptions(argc, argv, ext);
+  if (!ext->unknown.empty()) {
+    // A Unix user's guess at an option is not a log file to look for.
+    text::ErrLocal(ext->unknown);
+    text::Err(" : 不明なオプションです\n\n");
+    text::Err(UsageText(true, argv[0]));
+    return exit_status::Usage;
+  }
+  if (ext->version) {
+    text::Out(VersionLines());
+    text::FlushOut();
+    return 0;
   }
   bool quiet = ext->list && !ext->help;
   SetAnalysisProgress(!quiet);
@@ -236,12 +310,13 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
     text::Out("revuva: 通信ログをオフラインで読むためのリーダー\n\n");
   }
   bool usage = argc < 2 || ext->help;
-  if (usage) text::Out(UsageText(ext->help));
+  if (usage) text::Out(UsageText(ext->help, argv[0]));
 
   int rows, cols;
   TerminalSize(&rows, &cols);
   SetDefaults(rc, rows, cols);
   ReadEnvironment(rc);
+  if (ext->editorShiftJis) rc->editorShiftJis = true;
   if (usage) return ext->help ? exit_status::Ok : exit_status::Usage;
 
   if (!ext->list) {
@@ -265,23 +340,44 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
 
   // Each log is analysed with the options named before it.
   std::vector<LogJob> jobs;
-  for (int i = 1; i < argc; ++i) {
+  const char* missingOption = nullptr;  // stops the arguments, as a log that cannot be read does
+  bool verbose = false;  // a log is analysed with -v in effect
+  for (int i = 1; i < argc && !missingOption; ++i) {
     const char* arg = argv[i];
-    if (strcmp(arg, "--list") == 0) continue;
-    if (ApplyOption(rc, arg)) continue;
+    const bool options = ext->endOfOptions == 0 || i < ext->endOfOptions;
+    if (i == ext->endOfOptions) continue;
+    if (options && IsExtension(arg)) continue;
+    if (options && ApplyOption(rc, arg)) continue;
     for (std::string& name : ExpandArgument(arg)) {
+      if (options && LooksLikeMissingOption(name.c_str())) {
+        missingOption = arg;
+        break;
+      }
       const char* stored = arg;
       if (name != arg) {
         g_expandedNames.push_back(std::move(name));
         stored = g_expandedNames.back().c_str();
       }
       LogJob job{stored, rc->flags, {}};
+      verbose = verbose || (rc->flags & FlagVerbose);
       if (rc->flags & FlagAttention)
         for (AttentionNode* n = rc->attentionList; n; n = n->next) job.attention.push_back(n->text);
       jobs.push_back(std::move(job));
     }
   }
+  // --list keeps standard output for the listing: the detailed analysis of -v goes to stderr.
+  if (quiet && verbose) SetAnalysisProgressToStderr();
   if (int code = AnalyseLogs(rc, &rc->logFiles, jobs, !quiet)) return code;
+  if (quiet && verbose) SetAnalysisProgress(false);
+  if (missingOption) {
+    if (!quiet) {
+      text::OutLocal(missingOption);
+      text::Out(" : 解析中...\n");
+    }
+    text::ReportPath(missingOption, ENOENT, " (オプションでもありません)");
+    return exit_status::CannotOpen;
+  }
+  WarnOfOddLogs(rc, jobs);
 
   FinishPaths(rc);
   con::normvideo();

@@ -49,5 +49,6 @@ int AddToPrintList(ReaderContext* rc) {
   }
   a->flags |= ArticlePrinted;
   rc->flags |= FlagPrintList;
+  InformPane(rc, text::Format("印刷リストに追加しました -> %s", text::ForDisplay(list).c_str()).c_str());
   return 0;
 }

@@ -193,6 +193,7 @@ int SaveUnreadArticles(ReaderContext* rc) {
   }
   std::string failedName;
   int failedErr = 0;
+  int saved = 0;
   {
     ProgressPane pane(rc);
     if (!pane.open()) return 0;
@@ -213,6 +214,7 @@ int SaveUnreadArticles(ReaderContext* rc) {
           failedErr = errno;
           break;
         }
+        ++saved;
       }
     }
   }
@@ -220,6 +222,10 @@ int SaveUnreadArticles(ReaderContext* rc) {
     ShowFileError(rc, failedName, failedErr);
     return 0;
   }
-  if (!out.close()) ShowFileError(rc, file, errno);
+  if (!out.close()) {
+    ShowFileError(rc, file, errno);
+    return 0;
+  }
+  InformPane(rc, text::Format("%d 件保存しました -> %s", saved, text::ForDisplay(file).c_str()).c_str());
   return 0;
 }

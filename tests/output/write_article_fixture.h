@@ -161,6 +161,8 @@ struct Flow {
     rc.responsePath = resDir + "/";
     rc.editorPath = StandIn("fake-editor") + " ";
     rc.quotePrompt = ">";
+    // The command lines and files of old; the conversion for the locale is tested on its own.
+    rc.editorShiftJis = true;
     record = tmp / "editor-args";
     env.set("FAKE_EDITOR_LOG", record);
     unsetenv("FAKE_EDITOR_MODE");
