@@ -4,17 +4,31 @@ BUILD_SAN ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The terminal tests wait for screens with deadlines; a few at a time keeps them from starving.
 TEST_JOBS ?= 4
+PREFIX ?= /usr/local
 
-.PHONY: all build run test test-sanitize bench clean
+.PHONY: all build reader run install test test-sanitize bench clean
 
 all: build
 
+# Everything, the tests included (they need GoogleTest).
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREVUVA_TESTS=ON >/dev/null
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# The reader alone. A first configuration leaves the tests out, so that GoogleTest is not needed;
+# a build directory that already has them keeps them (`make test` turns them on), and only the
+# reader is built either way.
+reader:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DREVUVA_TESTS=OFF) >/dev/null
+	cmake --build $(BUILD) -j$(JOBS) --target revuva
+
+run: reader
 	./$(BUILD)/revuva samples/*.log
+
+# bin/revuva and share/man/man1/revuva.1 under PREFIX (DESTDIR is honoured for packaging).
+install: reader
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(TEST_JOBS)

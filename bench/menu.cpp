@@ -43,7 +43,7 @@ struct BigList {
       lines[i].next = i + 1 < lines.size() ? &lines[i + 1] : nullptr;
       lines[i].prev = i > 0 ? &lines[i - 1] : nullptr;
     }
-    strcpy(md.name, "BOARD");
+    md.kind = MenuKind::BoardMenu;
     md.flags = MenuFullScreen;
     md.lineCount = static_cast<int>(lines.size());
     md.firstLine = &lines[0];

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/article_text.h"
 #include "app/context.h"
 #include "platform/dos_text.h"
 #include "reader/article_viewer.h"
@@ -92,7 +93,7 @@ void BM_ReadBytesBaseline(benchmark::State& state) {
   std::string bytes;
   int err = 0;
   for (auto _ : state) {
-    dostext::ReadArticleBytes(&TheArticle().article, &bytes, &err);
+    ReadArticleBytes(&TheArticle().article, &bytes, &err);
     benchmark::DoNotOptimize(bytes.data());
   }
   state.SetBytesProcessed(state.iterations() * TheArticle().article.length);
@@ -115,7 +116,7 @@ double ReadBytesMillis() {
   int err = 0;
   const int runs = 50;
   double start = Millis();
-  for (int i = 0; i < runs; ++i) dostext::ReadArticleBytes(&TheArticle().article, &bytes, &err);
+  for (int i = 0; i < runs; ++i) ReadArticleBytes(&TheArticle().article, &bytes, &err);
   return (Millis() - start) / runs;
 }
 

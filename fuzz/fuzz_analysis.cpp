@@ -18,7 +18,7 @@
 #include "log/analyse_logs.h"
 #include "log/log_scanner.h"
 #include "log/sort_articles.h"
-#include "app/context.h"
+#include "model/records.h"
 #include "platform/cpus.h"
 #include "platform/memory.h"
 #include "platform/text.h"
@@ -27,18 +27,10 @@
 __AFL_FUZZ_INIT();
 #endif
 
-static void FreeAll(ReaderContext* rc) {
-  FreeBoards(rc);
-  for (AttentionNode* n = rc->attentionList; n;) {
-    AttentionNode* nn = n->next;
-    delete n;
-    n = nn;
-  }
-}
 
 // What the reader relies on: both orders run through every article of a board exactly once.
-static void CheckBoards(ReaderContext* rc) {
-  for (Board* b = rc->firstBoard; b; b = b->next) {
+static void CheckBoards(BoardList* boards) {
+  for (Board* b = boards->firstBoard; b; b = b->next) {
     int n = 0, t = 0;
     for (Article* a = b->firstArticle; a; a = a->next) {
       ++n;
@@ -73,14 +65,15 @@ static std::string ReadBack(int fd) {
 // the listing are kept.
 static Outcome Analyse(const std::vector<LogJob>& jobs, bool progress, bool oneByOne) {
   Outcome o;
-  ReaderContext rc;
+  BoardList boards;
+  std::vector<const char*> logFiles;
   SetAnalysisProgress(progress);
   mem::FailAfter(oneByOne ? LONG_MAX : -1);  // a budget that never ends keeps one thread
   char outPath[] = "/tmp/revuva-fuzz-out-XXXXXX";
   int outFd = mkstemp(outPath);
   int saved = dup(STDOUT_FILENO);
   dup2(outFd, STDOUT_FILENO);
-  o.code = AnalyseLogs(&rc, jobs, progress);
+  o.code = AnalyseLogs(&boards, &logFiles, jobs, progress);
   SetAnalysisProgress(false);
   text::FlushOut();
   dup2(saved, STDOUT_FILENO);
@@ -93,21 +86,21 @@ static Outcome Analyse(const std::vector<LogJob>& jobs, bool progress, bool oneB
   FILE* f = open_memstream(&buf, &len);
   if (o.code == 0) {
     if (oneByOne) {
-      for (Board* b = rc.firstBoard; b; b = b->next) {
+      for (Board* b = boards.firstBoard; b; b = b->next) {
         SortArticles(&b->firstArticle, &b->lastArticle);
         ChainThreads(b->firstArticle);
       }
-      PrintListing(&rc, f);
+      PrintListing(&boards, f);
     } else {
-      SortChainAndPrintListing(&rc, f);
+      SortChainAndPrintListing(&boards, f);
     }
-    CheckBoards(&rc);
+    CheckBoards(&boards);
   }
   fclose(f);
   o.listing.assign(buf, len);
   free(buf);
   mem::FailAfter(-1);
-  FreeAll(&rc);
+  FreeBoards(&boards);
   return o;
 }
 

@@ -8,39 +8,25 @@
 #include "model/records.h"
 #include "screen/console.h"
 #include "screen/panes.h"
+#include "screen/screen_state.h"
 
 struct Menu;
 
-// ReaderContext::flags
-constexpr uint16_t FlagBossCommand = 0x0001;
-constexpr uint16_t FlagBossFile = 0x0002;
-constexpr uint16_t FlagVerbose = 0x0004;
+// ReaderContext::flags (the bits the screens read are in screen_state.h, those the analysis
+// reads in model/records.h)
 constexpr uint16_t FlagNoNextBoard = 0x0008;
-constexpr uint16_t FlagResume = 0x0010;
-constexpr uint16_t FlagAttention = 0x0040;
 constexpr uint16_t FlagPrintList = 0x0080;
-constexpr uint16_t FlagDebug = 0x8000;
 
 // Banner texts.
 inline constexpr const char HostName[] = "ＺＮＢ";
 inline constexpr const char MachineName[] = "ＤＯＳ／Ｖ";
 inline constexpr const char VersionText[] = "４.７８";
 
-struct ReaderContext {
-  uint16_t flags = 0;
-  int screenRows = 25;
-  int screenCols = 80;
-  int menuTop = 2;
-  int menuLeft = 10;
-  int shutterTime = 300;  // seconds; -1 never
+struct ReaderContext : ScreenState, BoardList {
   int scrollLines = 23;
-  uint16_t lastKey = 0;
-  void* selectedData = nullptr;
-  Board* firstBoard = nullptr;
-  Board* lastBoard = nullptr;
+  int boardMenuDepth = 0;  // open board menus: 0 none, 1 the top level, 2 the popup over a tree or viewer
   Board* currentBoard = nullptr;
   Article* currentArticle = nullptr;
-  Menu* currentMenu = nullptr;
   AttentionNode* attentionList = nullptr;
   con::TextInfo startTextInfo{};
   SavedArea startScreen{};
@@ -48,24 +34,26 @@ struct ReaderContext {
   std::vector<const char*> logFiles;  // no fixed limit
 
   // Paths and commands are bytes for the operating system and are never cut; the texts
-  // (helpTitle, quotePrompt, userHandle) are Shift-JIS.
+  // (quotePrompt, userHandle) are Shift-JIS.
   std::string editorPath;
   std::string pagerPath;
   std::string responsePath;
-  std::string bossCommand;
-  std::string shutterCommand;  // "\x7f": none, the built-in animation runs
   std::string printCommand;
   std::string savePath;
-  std::string helpTitle;
   std::string quotePrompt;
   std::string userHandle;
+  // --editor-sjis or REVUVA_EDITOR_SJIS: the editor and the pager get the Shift-JIS files
+  // themselves, with the command lines of old.
+  bool editorShiftJis = false;
 
   int resumeTime[6] = {};
   int resumeArticle = 0;
   std::string resumeBoard;
 };
 
-// True when the shutter command holds no command.
-inline bool NoShutterCommand(const ReaderContext* rc) {
-  return rc->shutterCommand.empty() || static_cast<unsigned char>(rc->shutterCommand[0]) == 0x7F;
+// A reader operation as a menu action: the menu engine hands back the state it was given, which
+// is always the reader's context once the reader runs.
+template <int (*Operation)(ReaderContext*)>
+int ReaderAction(ScreenState* state) {
+  return Operation(static_cast<ReaderContext*>(state));
 }

@@ -14,10 +14,11 @@
 #include <thread>
 #include <unordered_map>
 
+#include "model/exit_status.h"
 #include "log/number_index.h"
 #include "log/log_scanner.h"
 #include "log/progress.h"
-#include "app/context.h"
+#include "model/records.h"
 #include "platform/cpus.h"
 #include "platform/memory.h"
 #include "platform/text.h"
@@ -49,31 +50,19 @@ class AttentionList {
   AttentionNode* head_ = nullptr;
 };
 
-// ScanLog on the reader's boards, with the job's options in place for it.
-int AnalyseAsUsual(ReaderContext* rc, const LogJob& job) {
+// ScanLog on the reader's boards with the job's options.
+int AnalyseAsUsual(BoardList* boards, const LogJob& job) {
   AttentionList attention(job.attention);
-  const uint16_t flags = rc->flags;
-  AttentionNode* list = rc->attentionList;
-  rc->flags = job.flags;
-  rc->attentionList = attention.head();
-  int code = ScanLog(rc, job.name);
-  rc->flags = flags;
-  rc->attentionList = list;
-  return code;
+  return ScanLog(boards, ScanSettings{job.flags, attention.head()}, job.name);
 }
 
 // A log analysed apart: its boards, its captured progress and its events.
 struct Apart {
-  explicit Apart(const LogJob& job) : attention(job.attention) {
-    rc.flags = job.flags;
-    rc.attentionList = attention.head();
-  }
-  ~Apart() {
-    FreeBoards(&rc);
-    rc.attentionList = nullptr;
-  }
+  explicit Apart(const LogJob& job) : attention(job.attention), settings{job.flags, attention.head()} {}
+  ~Apart() { FreeBoards(&boards); }
   AttentionList attention;
-  ReaderContext rc;
+  ScanSettings settings;
+  BoardList boards;
   LogEvents events;
   progress::Capture capture;
   int code = 0;
@@ -104,15 +93,15 @@ class Numbers {
 
 // The log's boards join the reader's in the order the log named them, its events are settled at
 // their place in its progress, and its articles follow the reader's board by board.
-int Join(ReaderContext* rc, Apart& log, const LogJob& job, Numbers& numbers) {
+int Join(BoardList* boards, Apart& log, const LogJob& job, Numbers& numbers) {
   std::unordered_map<const Board*, Board*> to;
-  for (Board* own = log.rc.firstBoard; own; own = own->next) {
-    Board* b = FindOrAddBoard(own->name, rc);
-    if (!b) return 251;
+  for (Board* own = log.boards.firstBoard; own; own = own->next) {
+    Board* b = FindOrAddBoard(own->name, boards);
+    if (!b) return exit_status::NoBoardSpace;
     to[own] = b;
   }
   // Free-board visits are numbered on from those of the logs before.
-  for (Board* own = log.rc.firstBoard; own; own = own->next) {
+  for (Board* own = log.boards.firstBoard; own; own = own->next) {
     if (!(own->flags & BoardFreePost)) continue;
     const int32_t before = to[own]->articleCount;
     for (Article* a = own->firstArticle; a; a = a->next) a->number += before;
@@ -133,7 +122,7 @@ int Join(ReaderContext* rc, Apart& log, const LogJob& job, Numbers& numbers) {
     }
   });
   progress::Flush();
-  for (Board* own = log.rc.firstBoard; own; own = own->next) {
+  for (Board* own = log.boards.firstBoard; own; own = own->next) {
     Board* b = to[own];
     NumberIndex* known = numbers.made(b);
     for (Article* a = own->firstArticle; a; a = a->next) {
@@ -204,7 +193,7 @@ class Workers {
       // it writes from the analysis that counts.
       struct stat st;
       if (stat(jobs_[i].name, &st) == 0 && S_ISREG(st.st_mode))
-        log->code = ScanLogApart(&log->rc, jobs_[i].name, &log->events, &log->capture);
+        log->code = ScanLogApart(&log->boards, log->settings, jobs_[i].name, &log->events, &log->capture);
       else
         log->code = -1;
       std::lock_guard<std::mutex> lock(m_);
@@ -226,13 +215,14 @@ class Workers {
 
 }  // namespace
 
-int AnalyseLogs(ReaderContext* rc, const std::vector<LogJob>& jobs, bool announce) {
+int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
+                bool announce) {
   auto begin = [&](const LogJob& job) {
     if (announce) {
       text::OutLocal(job.name);
       text::Out(" : 解析中...\n");
     }
-    rc->logFiles.push_back(job.name);
+    logFiles->push_back(job.name);
   };
   auto end = [&] {
     if (announce) text::Out("\n");
@@ -243,7 +233,7 @@ int AnalyseLogs(ReaderContext* rc, const std::vector<LogJob>& jobs, bool announc
   if (jobs.size() < 2 || !mem::Unlimited() || !workers.start()) {
     for (const LogJob& job : jobs) {
       begin(job);
-      int code = AnalyseAsUsual(rc, job);
+      int code = AnalyseAsUsual(boards, job);
       end();
       if (code != 0) return code;
     }
@@ -258,10 +248,10 @@ int AnalyseLogs(ReaderContext* rc, const std::vector<LogJob>& jobs, bool announc
       // A log that fails or reports, or that is not a regular file, is analysed as usual, which
       // fails and reports alike.
       log.reset();
-      code = AnalyseAsUsual(rc, jobs[i]);
+      code = AnalyseAsUsual(boards, jobs[i]);
       numbers.forget();
     } else {
-      code = Join(rc, *log, jobs[i], numbers);
+      code = Join(boards, *log, jobs[i], numbers);
     }
     end();
     if (code != 0) return code;

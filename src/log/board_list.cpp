@@ -1,11 +1,11 @@
 #include "log/log_scanner.h"
 #include "log/article_pool.h"
-#include "app/context.h"
+#include "model/records.h"
 
 namespace {
 
-void DeleteBoards(ReaderContext* rc, bool articles) {
-  for (Board* b = rc->firstBoard; b;) {
+void DeleteBoards(BoardList* boards, bool articles) {
+  for (Board* b = boards->firstBoard; b;) {
     for (Article* a = articles ? b->firstArticle : nullptr; a;) {
       Article* next = a->next;
       article_pool::Release(a);
@@ -15,11 +15,10 @@ void DeleteBoards(ReaderContext* rc, bool articles) {
     delete b;
     b = next;
   }
-  rc->firstBoard = rc->lastBoard = rc->currentBoard = nullptr;
-  rc->currentArticle = nullptr;
+  boards->firstBoard = boards->lastBoard = nullptr;
 }
 
 }  // namespace
 
-void FreeBoards(ReaderContext* rc) { DeleteBoards(rc, true); }
-void DropBoards(ReaderContext* rc) { DeleteBoards(rc, false); }
+void FreeBoards(BoardList* boards) { DeleteBoards(boards, true); }
+void DropBoards(BoardList* boards) { DeleteBoards(boards, false); }

@@ -23,7 +23,7 @@
 #include "log/line_reader.h"
 #include "log/log_scanner.h"
 #include "log/sort_articles.h"
-#include "app/context.h"
+#include "model/records.h"
 #include "platform/cpus.h"
 #include "platform/text.h"
 
@@ -442,10 +442,10 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
 
 }  // namespace
 
-int PrintListing(ReaderContext* rc, FILE* out) {
+int PrintListing(const BoardList* boards, FILE* out) {
   const Table& t = GetTable();
   bool ok = true;
-  for (const Board* b = rc->firstBoard; b && ok; b = b->next) {
+  for (const Board* b = boards->firstBoard; b && ok; b = b->next) {
     Sink lines(ExpectedSize(b));
     BoardLines(b, t, lines);
     ok = Write(out, lines);
@@ -453,10 +453,10 @@ int PrintListing(ReaderContext* rc, FILE* out) {
   return Finish(out, ok) ? 0 : 1;
 }
 
-int SortChainAndPrintListing(ReaderContext* rc, FILE* out) {
+int SortChainAndPrintListing(BoardList* list, FILE* out) {
   const Table& t = GetTable();  // made before the threads share it
   std::vector<Board*> boards;
-  for (Board* b = rc->firstBoard; b; b = b->next) boards.push_back(b);
+  for (Board* b = list->firstBoard; b; b = b->next) boards.push_back(b);
   bool ok = true;
   // Sorting and chaining write progress when it is on, which is one thread's work.
   if (AnalysisProgress() || boards.size() < 2 || !ListInParallel(boards, t, out, &ok)) {
@@ -464,7 +464,7 @@ int SortChainAndPrintListing(ReaderContext* rc, FILE* out) {
       SortArticles(&b->firstArticle, &b->lastArticle);
       ChainThreads(b->firstArticle);
     }
-    return PrintListing(rc, out);
+    return PrintListing(list, out);
   }
   return Finish(out, ok) ? 0 : 1;
 }

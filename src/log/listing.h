@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdio>
-struct ReaderContext;
+struct BoardList;
 // The --list output of the analysed boards (sorted and chained); 0, or nonzero when writing failed.
-int PrintListing(ReaderContext* rc, FILE* out);
+int PrintListing(const BoardList* boards, FILE* out);
 // Sorts and chains every board, then lists them: boards are independent, so with progress off
 // several are done at once on threads of their own; the output is the same.
-int SortChainAndPrintListing(ReaderContext* rc, FILE* out);
+int SortChainAndPrintListing(BoardList* boards, FILE* out);

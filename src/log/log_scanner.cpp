@@ -17,11 +17,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/exit_status.h"
 #include "log/article_pool.h"
 #include "log/line_reader.h"
 #include "log/number_index.h"
 #include "log/progress.h"
-#include "app/context.h"
+#include "model/records.h"
 #include "platform/memory.h"
 #include "platform/text.h"
 
@@ -50,12 +51,12 @@ const logscan::StopSet kSectionStop("*\x1bPM0123456789\0");
 
 // What one log's scan shares with its section parsers.
 struct Scan {
-  ReaderContext* rc;
+  BoardList* boards;
   const char* name;
   LineReader reader;
   int state = ScanNormal;
   int64_t logSize = 0;
-  uint16_t flags = 0;  // the context's flags when the log was opened
+  uint16_t flags = 0;  // the settings' flags
   std::vector<std::string> attention;
   bool attentionOn = false;
   // Attention of the line last examined, worked out once even when the line is read again.
@@ -405,7 +406,7 @@ int ParseBoardSection(Scan& sc) {
       return 0;
     }
 
-    Board* board = sameBoard ? sc.lastBoard : FindOrAddBoard(boardName, sc.rc);
+    Board* board = sameBoard ? sc.lastBoard : FindOrAddBoard(boardName, sc.boards);
     if (!board) continue;
     sc.lastBoard = board;
     if (sc.flags & FlagVerbose && board != pendingBoard) {
@@ -442,7 +443,7 @@ int ParseBoardSection(Scan& sc) {
     attnMin = hdrAttn;
 
     tmpl = Article();
-    if (!texts.pass(&tmpl)) return 240;
+    if (!texts.pass(&tmpl)) return exit_status::NoTextSpace;
     tmpl.offset = hdrPos;
     tmpl.logSize = sc.logSize;
     tmpl.flags = 0;
@@ -504,7 +505,7 @@ int ParseMail(Scan& sc) {
     if (l.withEnd() <= 7) title = " ";
     else RestInto(&title, l, 6);
 
-    Board* board = FindOrAddBoard(MailBoardName, sc.rc);
+    Board* board = FindOrAddBoard(MailBoardName, sc.boards);
     if (!board) continue;
     if (sc.flags & FlagVerbose) {
       progress::Putf("#00 - %04d : ", id);
@@ -518,7 +519,7 @@ int ParseMail(Scan& sc) {
     mailBoard = board;
 
     tmpl = Article();
-    if (!texts.pass(&tmpl)) return 240;
+    if (!texts.pass(&tmpl)) return exit_status::NoTextSpace;
     tmpl.board = board;
     tmpl.logFile = sc.name;
     tmpl.offset = pos;
@@ -541,14 +542,14 @@ int ParseFreeBoard(Scan& sc) {
   if (!mem::Available(kWriter.size() + 1)) {
     ReportMessage("書き込み者領域不足です");
     sc.reader.next(&l);  // the visit is lost; scanning goes on after its first line
-    return 240;
+    return exit_status::NoTextSpace;
   }
   if (!mem::Available(kTitle.size() + 1)) {
     ReportMessage("アーティクルのタイトル領域不足です");
     sc.reader.next(&l);
-    return 240;
+    return exit_status::NoTextSpace;
   }
-  Board* board = FindOrAddBoard(FreeBoardName, sc.rc);
+  Board* board = FindOrAddBoard(FreeBoardName, sc.boards);
   if (!board) {
     sc.reader.next(&l);
     return 0;
@@ -627,15 +628,15 @@ void BoardListLine(Scan& sc, const Line& l) {
     ReportMessage("タイトル文字列領域不足です");
     return;
   }
-  FindOrAddBoard(name, sc.rc);
+  FindOrAddBoard(name, sc.boards);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
-Board* FindOrAddBoard(const std::string& name, ReaderContext* rc) {
-  for (Board* b = rc->firstBoard; b; b = b->next)
+Board* FindOrAddBoard(const std::string& name, BoardList* boards) {
+  for (Board* b = boards->firstBoard; b; b = b->next)
     if (b->name == name) return b;
   Board* b = nullptr;
   if (mem::Available(sizeof(Board))) b = new (std::nothrow) Board;
@@ -648,10 +649,10 @@ Board* FindOrAddBoard(const std::string& name, ReaderContext* rc) {
     ReportMessage("タイトル文字列領域不足です");
     return nullptr;
   }
-  b->prev = rc->lastBoard;
-  if (rc->lastBoard) rc->lastBoard->next = b;
-  else rc->firstBoard = b;
-  rc->lastBoard = b;
+  b->prev = boards->lastBoard;
+  if (boards->lastBoard) boards->lastBoard->next = b;
+  else boards->firstBoard = b;
+  boards->lastBoard = b;
   return b;
 }
 
@@ -725,50 +726,50 @@ void RemoveArticle(Article** head, Article** tail, Article* a) {
   article_pool::Release(a);
 }
 
-int ScanLog(ReaderContext* rc, const char* name) {
+int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
   Scan sc;
-  sc.rc = rc;
+  sc.boards = boards;
   sc.name = name;
-  sc.flags = rc->flags;
+  sc.flags = settings.flags;
   t_scanFlags = sc.flags;
-  if ((rc->flags & FlagAttention) && rc->attentionList) {
-    for (AttentionNode* n = rc->attentionList; n; n = n->next) sc.attention.push_back(n->text);
+  if ((settings.flags & FlagAttention) && settings.attentionList) {
+    for (const AttentionNode* n = settings.attentionList; n; n = n->next) sc.attention.push_back(n->text);
     sc.attentionOn = !sc.attention.empty();
   }
 
-  Board* mail = FindOrAddBoard(MailBoardName, rc);
-  if (!mail) return 251;
+  Board* mail = FindOrAddBoard(MailBoardName, boards);
+  if (!mail) return exit_status::NoBoardSpace;
   mail->flags |= BoardMail;
-  if (!FindOrAddBoard(FreeBoardName, rc)) return 251;
+  if (!FindOrAddBoard(FreeBoardName, boards)) return exit_status::NoBoardSpace;
 
   int fd = open(name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     ReportName(name, errno);
-    return 253;
+    return exit_status::CannotOpen;
   }
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     ReportName(name, EISDIR);
-    return 253;
+    return exit_status::CannotOpen;
   }
   off_t size = lseek(fd, 0, SEEK_END);
   if (size == static_cast<off_t>(-1)) {
     int e = errno;
     ::close(fd);
     ReportName(name, e);
-    return 245;
+    return exit_status::CannotMeasure;
   }
   if (size < 0) {
     ::close(fd);
     ReportName(name, EINVAL);
-    return 244;
+    return exit_status::NegativeSize;
   }
   if (lseek(fd, 0, SEEK_SET) != 0) {
     int e = errno;
     ::close(fd);
     ReportName(name, e);
-    return 243;
+    return exit_status::CannotRewind;
   }
   sc.logSize = size;
   // Only the bytes that were there when the log was opened are read: the offsets and the size
@@ -808,21 +809,22 @@ int ScanLog(ReaderContext* rc, const char* name) {
   if (int e = sc.reader.error()) {
     sc.reader.close();
     ReportName(name, e);
-    return 253;
+    return exit_status::CannotOpen;
   }
   if (int e = sc.reader.close()) {
     ReportName(name, e);
-    return 254;
+    return exit_status::NoTerminal;
   }
   return 0;
 }
 
-int ScanLogApart(ReaderContext* rc, const char* name, LogEvents* events, progress::Capture* capture) {
+int ScanLogApart(BoardList* boards, const ScanSettings& settings, const char* name, LogEvents* events,
+                 progress::Capture* capture) {
   article_pool::Arena arena;
   article_pool::UseArena use(&arena);
   progress::CaptureTo(capture);
   t_events = events;
-  int code = ScanLog(rc, name);
+  int code = ScanLog(boards, settings, name);
   t_events = nullptr;
   progress::CaptureTo(nullptr);
   return code;

@@ -9,6 +9,7 @@
 
 namespace {
 bool g_on = true;
+bool g_toStderr = false;
 std::string g_buf;
 constexpr size_t kFlushAt = 1 << 16;
 thread_local progress::Capture* t_capture = nullptr;
@@ -28,6 +29,12 @@ void SetAnalysisProgress(bool on) {
   g_on = on;
 }
 bool AnalysisProgress() { return g_on; }
+
+void SetAnalysisProgressToStderr() {
+  progress::Flush();
+  g_on = true;
+  g_toStderr = true;
+}
 
 namespace progress {
 
@@ -71,7 +78,8 @@ void PutLocal(const char* path) {
     return;
   }
   Flush();
-  text::OutLocal(path);
+  if (g_toStderr) text::ErrLocal(path);
+  else text::OutLocal(path);
 }
 
 void PutShown(std::string_view s) {
@@ -88,6 +96,10 @@ void Flush() {
   if (t_capture || g_buf.empty()) return;
   std::string s;
   s.swap(g_buf);
+  if (g_toStderr) {
+    text::Err(s);
+    return;
+  }
   text::Out(s);
   text::FlushOut();
 }

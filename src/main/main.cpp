@@ -8,6 +8,7 @@
 #include "log/sort_articles.h"
 #include "main/startup.h"
 #include "app/context.h"
+#include "model/exit_status.h"
 #include "main/shutdown.h"
 #include "output/export_mail.h"
 #include "output/resume_file.h"
@@ -43,7 +44,9 @@ int main(int argc, char** argv) {
   signal(SIGXFSZ, SIG_IGN);
   ReaderContext rc;
   ExtensionOptions ext;
-  int code = Init(&rc, argc, argv, &ext);
+  int code = StartUp(&rc, argc, argv, &ext);
+  // --version and an unknown "--" option end before anything of the reader started.
+  if (ext.version || !ext.unknown.empty()) return code;
   if (code != 0 || ext.help) {
     if (ext.list || ext.help || ext.exporting() || !ext.badOption.empty()) {
       FreeBoards(&rc);
@@ -51,7 +54,7 @@ int main(int argc, char** argv) {
       rc.attentionList = nullptr;
       return code;
     }
-    Term(&rc);
+    ShutDown(&rc);
     return code;
   }
 
@@ -81,8 +84,8 @@ int main(int argc, char** argv) {
   if (ApplyResumeFile(&rc) != 0) {
     // The resume file could not be read: nothing was shown yet, so give the terminal back as it
     // was and say so by the exit status.
-    Term(&rc);
-    return 1;
+    ShutDown(&rc);
+    return exit_status::ResumeUnreadable;
   }
 
   text::FlushOut();
@@ -91,6 +94,6 @@ int main(int argc, char** argv) {
     if (RunBoardMenu(&rc) < 0) break;
     if (EndsReading(rc.lastKey)) break;
   }
-  Term(&rc);
+  ShutDown(&rc);
   return 0;
 }

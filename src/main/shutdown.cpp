@@ -3,13 +3,17 @@
 #include "log/log_scanner.h"
 #include "main/startup.h"
 #include "app/context.h"
+#include "platform/locale_copies.h"
 #include "platform/text.h"
 #include "screen/console.h"
 #include "screen/panes.h"
 
-int Term(ReaderContext* rc) {
+int ShutDown(ReaderContext* rc) {
   con::_setcursortype(2);
+  localecopy::RemoveAll();
   FreeBoards(rc);
+  rc->currentBoard = nullptr;
+  rc->currentArticle = nullptr;
   FreeAttentionList(rc->attentionList);
   rc->attentionList = nullptr;
 

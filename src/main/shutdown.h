@@ -1,3 +1,3 @@
 #pragma once
 struct ReaderContext;
-int Term(ReaderContext* rc);
+int ShutDown(ReaderContext* rc);

@@ -1,6 +1,7 @@
 #include "main/startup.h"
 
 #include <glob.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -13,9 +14,11 @@
 #include <new>
 #include <string>
 
+#include "model/exit_status.h"
 #include "log/analyse_logs.h"
 #include "log/log_scanner.h"
 #include "app/context.h"
+#include "main/odd_logs.h"
 #include "platform/command.h"
 #include "platform/memory.h"
 #include "platform/text.h"
@@ -63,7 +66,7 @@ void InstallAttention(ReaderContext* rc, char* value) {
 }
 
 const char kUsage[] =
-    "コマンド文法\n\t%sＬＯＧ [オプション] ファイル１ [ファイル２ [...]]\n\nオプション\n\t-ep "
+    "コマンド文法\n\t%s [オプション] ファイル１ [ファイル２ [...]]\n\nオプション\n\t-ep "
     "エディターパス\t-pp ページャーパス\n\t-rp レスポンスパス\t-hs ハンドル文字列\n\t-lp "
     "印刷コマンドパス\t-v  ログ入力処理の詳細情報表示\n\t-as 検索文字列\t\t-qs "
     "引用プロンプト文字列\n\t-bc ボスが来たコマンド\t-bf ボスが来たファイル\n\t-sc "
@@ -72,8 +75,10 @@ const char kUsage[] =
 
 const char kExtensionUsage[] =
     "拡張オプション\n\t--list  解析結果を標準出力に一覧表示して終了\n\t--help  この説明を表示\n"
+    "\t--version  版数を表示\n\t--editor-sjis  エディターとページャーにシフトJISのまま渡す\n"
     "\t--export mbox|maildir ディレクトリ  ボードごとのメールフォルダーに書き出して終了\n"
-    "\t--resume ファイル  書き出しに使うレジュームファイル（変更しません）\n\n";
+    "\t--resume ファイル  書き出しに使うレジュームファイル（変更しません）\n"
+    "\t--  以降の引数はすべて入力ログファイル\n\n";
 
 // How many values follow an extension option that takes them (0: not one of those).
 int ExtensionValues(const char* arg) {
@@ -82,10 +87,86 @@ int ExtensionValues(const char* arg) {
   return 0;
 }
 
+// The options of this build; each begins with "--".
+enum class Extension { List, Help, Version, EditorShiftJis };
+struct ExtensionName {
+  const char* name;
+  Extension which;
+};
+const ExtensionName kExtensions[] = {
+    {"--list", Extension::List},
+    {"--help", Extension::Help},
+    {"--version", Extension::Version},
+    {"--editor-sjis", Extension::EditorShiftJis},
+};
+
+bool IsExtension(const char* arg) {
+  for (const ExtensionName& e : kExtensions)
+    if (strcmp(arg, e.name) == 0) return true;
+  return false;
+}
+
+// A word with a dash that the option table did not take and no file answers to: the user
+// likely meant an option, and the error says it is none.
+bool LooksLikeMissingOption(const char* name) {
+  struct stat st;
+  return name[0] == '-' && name[1] != '\0' && lstat(name, &st) != 0 && errno == ENOENT;
+}
+
+#ifndef REVUVA_VERSION
+#define REVUVA_VERSION "4.78"
+#endif
+
 }  // namespace
 
-std::string UsageText(bool withExtensions) {
-  std::string s = text::Format(kUsage, HostName);
+void ReadExtensionOptions(int argc, char** argv, ExtensionOptions* ext) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (strcmp(arg, "--") == 0) {
+      ext->endOfOptions = i;
+      return;
+    }
+    if (strncmp(arg, "--", 2) != 0) continue;
+    if (int n = ExtensionValues(arg)) {
+      if (i + n >= argc) {
+        if (ext->badOption.empty()) ext->badOption = arg;
+        return;
+      }
+      if (n == 2) {
+        ext->exportFormat = argv[i + 1];
+        ext->exportDir = argv[i + 2];
+        if (ext->exportFormat != "mbox" && ext->exportFormat != "maildir" && ext->badOption.empty())
+          ext->badOption = arg;
+      } else {
+        ext->resumeFile = argv[i + 1];
+      }
+      i += n;
+      continue;
+    }
+    bool known = false;
+    for (const ExtensionName& e : kExtensions) {
+      if (strcmp(arg, e.name) != 0) continue;
+      known = true;
+      switch (e.which) {
+        case Extension::List: ext->list = true; break;
+        case Extension::Help: ext->help = true; break;
+        case Extension::Version: ext->version = true; break;
+        case Extension::EditorShiftJis: ext->editorShiftJis = true; break;
+      }
+    }
+    if (!known && ext->unknown.empty()) ext->unknown = arg;
+  }
+}
+
+std::string VersionLines() {
+  return text::Format("revuva %s\nbuild: %s %s, GCC %s\n", REVUVA_VERSION, __DATE__, __TIME__, __VERSION__);
+}
+
+std::string UsageText(bool withExtensions, const char* argv0) {
+  std::string name = argv0 && *argv0 ? argv0 : "revuva";
+  size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos && slash + 1 < name.size()) name.erase(0, slash + 1);
+  std::string s = text::Format(kUsage, text::ForDisplay(name).c_str());
   if (withExtensions) s += kExtensionUsage;
   return s;
 }
@@ -172,6 +253,7 @@ void ReadEnvironment(ReaderContext* rc) {
     if (ReadDecimal(v, &n)) rc->shutterTime = n;
   }
   if ((v = getenv("SAVE_PATH"))) rc->savePath = v;
+  if ((v = getenv("REVUVA_EDITOR_SJIS")) && *v && strcmp(v, "0") != 0) rc->editorShiftJis = true;
   if ((v = getenv("ATTENTION_STRING"))) {
     std::string sjis = text::FromLocale(v);
     InstallAttention(rc, sjis.data());
@@ -231,24 +313,19 @@ std::vector<std::string> ExpandArgument(const char* arg) {
   return names;
 }
 
-int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
-  for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "--list") == 0) ext->list = true;
-    else if (strcmp(argv[i], "--help") == 0) ext->help = true;
-    else if (int n = ExtensionValues(argv[i])) {
-      if (i + n >= argc) {
-        ext->badOption = argv[i];
-        break;
-      }
-      if (n == 2) {
-        ext->exportFormat = argv[i + 1];
-        ext->exportDir = argv[i + 2];
-        if (ext->exportFormat != "mbox" && ext->exportFormat != "maildir") ext->badOption = argv[i];
-      } else {
-        ext->resumeFile = argv[i + 1];
-      }
-      i += n;
-    }
+int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
+  ReadExtensionOptions(argc, argv, ext);
+  if (!ext->unknown.empty()) {
+    // A Unix user's guess at an option is not a log file to look for.
+    text::ErrLocal(ext->unknown);
+    text::Err(" : 不明なオプションです\n\n");
+    text::Err(UsageText(true, argv[0]));
+    return exit_status::Usage;
+  }
+  if (ext->version) {
+    text::Out(VersionLines());
+    text::FlushOut();
+    return 0;
   }
   if (ext->badOption.empty() && !ext->resumeFile.empty() && !ext->exporting()) ext->badOption = "--resume";
   if (ext->badOption.empty() && ext->list && ext->exporting()) ext->badOption = "--list";
@@ -257,7 +334,7 @@ int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
                       : ext->badOption == "--list"  ? "--export と同時には指定できません"
                                                     : "--export mbox|maildir ディレクトリ の形で指定して下さい";
     text::Err(text::Format("%s : %s\n", text::ForDisplay(ext->badOption).c_str(), why));
-    return 255;
+    return exit_status::Usage;
   }
   bool quiet = (ext->list || ext->exporting()) && !ext->help;
   SetAnalysisProgress(!quiet);
@@ -267,27 +344,28 @@ int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
     text::Out("revuva: 通信ログをオフラインで読むためのリーダー\n\n");
   }
   bool usage = argc < 2 || ext->help;
-  if (usage) text::Out(UsageText(ext->help));
+  if (usage) text::Out(UsageText(ext->help, argv[0]));
 
   int rows, cols;
   TerminalSize(&rows, &cols);
   SetDefaults(rc, rows, cols);
   ReadEnvironment(rc);
-  if (usage) return ext->help ? 0 : 255;
+  if (ext->editorShiftJis) rc->editorShiftJis = true;
+  if (usage) return ext->help ? exit_status::Ok : exit_status::Usage;
 
   if (!ext->list && !ext->exporting()) {
     std::string why;
     text::FlushOut();
     if (!con::startTerminal(&why)) {
       text::Err(why + "\n");
-      return 254;
+      return exit_status::NoTerminal;
     }
     con::gettextinfo(&rc->startTextInfo);
     rc->screenRows = rc->startTextInfo.screenheight;
     rc->screenCols = rc->startTextInfo.screenwidth;
     rc->scrollLines = rc->screenRows - 2;
     rc->startScreen = SavedArea{1, 1, rc->screenRows, rc->screenCols, 0, {}, {}};
-    if (SaveWindow(rc, &rc->startScreen) != 0) return 254;
+    if (SaveWindow(rc, &rc->startScreen) != 0) return exit_status::NoTerminal;
     rc->startScreenSaved = true;
     // What goes wrong from here is printed on the alternate screen; keep it to show again once
     // the terminal is back on the main screen.
@@ -296,27 +374,48 @@ int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
 
   // Each log is analysed with the options named before it.
   std::vector<LogJob> jobs;
-  for (int i = 1; i < argc; ++i) {
+  const char* missingOption = nullptr;  // stops the arguments, as a log that cannot be read does
+  bool verbose = false;  // a log is analysed with -v in effect
+  for (int i = 1; i < argc && !missingOption; ++i) {
     const char* arg = argv[i];
-    if (strcmp(arg, "--list") == 0) continue;
-    if (int n = ExtensionValues(arg)) {
+    const bool options = ext->endOfOptions == 0 || i < ext->endOfOptions;
+    if (i == ext->endOfOptions) continue;
+    if (options && IsExtension(arg)) continue;
+    if (int n = options ? ExtensionValues(arg) : 0) {
       i += n;
       continue;
     }
-    if (ApplyOption(rc, arg)) continue;
+    if (options && ApplyOption(rc, arg)) continue;
     for (std::string& name : ExpandArgument(arg)) {
+      if (options && LooksLikeMissingOption(name.c_str())) {
+        missingOption = arg;
+        break;
+      }
       const char* stored = arg;
       if (name != arg) {
         g_expandedNames.push_back(std::move(name));
         stored = g_expandedNames.back().c_str();
       }
       LogJob job{stored, rc->flags, {}};
+      verbose = verbose || (rc->flags & FlagVerbose);
       if (rc->flags & FlagAttention)
         for (AttentionNode* n = rc->attentionList; n; n = n->next) job.attention.push_back(n->text);
       jobs.push_back(std::move(job));
     }
   }
-  if (int code = AnalyseLogs(rc, jobs, !quiet)) return code;
+  // --list keeps standard output for the listing: the detailed analysis of -v goes to stderr.
+  if (quiet && verbose) SetAnalysisProgressToStderr();
+  if (int code = AnalyseLogs(rc, &rc->logFiles, jobs, !quiet)) return code;
+  if (quiet && verbose) SetAnalysisProgress(false);
+  if (missingOption) {
+    if (!quiet) {
+      text::OutLocal(missingOption);
+      text::Out(" : 解析中...\n");
+    }
+    text::ReportPath(missingOption, ENOENT, " (オプションでもありません)");
+    return exit_status::CannotOpen;
+  }
+  WarnOfOddLogs(rc, jobs);
 
   FinishPaths(rc);
   con::normvideo();

@@ -9,8 +9,12 @@ struct AttentionNode;
 
 // Options that only this build has; they begin with "--" and so never meet the option table.
 struct ExtensionOptions {
-  bool list = false;  // --list: analyse, print the listing, no full-screen interface
-  bool help = false;  // --help
+  bool list = false;            // --list: analyse, print the listing, no full-screen interface
+  bool help = false;            // --help
+  bool version = false;         // --version: name, version, build
+  bool editorShiftJis = false;  // --editor-sjis: the editor and pager get the Shift-JIS files
+  std::string unknown;          // the first "--" option this build does not know (usage, 255)
+  int endOfOptions = 0;         // index of "--" in argv, 0 when there is none
   // --export mbox|maildir DIR: analyse, write the mail folders, no full-screen interface;
   // --resume FILE gives the export the read and mark state of that resume file.
   std::string exportFormat, exportDir, resumeFile;
@@ -18,9 +22,14 @@ struct ExtensionOptions {
   bool exporting() const { return !exportFormat.empty(); }
 };
 
-int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext);
+// Reads the "--" options of argv up to "--" (after it every argument is a log-file name).
+void ReadExtensionOptions(int argc, char** argv, ExtensionOptions* ext);
+// What --version prints.
+std::string VersionLines();
 
-// The parts of Init that tests drive on their own.
+int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext);
+
+// The parts of StartUp that tests drive on their own.
 void SetDefaults(ReaderContext* rc, int rows, int cols);
 void ReadEnvironment(ReaderContext* rc);
 bool ApplyOption(ReaderContext* rc, const char* arg);  // false: the argument is a log-file name
@@ -31,5 +40,6 @@ std::vector<std::string> ExpandArgument(const char* arg);
 AttentionNode* SetAttentionString(char* value);
 void FreeAttentionList(AttentionNode* list);
 
-// The usage text, Shift-JIS, with "ＺＮＢ" filled in; withExtensions adds this build's options.
-std::string UsageText(bool withExtensions);
+// The usage text, Shift-JIS, with the name the program was started as (argv[0], its directory
+// taken away) where the command goes; withExtensions adds this build's options.
+std::string UsageText(bool withExtensions, const char* argv0);

@@ -8,6 +8,11 @@
 struct Article;
 struct Board;
 
+// Settings bits the analysis reads (the reader keeps them in its flags word, beside its own).
+constexpr uint16_t FlagVerbose = 0x0004;    // detailed progress listing
+constexpr uint16_t FlagAttention = 0x0040;  // attention strings are looked for
+constexpr uint16_t FlagDebug = 0x8000;
+
 // Board::flags
 constexpr uint16_t BoardMail = 0x0001;
 constexpr uint16_t BoardFreePost = 0x0002;
@@ -61,4 +66,10 @@ struct Board {
   int32_t articleCount = 0;
   uint16_t flags = 0;
   std::string name;  // "#%02d %s", or one of the two names above
+};
+
+// The boards in the order the logs named them.
+struct BoardList {
+  Board* firstBoard = nullptr;
+  Board* lastBoard = nullptr;
 };

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <vector>
 
+#include "app/article_text.h"
 #include "app/context.h"
+#include "app/selection.h"
 #include "output/save_articles.h"
 #include "platform/dos_text.h"
 #include "platform/text.h"
@@ -23,7 +25,7 @@ void ShowFileError(ReaderContext* rc, const std::string& name, int err) {
 }  // namespace
 
 int AddToPrintList(ReaderContext* rc) {
-  Article* a = static_cast<Article*>(rc->selectedData);
+  Article* a = SelectedArticle(rc);
   if (!a) return 0;
   KeepCallerState keep(rc);
   if (!AskYesNo(rc, " 印 刷 処 理 ", " 印 刷 す る ", " キャンセル ")) return 0;
@@ -31,7 +33,7 @@ int AddToPrintList(ReaderContext* rc) {
   // The text is read before the list is touched, so an unreadable log creates no list file.
   std::vector<std::string> lines;
   int err = 0;
-  if (!dostext::ReadArticleDosLines(a, &lines, &err)) {
+  if (!ReadArticleDosLines(a, &lines, &err)) {
     ShowFileError(rc, a->logFile, err);
     return 0;
   }
@@ -47,5 +49,6 @@ int AddToPrintList(ReaderContext* rc) {
   }
   a->flags |= ArticlePrinted;
   rc->flags |= FlagPrintList;
+  InformPane(rc, text::Format("印刷リストに追加しました -> %s", text::ForDisplay(list).c_str()).c_str());
   return 0;
 }

@@ -120,12 +120,10 @@ const char* ResumeFileName() {
   return name.c_str();
 }
 
-int WriteResumeFile(ReaderContext* rc) {
+int WriteResumeFile(ReaderContext* rc, ResumeFrom from) {
   KeepCallerState keep(rc);
-  char screen[9] = {};
-  if (rc->currentMenu) memcpy(screen, rc->currentMenu->name, 8);
-  const bool inViewer = strncmp(screen, "ART", 3) == 0;
-  const bool inTree = strncmp(screen, "TREE", 4) == 0;
+  const bool inViewer = from == ResumeFrom::Viewer;
+  const bool inTree = from == ResumeFrom::ThreadTree;
 
   if (!AskYesNo(rc, " レジューム処理 ", " 実      行 ", " キャンセル ")) return 1;
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "app/article_text.h"
 #include "app/context.h"
 #include "platform/dos_text.h"
 #include "platform/text.h"
@@ -192,6 +193,7 @@ int SaveUnreadArticles(ReaderContext* rc) {
   }
   std::string failedName;
   int failedErr = 0;
+  int saved = 0;
   {
     ProgressPane pane(rc);
     if (!pane.open()) return 0;
@@ -202,7 +204,7 @@ int SaveUnreadArticles(ReaderContext* rc) {
         if (!Chosen(a)) continue;
         pane.article(a->number, a->flags);
         int err = 0;
-        if (!dostext::ReadArticleDosLines(a, &lines, &err)) {
+        if (!ReadArticleDosLines(a, &lines, &err)) {
           failedName = a->logFile;
           failedErr = err;
           break;
@@ -212,6 +214,7 @@ int SaveUnreadArticles(ReaderContext* rc) {
           failedErr = errno;
           break;
         }
+        ++saved;
       }
     }
   }
@@ -219,6 +222,10 @@ int SaveUnreadArticles(ReaderContext* rc) {
     ShowFileError(rc, failedName, failedErr);
     return 0;
   }
-  if (!out.close()) ShowFileError(rc, file, errno);
+  if (!out.close()) {
+    ShowFileError(rc, file, errno);
+    return 0;
+  }
+  InformPane(rc, text::Format("%d 件保存しました -> %s", saved, text::ForDisplay(file).c_str()).c_str());
   return 0;
 }

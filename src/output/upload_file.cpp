@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "app/article_text.h"
 #include "app/context.h"
+#include "output/editor_files.h"
 #include "platform/dos_text.h"
 #include "platform/text.h"
 #include "screen/console.h"
@@ -23,7 +25,14 @@ namespace {
 const char FreeBoardRuler[] = "1---+---10----+---20----+---30----+---40----+---50----+---60--64";
 const char PaneFooter[] = "　中止：ＥＳＣ　";
 
-// The command's program name: the first word, without quotes and directory.
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
 std::string ProgramName(const std::string& command) {
   size_t i = command.find_first_not_of(" \t");
   if (i == std::string::npos) return "";
@@ -46,14 +55,6 @@ std::string ProgramName(const std::string& command) {
   if (slash != std::string::npos) word.erase(0, slash + 1);
   return word;
 }
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-}  // namespace
 
 bool BoardNumber(const std::string& name, int* number) {
   // All the digits: a board numbered 123 must not be taken for board 12.
@@ -216,7 +217,7 @@ bool WriteQuote(ReaderContext* rc, FILE* f, const std::string& uploadPath, const
                 const std::string& prompt, bool withRuler) {
   std::vector<std::string> lines;
   int err = 0;
-  if (!dostext::ReadArticleDosLines(source, &lines, &err)) {
+  if (!ReadArticleDosLines(source, &lines, &err)) {
     FileError(rc, source->logFile, err);
     return false;
   }
@@ -251,22 +252,27 @@ int AskTitle(ReaderContext* rc, char* buffer, size_t capacity) {
   return AskLine(rc, "タイトル：", 33, 34, 34, buffer, capacity);
 }
 
-void RunCommand(ReaderContext* rc, const std::string& program, const std::string& cmdline) {
+bool RunCommand(ReaderContext* rc, const std::string& program, const std::string& cmdline) {
   if (IsBlank(program)) {
     // With no program set the interpreter would take the first file name for the program.
     ErrorPane(rc, text::Format("%s : %s", text::ForDisplay(command::InterpreterName()).c_str(),
                                "コマンドが指定されていません")
                       .c_str());
-    return;
+    return false;
   }
   con::_setcursortype(3);
   errno = 0;
   int status = con::runCommand(cmdline);
   int err = errno;
   con::_setcursortype(0);
-  if (status == 0) return;
+  if (status == 0) return true;
+  // The interpreter alone would not say which of the outside programs failed.
   std::string why = command::FailureText(status, err);
-  ErrorPane(rc, text::Format("%s : %s", text::ForDisplay(command::InterpreterName()).c_str(), why.c_str()).c_str());
+  std::string name = ProgramName(program);
+  ErrorPane(rc, text::Format("%s : %s", text::ForDisplay(name.empty() ? command::InterpreterName() : name).c_str(),
+                             why.c_str())
+                    .c_str());
+  return false;
 }
 
 bool ParseRecipient(const char* typed, size_t length, int* id) {
@@ -301,7 +307,7 @@ bool ParseRecipient(const char* typed, size_t length, int* id) {
 }
 
 bool FromBoardMenu(const ReaderContext* rc) {
-  return rc->currentMenu && strncmp(rc->currentMenu->name, "BOARD", sizeof rc->currentMenu->name) == 0;
+  return rc->currentMenu && rc->currentMenu->kind == MenuKind::BoardMenu;
 }
 
 uint16_t KindKey(const ReaderContext* rc) {
@@ -363,32 +369,51 @@ bool ReadWhole(const std::string& path, std::string* bytes) {
 }  // namespace
 
 void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen) {
-  filestat::Status before, after;
-  // The bytes as they go to the editor: a file system whose clock is too coarse to see a quick
-  // save of the same size still shows the save in the bytes.
-  std::string beforeBytes;
-  bool haveBytes = ReadWhole(f.uploadPath, &beforeBytes);
-  if (!filestat::Get(f.uploadPath, &before)) {
-    int err = errno;
-    screen->Restore();
-    FileError(rc, f.uploadPath, err);
-    return;
-  }
-  con::clrscr();
-  RunCommand(rc, f.program, f.command);
-  if (!filestat::Get(f.uploadPath, &after)) {
-    int err = errno;
-    screen->Restore();
-    FileError(rc, f.uploadPath, err);
-    return;
-  }
-  std::string afterBytes;
-  if (before == after && (!haveBytes || (ReadWhole(f.uploadPath, &afterBytes) && afterBytes == beforeBytes))) {
-    // Not saved: nothing of the member's is in it.
-    int err = unlink(f.uploadPath.c_str()) == 0 ? 0 : errno;
-    screen->Restore();
-    if (err) FileError(rc, f.uploadPath, err);
-    return;
+  if (editorfiles::Converting(rc)) {
+    con::clrscr();
+    switch (editorfiles::EditConverted(rc, f.uploadPath, f.program, f.command)) {
+      case editorfiles::Edited::Failed:
+        screen->Restore();
+        return;
+      case editorfiles::Edited::Unchanged: {
+        int err = unlink(f.uploadPath.c_str()) == 0 ? 0 : errno;
+        screen->Restore();
+        if (err) FileError(rc, f.uploadPath, err);
+        else editorfiles::RemovedUnchangedPane(rc, f.uploadPath);
+        return;
+      }
+      case editorfiles::Edited::Changed:
+        break;
+    }
+  } else {
+    filestat::Status before, after;
+    // The bytes as they go to the editor: a file system whose clock is too coarse to see a quick
+    // save of the same size still shows the save in the bytes.
+    std::string beforeBytes;
+    bool haveBytes = ReadWhole(f.uploadPath, &beforeBytes);
+    if (!filestat::Get(f.uploadPath, &before)) {
+      int err = errno;
+      screen->Restore();
+      FileError(rc, f.uploadPath, err);
+      return;
+    }
+    con::clrscr();
+    RunCommand(rc, f.program, f.command);
+    if (!filestat::Get(f.uploadPath, &after)) {
+      int err = errno;
+      screen->Restore();
+      FileError(rc, f.uploadPath, err);
+      return;
+    }
+    std::string afterBytes;
+    if (before == after && (!haveBytes || (ReadWhole(f.uploadPath, &afterBytes) && afterBytes == beforeBytes))) {
+      // Not saved: nothing of the member's is in it.
+      int err = unlink(f.uploadPath.c_str()) == 0 ? 0 : errno;
+      screen->Restore();
+      if (err) FileError(rc, f.uploadPath, err);
+      else editorfiles::RemovedUnchangedPane(rc, f.uploadPath);
+      return;
+    }
   }
   screen->Restore();
   for (;;) {
@@ -435,8 +460,7 @@ void CloseAndEdit(ReaderContext* rc, FILE* f, const std::string& path, const Art
   Finish fin;
   fin.uploadPath = path;
   fin.program = rc->editorPath;
-  fin.command = source ? EditCommand(rc->editorPath, source->logFile, source->lineNo, path)
-                       : EditNewCommand(rc->editorPath, path);
+  fin.command = source ? editorfiles::EditSourceCommand(rc, source, path) : EditNewCommand(rc->editorPath, path);
   fin.question = kind == 'R' ? " レスポンスファイル " : " 書き込みファイル ";
   fin.escAsksAgain = escAsksAgain;
   EditAndKeep(rc, fin, screen);

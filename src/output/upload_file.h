@@ -20,6 +20,9 @@ namespace upload {
 // false for the mail board and the free message board.
 bool BoardNumber(const std::string& name, int* number);
 
+// The command's program name: the first word, without quotes and directory.
+std::string ProgramName(const std::string& command);
+
 // The editor families that change the command line, judged by the basename of the command's
 // first word.
 bool TakesPlusLine(const std::string& command);  // vi, vim, nano, emacs, less, ...
@@ -73,16 +76,16 @@ int AskTitle(ReaderContext* rc, char* buffer, size_t capacity);
 void FileError(ReaderContext* rc, const std::string& name, int err);
 
 // Runs a command line with the terminal handed over, the cursor shown meanwhile; a failure
-// names the command interpreter. program is the editor or pager setting the line starts with:
+// names the program (the interpreter when the setting names none). program is the editor or pager setting the line starts with:
 // when it is blank nothing is run (the first file name would become the program).
-void RunCommand(ReaderContext* rc, const std::string& program, const std::string& cmdline);
+bool RunCommand(ReaderContext* rc, const std::string& program, const std::string& cmdline);  // true: it succeeded
 
 // The recipient of a new mail as typed: "SYSOP" in any case gives 0, else a number read as
 // "%d" or, failing that, as "ZNB%d" (the text upper-cased first); false unless that gives an ID
 // of 0 or more.
 bool ParseRecipient(const char* typed, size_t length, int* id);
 
-// True when the open screen is the board menu (the menu descriptor named "BOARD").
+// True when the open screen is the board menu.
 bool FromBoardMenu(const ReaderContext* rc);
 
 // The key that asked for the upload file, letters in upper case.

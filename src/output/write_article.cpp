@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/context.h"
+#include "app/selection.h"
+#include "output/editor_files.h"
 #include "output/upload_file.h"
 #include "platform/text.h"
 #include "screen/console.h"
@@ -22,8 +24,10 @@ constexpr int LastEntry = 99999;    // ent99999
 constexpr int LastNumbered = 999;   // freepost.999, up_text.999
 
 void LogView(ReaderContext* rc, const Article* source) {
+  // The copy is made (and any error about it shown) before the screen is cleared for the pager.
+  std::string log = editorfiles::LogForOutside(rc, source->logFile);
   con::clrscr();
-  std::string cmd = upload::ViewCommand(rc->pagerPath, rc->editorPath, source->logFile, source->lineNo);
+  std::string cmd = upload::ViewCommand(rc->pagerPath, rc->editorPath, log, editorfiles::ArticleLine(rc, source));
   upload::RunCommand(rc, upload::IsBlank(rc->pagerPath) ? rc->editorPath : rc->pagerPath, cmd);
 }
 
@@ -85,12 +89,12 @@ int WriteNewArticle(ReaderContext* rc) {
   Board* target = nullptr;
   Article* source = nullptr;
   if (upload::FromBoardMenu(rc)) {
-    target = static_cast<Board*>(rc->selectedData);
+    target = SelectedBoard(rc);
     // Only a popup over an open board quotes: at the top level currentArticle still names the
     // last article read, which a new article there must not carry.
     source = rc->currentBoard ? rc->currentArticle : nullptr;
   } else {
-    source = static_cast<Article*>(rc->selectedData);
+    source = SelectedArticle(rc);
     target = source ? source->board : nullptr;
   }
   if (!target || ((logView || kind == 'R') && !source)) return 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/context.h"
+#include "app/selection.h"
 #include "output/upload_file.h"
 #include "platform/text.h"
 #include "screen/panes.h"
@@ -52,7 +53,7 @@ void Write(ReaderContext* rc, uint16_t kind, Article* source, int id, upload::Wh
 int WriteMailReply(ReaderContext* rc) {
   const uint16_t kind = upload::KindKey(rc);
   const bool fromBoardMenu = upload::FromBoardMenu(rc);
-  Article* source = fromBoardMenu ? nullptr : static_cast<Article*>(rc->selectedData);
+  Article* source = fromBoardMenu ? nullptr : SelectedArticle(rc);
   if (!fromBoardMenu && !source) return 0;
 
   upload::KeepCaller keep(rc, kind);

@@ -3,25 +3,23 @@
 #include <cerrno>
 #include <memory>
 
-#include "model/records.h"
-
 namespace dostext {
 
-bool ReadArticleBytes(const Article* a, std::string* out, int* err) {
+bool ReadBytes(const char* path, int64_t offset, uint32_t length, std::string* out, int* err) {
   out->clear();
   errno = 0;
-  std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(a->logFile, "rb"), fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path, "rb"), fclose);
   if (!f) {
     *err = errno;
     return false;
   }
-  if (fseeko(f.get(), a->offset, SEEK_SET) != 0) {
+  if (fseeko(f.get(), offset, SEEK_SET) != 0) {
     *err = errno;
     return false;
   }
-  out->resize(a->length);
-  size_t got = a->length ? fread(out->data(), 1, a->length, f.get()) : 0;
-  if (got != a->length) {
+  out->resize(length);
+  size_t got = length ? fread(out->data(), 1, length, f.get()) : 0;
+  if (got != length) {
     *err = ferror(f.get()) && errno ? errno : EIO;
     out->clear();
     return false;
@@ -47,9 +45,10 @@ void SplitDosLines(std::string_view bytes, std::vector<std::string>* lines) {
   if (!line.empty()) lines->push_back(std::move(line));
 }
 
-bool ReadArticleDosLines(const Article* a, std::vector<std::string>* lines, int* err) {
+bool ReadDosLines(const char* path, int64_t offset, uint32_t length, std::vector<std::string>* lines,
+                  int* err) {
   std::string bytes;
-  if (!ReadArticleBytes(a, &bytes, err)) return false;
+  if (!ReadBytes(path, offset, length, &bytes, err)) return false;
   SplitDosLines(bytes, lines);
   return true;
 }

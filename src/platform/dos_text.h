@@ -1,4 +1,4 @@
-// Reading an article's text back from its log, and writing DOS text.
+// Reading a stretch of a log back, and writing DOS text.
 //
 // The log files must not change while the reader runs; when one did (it shrank), the read fails
 // and says so instead of showing other bytes.
@@ -9,17 +9,16 @@
 #include <string_view>
 #include <vector>
 
-struct Article;
-
 namespace dostext {
 
-// The `length` bytes at `offset` of the article's log, untranslated (for the viewer).
+// The `length` bytes at `offset` of the file, untranslated (for the viewer).
 // False with *err set (errno, or EIO when the file ended early).
-bool ReadArticleBytes(const Article* a, std::string* out, int* err);
+bool ReadBytes(const char* path, int64_t offset, uint32_t length, std::string* out, int* err);
 
 // The same bytes as DOS text lines (for saving, printing and quoting): split at LF, every CR
 // dropped, a Ctrl-Z ends the text. Line ends are not included.
-bool ReadArticleDosLines(const Article* a, std::vector<std::string>* lines, int* err);
+bool ReadDosLines(const char* path, int64_t offset, uint32_t length, std::vector<std::string>* lines,
+                  int* err);
 void SplitDosLines(std::string_view bytes, std::vector<std::string>* lines);
 
 // Writes the bytes and CR LF; false when writing failed.

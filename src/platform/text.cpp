@@ -122,6 +122,8 @@ void InitLocale() {
 
 bool LocaleIsCp932() { return g_isCp932; }
 
+std::string LocaleCodeset() { return g_codeset; }
+
 std::string ToLocale(std::string_view cp932) {
   if (g_isCp932) return std::string(cp932);
   bool ascii = true;
@@ -196,6 +198,8 @@ void ErrRaw(const std::string& local) {
 
 void Err(std::string_view cp932) { ErrRaw(ToLocale(cp932)); }
 
+void ErrLocal(std::string_view local) { ErrRaw(std::string(local)); }
+
 std::string VFormat(const char* fmt, va_list ap) {
   va_list copy;
   va_copy(copy, ap);
@@ -241,6 +245,10 @@ void Report(std::string_view cp932Name, int err) {
 }
 
 void ReportPath(const char* path, int err) { ErrRaw(std::string(path) + ": " + strerror(err) + "\n"); }
+
+void ReportPath(const char* path, int err, std::string_view cp932Remark) {
+  ErrRaw(std::string(path) + ": " + strerror(err) + ToLocale(cp932Remark) + "\n");
+}
 
 void KeepErrors(bool on) {
   g_keepErrors = on;

@@ -9,6 +9,8 @@ namespace text {
 // Call once at start (setlocale is done here); the conversions follow the locale's codeset.
 void InitLocale();
 bool LocaleIsCp932();
+// The locale's character set as iconv names it (UTF-8 for the C locale).
+std::string LocaleCodeset();
 
 // Shift-JIS to the locale, for the person: a byte or pair that cannot be shown becomes '?'.
 std::string ToLocale(std::string_view cp932);
@@ -32,6 +34,8 @@ void OutLocal(std::string_view local);
 // Shift-JIS text to stdout / stderr, converted.
 void Out(std::string_view cp932);
 void Err(std::string_view cp932);
+// Bytes already in the locale's character set to stderr.
+void ErrLocal(std::string_view local);
 void Outf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void Errf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -43,6 +47,8 @@ std::string ErrorText(int err);
 // allocation reports), ReportPath a file name as the system gave it.
 void Report(std::string_view cp932Name, int err);
 void ReportPath(const char* path, int err);
+// The same with a Shift-JIS remark after the error text: "name: text remark".
+void ReportPath(const char* path, int err, std::string_view cp932Remark);
 
 // While kept, every line written to stderr is also remembered, so that the start-up errors can
 // be shown again on the main screen after the alternate screen is left.

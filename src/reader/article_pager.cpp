@@ -300,13 +300,7 @@ int PageArticle(ReaderContext* rc, MenuLine* first) {
         area.select();
         break;
       case 'X': {
-        // The resume writer learns from this record that the viewer is open.
-        Menu art;
-        std::snprintf(art.name, sizeof art.name, "ART");
-        Menu* outer = rc->currentMenu;
-        rc->currentMenu = &art;
-        int r = WriteResumeFile(rc);
-        rc->currentMenu = outer;
+        int r = WriteResumeFile(rc, ResumeFrom::Viewer);
         if (r == 0) {
           rc->lastKey = 'X';
           return 'X';

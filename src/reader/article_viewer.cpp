@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/article_text.h"
 #include "app/context.h"
+#include "app/selection.h"
 #include "output/write_article.h"
 #include "output/write_mail.h"
 #include "output/print_list.h"
@@ -142,7 +144,7 @@ MenuLine* ReadArticleLines(Article* a, ReaderContext* rc) {
   int err = 0;
   bool ok;
   try {
-    ok = dostext::ReadArticleBytes(a, &bytes, &err);
+    ok = ReadArticleBytes(a, &bytes, &err);
   } catch (const std::bad_alloc&) {
     ErrorPane(rc, "メモリ領域不足です（アーティクル表示領域）");
     return nullptr;
@@ -196,15 +198,15 @@ MenuLine* ReadArticleLines(Article* a, ReaderContext* rc) {
 }
 
 int ViewArticle(ReaderContext* rc) {
-  Article* a = static_cast<Article*>(rc->selectedData);
+  Article* a = SelectedArticle(rc);
   rc->currentArticle = a;
-  if (!a) return -2;
+  if (!a) return ViewerNotOpened;
   // Every call out of here may leave currentMenu on a menu that has closed; the writers read
   // it, so it is put back to the screen that opened the viewer after each of them.
   Menu* opener = rc->currentMenu;
 
   SavedArea screen;
-  if (SaveWholeScreen(rc, &screen) != 0) return -2;
+  if (SaveWholeScreen(rc, &screen) != 0) return ViewerNotOpened;
 
   MenuLine* lines = ReadArticleLines(a, rc);
   if (!lines) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/context.h"
+#include "app/selection.h"
 #include "output/write_article.h"
 #include "output/write_mail.h"
 #include "output/resume_file.h"
@@ -22,33 +23,32 @@
 #include "screen/menu.h"
 #include "screen/panes.h"
 
-int16_t boardMenuDepth = 0;
 
 namespace {
 
 // X: the resume file. The menu stays open whatever came of it; a written file has set
 // FlagResume, and the menu then unwinds by itself.
 int ResumeAction(ReaderContext* rc) {
-  WriteResumeFile(rc);
+  WriteResumeFile(rc, ResumeFrom::BoardMenu);
   return 0;
 }
 
 const MenuKey MailBoardKeys[] = {
-    {KeyEsc, QuitReading}, {'Q', QuitReading},  {'X', ResumeAction},     {'C', ClearReadFlags},
-    {'W', WriteMailReply},       {'5', RunTreeScreen},   {KeyEnter, RunTreeScreen}, {'/', SearchFromBoardMenu},
+    {KeyEsc, ReaderAction<QuitReading>}, {'Q', ReaderAction<QuitReading>},  {'X', ReaderAction<ResumeAction>},     {'C', ReaderAction<ClearReadFlags>},
+    {'W', ReaderAction<WriteMailReply>},       {'5', ReaderAction<RunTreeScreen>},   {KeyEnter, ReaderAction<RunTreeScreen>}, {'/', ReaderAction<SearchFromBoardMenu>},
 };
 const MenuKey BoardKeys[] = {
-    {KeyEsc, QuitReading}, {'Q', QuitReading},  {'X', ResumeAction},     {'C', ClearReadFlags},
-    {'W', WriteNewArticle}, {'5', RunTreeScreen},   {KeyEnter, RunTreeScreen}, {'/', SearchFromBoardMenu},
+    {KeyEsc, ReaderAction<QuitReading>}, {'Q', ReaderAction<QuitReading>},  {'X', ReaderAction<ResumeAction>},     {'C', ReaderAction<ClearReadFlags>},
+    {'W', ReaderAction<WriteNewArticle>}, {'5', ReaderAction<RunTreeScreen>},   {KeyEnter, ReaderAction<RunTreeScreen>}, {'/', ReaderAction<SearchFromBoardMenu>},
 };
 // Boards without articles have nothing to open: Enter and 5 are not bound.
 const MenuKey EmptyFirstBoardKeys[] = {
-    {KeyEsc, QuitReading}, {'Q', QuitReading}, {'X', ResumeAction}, {'C', ClearReadFlags},
-    {'W', WriteMailReply}, {'/', SearchFromBoardMenu},
+    {KeyEsc, ReaderAction<QuitReading>}, {'Q', ReaderAction<QuitReading>}, {'X', ReaderAction<ResumeAction>}, {'C', ReaderAction<ClearReadFlags>},
+    {'W', ReaderAction<WriteMailReply>}, {'/', ReaderAction<SearchFromBoardMenu>},
 };
 const MenuKey EmptyBoardKeys[] = {
-    {KeyEsc, QuitReading}, {'Q', QuitReading}, {'X', ResumeAction}, {'C', ClearReadFlags},
-    {'W', WriteNewArticle}, {'/', SearchFromBoardMenu},
+    {KeyEsc, ReaderAction<QuitReading>}, {'Q', ReaderAction<QuitReading>}, {'X', ReaderAction<ResumeAction>}, {'C', ReaderAction<ClearReadFlags>},
+    {'W', ReaderAction<WriteNewArticle>}, {'/', ReaderAction<SearchFromBoardMenu>},
 };
 
 // The legend is 65 bytes; the blanks behind it fill the title row of a wide screen.
@@ -89,7 +89,6 @@ const std::vector<const char*> PopupHelpLines = [] {
 const HelpText TopHelp = {static_cast<int>(std::size(TopHelpLines)), TopHelpLines};
 const HelpText PopupHelp = {static_cast<int>(PopupHelpLines.size()), PopupHelpLines.data()};
 
-Board* LineBoard(const MenuLine* line) { return line ? static_cast<Board*>(line->data) : nullptr; }
 
 bool HasUnread(const Board* b) {
   for (const Article* a = b->firstArticle; a; a = a->next)
@@ -205,7 +204,7 @@ uint8_t BoardColor(const Board* board) {
 
 int RunBoardMenu(ReaderContext* rc) {
   // The calling screen's article, which the popup's keys (W, X) work on.
-  void* callerData = boardMenuDepth > 0 ? rc->selectedData : nullptr;
+  void* callerData = rc->boardMenuDepth > 0 ? rc->selectedData : nullptr;
 
   BoardLines lines;
   int startIndex = -1;
@@ -230,20 +229,20 @@ int RunBoardMenu(ReaderContext* rc) {
 
   if (lines.lines.empty()) {
     ErrorPane(rc, "ボード名がありません");
-    return -100;
+    return BoardMenuNoBoards;
   }
 
   Article* savedArticle = rc->currentArticle;
   std::string title;
   Menu md;
-  std::strcpy(md.name, "BOARD");
+  md.kind = MenuKind::BoardMenu;
   md.lineCount = static_cast<int>(lines.lines.size());
   md.startIndex = startIndex;
   md.footer = nullptr;
-  md.refresh = (rc->flags & FlagNoNextBoard) ? nullptr : RefreshBoardMenu;
-  md.afterAction = UpdateBoardLine;
+  md.refresh = (rc->flags & FlagNoNextBoard) ? nullptr : ReaderAction<RefreshBoardMenu>;
+  md.afterAction = ReaderAction<UpdateBoardLine>;
   md.firstLine = lines.lines.front();
-  if (boardMenuDepth == 0) {
+  if (rc->boardMenuDepth == 0) {
     md.flags = MenuFullScreen;
     md.top = md.left = 1;
     md.height = md.width = -1;
@@ -262,10 +261,10 @@ int RunBoardMenu(ReaderContext* rc) {
     rc->currentArticle = static_cast<Article*>(callerData);
   }
 
-  ++boardMenuDepth;
+  ++rc->boardMenuDepth;
   int result = RunMenu(rc, &md);
-  --boardMenuDepth;
-  if (boardMenuDepth > 0) rc->lastKey = 0;
+  --rc->boardMenuDepth;
+  if (rc->boardMenuDepth > 0) rc->lastKey = 0;
   rc->currentArticle = savedArticle;
   return result;
 }
@@ -286,7 +285,7 @@ int RefreshBoardMenu(ReaderContext* rc) {
   if (found) {
     if (!(rc->flags & FlagResume)) md->startIndex = index;
   } else {
-    if (boardMenuDepth <= 1) InformPane(rc, "全アーティクルを読み終りました");
+    if (rc->boardMenuDepth <= 1) InformPane(rc, "全アーティクルを読み終りました");
     // The list then starts from its first line with the cursor there.
     if (!(rc->flags & FlagResume)) md->startIndex = 0;
   }

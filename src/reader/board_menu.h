@@ -4,7 +4,8 @@
 struct ReaderContext;
 struct Board;
 
-extern int16_t boardMenuDepth;  // open board menus: 0 none, 1 top level, 2 popup
+// What RunBoardMenu gives when the logs hold no board at all (after its pane).
+constexpr int BoardMenuNoBoards = -100;
 
 int RunBoardMenu(ReaderContext* rc);
 uint8_t BoardColor(const Board* board);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/context.h"
+#include "app/selection.h"
 #include "reader/tree_lines.h"
 #include "screen/key_codes.h"
 #include "screen/menu.h"
@@ -38,7 +39,7 @@ constexpr char kJumpTitle[] = " ジャンプ先アーティクル選択メニュ
 }  // namespace
 
 int RunJumpList(ReaderContext* rc) {
-  Article* first = static_cast<Article*>(rc->selectedData);
+  Article* first = SelectedArticle(rc);
   if (!first) return -1;
   while (first->prev) first = first->prev;
 
@@ -57,7 +58,7 @@ int RunJumpList(ReaderContext* rc) {
   const int titleFit = static_cast<int>(sizeof kJumpTitle - 1) - 2;
 
   Menu md;
-  std::strcpy(md.name, "JUMP");
+  md.kind = MenuKind::JumpList;
   md.flags = 0;
   md.lineCount = count;
   md.height = std::min(count, rc->screenRows - 4);
@@ -76,7 +77,7 @@ int RunJumpList(ReaderContext* rc) {
   int r = RunMenu(rc, &md);
   int result = 0;
   if (r >= 0 && (rc->lastKey == KeyEnter || rc->lastKey == '5')) {
-    rc->currentArticle = static_cast<Article*>(rc->selectedData);
+    rc->currentArticle = SelectedArticle(rc);
     result = 1;
   }
   FreeTreeLines(lines);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/context.h"
+#include "output/editor_files.h"
 #include "output/print_list.h"
 #include "output/upload_file.h"
 #include "platform/command.h"
@@ -64,7 +65,7 @@ int RunPrintMenu(ReaderContext* rc) {
     lines[i].next = i + 1 < std::size(lines) ? &lines[i + 1] : nullptr;
   }
   Menu md;
-  std::strcpy(md.name, "SPOOL");
+  md.kind = MenuKind::PrintRun;
   md.flags = 0;
   md.lineCount = static_cast<int>(std::size(lines));
   md.top = (rc->screenRows - 3) / 2;
@@ -85,16 +86,31 @@ int RunPrintMenu(ReaderContext* rc) {
 }
 
 // The print list handed to the print command or the editor, as one word that is never taken for
-// an option; with no program set nothing is run.
-void RunOnPrintList(ReaderContext* rc, const std::string& program) {
-  upload::RunCommand(rc, program, program + " " + upload::FileWord(PrintListPath(rc)));
+// an option; with no program set nothing is run. True when the command succeeded.
+bool RunOnPrintList(ReaderContext* rc, const std::string& program) {
+  return upload::RunCommand(rc, program, program + " " + upload::FileWord(PrintListPath(rc)));
+}
+
+// The editor gets the list in the user's character set, as it gets the upload files.
+void EditPrintList(ReaderContext* rc) {
+  const std::string& editor = rc->editorPath;
+  if (!editorfiles::Converting(rc) || upload::IsBlank(editor)) {
+    RunOnPrintList(rc, editor);
+    return;
+  }
+  con::clrscr();
+  editorfiles::EditConverted(rc, PrintListPath(rc), editor, editor + " " + upload::FileWord(PrintListPath(rc)));
+}
+
+void SayOfPrintList(ReaderContext* rc, const char* what) {
+  InformPane(rc, text::Format("%s -> %s", what, text::ForDisplay(PrintListPath(rc)).c_str()).c_str());
 }
 
 }  // namespace
 
 int QuitReading(ReaderContext* rc) {
   // In the board-move popup Esc and Q only close the popup.
-  if (boardMenuDepth > 1) return 1;
+  if (rc->boardMenuDepth > 1) return 1;
 
   while (rc->flags & FlagPrintList) {
     int chosen = RunPrintMenu(rc);
@@ -106,25 +122,33 @@ int QuitReading(ReaderContext* rc) {
     bool done = false;
     switch (chosen) {
       case ChoicePrint:
-        RunOnPrintList(rc, rc->printCommand);
+        if (RunOnPrintList(rc, rc->printCommand)) {
+          RestoreWindow(&screen);
+          SayOfPrintList(rc, text::Format("%s で印刷しました", text::ForDisplay(upload::ProgramName(rc->printCommand)).c_str()).c_str());
+          continue;
+        }
         break;
       case ChoiceEdit:
-        RunOnPrintList(rc, rc->editorPath);
+        EditPrintList(rc);
         break;
       case ChoiceKeep:
         rc->flags &= ~FlagPrintList;
+        RestoreWindow(&screen);
+        SayOfPrintList(rc, "印刷ファイルを残しました");
         done = true;
         break;
       case ChoiceDelete:
         // A list that is already gone is as good as deleted.
         unlink(PrintListPath(rc).c_str());
         rc->flags &= ~FlagPrintList;
+        RestoreWindow(&screen);
+        SayOfPrintList(rc, "印刷ファイルを削除しました");
         done = true;
         break;
       default:
         break;
     }
-    RestoreWindow(&screen);
+    if (!done) RestoreWindow(&screen);
     if (done) break;
   }
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/article_text.h"
 #include "app/context.h"
 #include "log/article_search.h"
 #include "platform/dos_text.h"
@@ -120,7 +121,7 @@ class ResultMarks : public ArticleMarks {
     opened(a);
     std::string bytes;
     int err = 0;
-    if (!a || !dostext::ReadArticleBytes(a, &bytes, &err)) return {};
+    if (!a || !ReadArticleBytes(a, &bytes, &err)) return {};
     return ArticleLineMarks(bytes, words_, cols);
   }
   Article* NextAfter(const Article* a) override {
@@ -154,8 +155,8 @@ int ViewResult(ReaderContext* rc) {
 const MenuKey kResultKeys[] = {
     {KeyEsc, nullptr},
     {'Q', nullptr},
-    {'5', ViewResult},
-    {KeyEnter, ViewResult},
+    {'5', ReaderAction<ViewResult>},
+    {KeyEnter, ReaderAction<ViewResult>},
 };
 
 // The words, asked in a framed line input; false after Esc or when none were typed.
@@ -299,7 +300,7 @@ void RunSearchScreens(ReaderContext* rc, std::vector<Article*> scope) {
   Article* keepArticle = rc->currentArticle;
 
   Menu md;
-  std::strcpy(md.name, "FOUND");
+  md.kind = MenuKind::List;
   md.flags = MenuFullScreen;
   md.lineCount = static_cast<int>(lines.size());
   md.top = 1;
@@ -309,7 +310,7 @@ void RunSearchScreens(ReaderContext* rc, std::vector<Article*> scope) {
   md.startIndex = 0;
   md.titleAttr = 0x30;
   md.title = title.c_str();
-  md.afterAction = RecolorTreeLines;
+  md.afterAction = ReaderAction<RecolorTreeLines>;
   md.help = &kResultHelp;
   md.firstLine = &lines[0];
   RunMenu(rc, &md);

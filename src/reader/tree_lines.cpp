@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "app/context.h"
+#include "app/selection.h"
 #include "output/write_article.h"
 #include "output/write_mail.h"
 #include "output/resume_file.h"
@@ -37,12 +38,9 @@ int MoveBoard(ReaderContext* rc) {
 
 // The tree stays open whatever the resume writer gave; a written resume unwinds the menus.
 int ResumeFromTree(ReaderContext* rc) {
-  WriteResumeFile(rc);
+  WriteResumeFile(rc, ResumeFrom::ThreadTree);
   return 0;
 }
-
-constexpr int kKeyR = 5;
-constexpr int kKeyW = 6;
 
 // Appends up to `limit` bytes of `src`, stopping at NUL, CR or LF (a handle or title read with its
 // line end must not break the tree's row), without splitting a double-byte character: a
@@ -122,19 +120,37 @@ void ReleaseLines(MenuLine* first) {
 
 }  // namespace
 
-MenuKey TreeKeys[11] = {
+// R and W write on the board shown: a mail reply on the mail board, an article elsewhere.
+const MenuKey TreeKeys[TreeKeyCount] = {
     {KeyEsc, nullptr},
     {'Q', nullptr},
-    {'B', MoveBoard},
-    {'C', ClearTreeReadFlags},
-    {'M', ClearTreeMarks},
-    {'R', WriteNewArticle},
-    {'W', WriteNewArticle},
-    {'X', ResumeFromTree},
-    {'5', ViewArticle},
-    {KeyEnter, ViewArticle},
-    {'/', SearchFromTree},
+    {'B', ReaderAction<MoveBoard>},
+    {'C', ReaderAction<ClearTreeReadFlags>},
+    {'M', ReaderAction<ClearTreeMarks>},
+    {'R', ReaderAction<WriteNewArticle>},
+    {'W', ReaderAction<WriteNewArticle>},
+    {'X', ReaderAction<ResumeFromTree>},
+    {'5', ReaderAction<ViewArticle>},
+    {KeyEnter, ReaderAction<ViewArticle>},
+    {'/', ReaderAction<SearchFromTree>},
 };
+const MenuKey MailTreeKeys[TreeKeyCount] = {
+    {KeyEsc, nullptr},
+    {'Q', nullptr},
+    {'B', ReaderAction<MoveBoard>},
+    {'C', ReaderAction<ClearTreeReadFlags>},
+    {'M', ReaderAction<ClearTreeMarks>},
+    {'R', ReaderAction<WriteMailReply>},
+    {'W', ReaderAction<WriteMailReply>},
+    {'X', ReaderAction<ResumeFromTree>},
+    {'5', ReaderAction<ViewArticle>},
+    {KeyEnter, ReaderAction<ViewArticle>},
+    {'/', ReaderAction<SearchFromTree>},
+};
+
+const MenuKey* TreeKeysFor(const Board* board) {
+  return board && (board->flags & BoardMail) ? MailTreeKeys : TreeKeys;
+}
 
 uint8_t ArticleColorForFlags(uint16_t flags) {
   if (flags & ArticleMarked) return 2;
@@ -174,8 +190,7 @@ MenuLine* BuildTreeLines(ReaderContext* rc, Article* first, int* count) {
   con::gotoxy(labelX, rows / 2);
   con::cputs(kProgressLabel);
 
-  const bool mail = first->board && (first->board->flags & BoardMail);
-  TreeKeys[kKeyR].action = TreeKeys[kKeyW].action = mail ? WriteMailReply : WriteNewArticle;
+  const MenuKey* keys = TreeKeysFor(first->board);
 
   for (Article* a = first; a; a = a->next) a->flags &= ~ArticleInTree;
 
@@ -228,7 +243,7 @@ MenuLine* BuildTreeLines(ReaderContext* rc, Article* first, int* count) {
     line->flags = LineRepaint;
     line->fg = ArticleColor(p);
     line->bg = 0;
-    line->keys = TreeKeys;
+    line->keys = keys;
     line->data = p;
     line->prev = tail;
     if (tail) tail->next = line;
@@ -243,7 +258,7 @@ MenuLine* BuildTreeLines(ReaderContext* rc, Article* first, int* count) {
       line->keyCount = 0;
       AppendWriterTitle(rc, p, line->text, cols - static_cast<int>(line->text.size()), 0);
     } else {
-      const Article* q = static_cast<const Article*>(above->data);
+      const Article* q = LineArticle(above);
       const int aboveIndent = above->keyCount;
       MenuLine* sibling = nullptr;
       int indent;
@@ -287,7 +302,7 @@ MenuLine* BuildTreeLines(ReaderContext* rc, Article* first, int* count) {
     }
   }
 
-  for (MenuLine* l = head; l; l = l->next) l->keyCount = static_cast<int>(std::size(TreeKeys));
+  for (MenuLine* l = head; l; l = l->next) l->keyCount = TreeKeyCount;
   *count = lines;
   return finish(head);
 }
@@ -303,7 +318,7 @@ int ClearTreeFlags(ReaderContext* rc, uint16_t clear) {
   if (!md) return 0;
   Board* board = nullptr;
   for (MenuLine* l = md->firstLine; l; l = l->next) {
-    Article* a = static_cast<Article*>(l->data);
+    Article* a = LineArticle(l);
     if (!a) continue;
     a->flags &= static_cast<uint16_t>(~clear);
     l->fg = ArticleColor(a);

@@ -5,9 +5,14 @@
 struct ReaderContext;
 struct Article;
 struct MenuLine;
+struct Board;
 struct MenuKey;
 
-extern MenuKey TreeKeys[11];
+// The keys of a tree line; the mail board's answer R and W with a mail reply.
+constexpr int TreeKeyCount = 11;
+extern const MenuKey TreeKeys[TreeKeyCount];
+extern const MenuKey MailTreeKeys[TreeKeyCount];
+const MenuKey* TreeKeysFor(const Board* board);
 
 MenuLine* BuildTreeLines(ReaderContext* rc, Article* first, int* count);
 void FreeTreeLines(MenuLine* first);

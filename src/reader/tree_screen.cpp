@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/context.h"
+#include "app/selection.h"
 #include "reader/tree_lines.h"
 #include "screen/key_codes.h"
 #include "screen/menu.h"
@@ -76,7 +77,7 @@ std::string MakeTreeTitle(const ReaderContext* rc, const Board* board) {
 }
 
 int RunTreeScreen(ReaderContext* rc) {
-  Board* board = static_cast<Board*>(rc->selectedData);
+  Board* board = SelectedBoard(rc);
   Board* outer = rc->currentBoard;
   if (!board) return -1;
   rc->currentBoard = board;
@@ -94,7 +95,7 @@ int RunTreeScreen(ReaderContext* rc) {
   if (rc->resumeArticle != 0) {
     int i = 0;
     for (MenuLine* l = lines; l; l = l->next, ++i) {
-      if (static_cast<const Article*>(l->data)->number == rc->resumeArticle) {
+      if (LineArticle(l)->number == rc->resumeArticle) {
         start = i;
         break;
       }
@@ -104,7 +105,7 @@ int RunTreeScreen(ReaderContext* rc) {
   }
 
   Menu md;
-  std::strcpy(md.name, "TREE");
+  md.kind = MenuKind::ThreadTree;
   md.flags = MenuFullScreen;
   md.lineCount = count;
   md.top = 1;
@@ -115,8 +116,8 @@ int RunTreeScreen(ReaderContext* rc) {
   md.titleAttr = 0x30;
   md.title = title.c_str();
   md.footer = nullptr;
-  md.refresh = (rc->flags & FlagNoNextBoard) ? nullptr : RefreshTreeMenu;
-  md.afterAction = RecolorTreeLines;
+  md.refresh = (rc->flags & FlagNoNextBoard) ? nullptr : ReaderAction<RefreshTreeMenu>;
+  md.afterAction = ReaderAction<RecolorTreeLines>;
   md.help = &kTreeHelp;
   md.firstLine = lines;
 
@@ -136,7 +137,7 @@ int RefreshTreeMenu(ReaderContext* rc) {
   if (!md) return 0;
   int index = 0;
   for (MenuLine* l = md->firstLine; l; l = l->next, ++index) {
-    const Article* a = static_cast<const Article*>(l->data);
+    const Article* a = LineArticle(l);
     if (!(a->flags & ArticleRead) || (a->flags & ArticleMarked)) {
       md->startIndex = index;
       return 0;
@@ -152,7 +153,7 @@ int RecolorTreeLines(ReaderContext* rc) {
   MenuLine* l = md->currentLine;
   for (int i = 0; i < md->cursorRow && l->prev; ++i) l = l->prev;
   for (; l; l = l->next) {
-    l->fg = ArticleColor(static_cast<const Article*>(l->data));
+    l->fg = ArticleColor(LineArticle(l));
     l->bg = 0;
   }
   return 0;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
+#include "screen/screen_state.h"
 #include "platform/command.h"
 #include "platform/memory.h"
 #include "platform/text.h"
@@ -64,7 +64,7 @@ bool ShellDidNotStart(int status, const std::string& shell) {
 
 }  // namespace
 
-void ShowHelp(ReaderContext* rc, const HelpText* help) {
+void ShowHelp(ScreenState* rc, const HelpText* help) {
   if (!help || help->count <= 0) {
     InformPane(rc, "ヘルプメッセージがありません");
     return;
@@ -105,7 +105,7 @@ void ShowHelp(ReaderContext* rc, const HelpText* help) {
   static const char cutFooter[] = "  何かキーを押して下さい［続きあり］  ";
 
   Menu md;
-  strcpy(md.name, "HELP");
+  md.kind = MenuKind::Help;
   md.flags = MenuDisplayOnly;
   md.lineCount = help->count;
   md.width = width;
@@ -134,7 +134,7 @@ void ShowHelp(ReaderContext* rc, const HelpText* help) {
   RunMenu(rc, &md);
 }
 
-int RunUserShell(ReaderContext* rc) {
+int RunUserShell(ScreenState* rc) {
   SavedArea ws;
   if (SaveWholeScreen(rc, &ws) != 0) return 1;
   con::window(1, 1, rc->screenCols, rc->screenRows);

@@ -1,8 +1,8 @@
 // Help panes and the shell.
 #pragma once
 
-struct ReaderContext;
+struct ScreenState;
 struct HelpText;
 
-void ShowHelp(ReaderContext* rc, const HelpText* help);
-int RunUserShell(ReaderContext* rc);  // 0 after the shell, 1 when the screen could not be saved
+void ShowHelp(ScreenState* rc, const HelpText* help);
+int RunUserShell(ScreenState* rc);  // 0 after the shell, 1 when the screen could not be saved

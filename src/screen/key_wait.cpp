@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "app/context.h"
+#include "screen/screen_state.h"
 #include "platform/command.h"
 #include "platform/text.h"
 #include "screen/console.h"
@@ -19,12 +19,12 @@
 
 namespace {
 
-void ReportCommandFailure(ReaderContext* rc, const std::string& cmdline, int status, int err) {
+void ReportCommandFailure(ScreenState* rc, const std::string& cmdline, int status, int err) {
   std::string msg = text::ForDisplay(cmdline) + " : " + command::FailureText(status, err);
   ErrorPane(rc, msg.c_str());
 }
 
-void ReportFileError(ReaderContext* rc, const std::string& name, int err) {
+void ReportFileError(ScreenState* rc, const std::string& name, int err) {
   std::string msg = text::ForDisplay(name) + " : " + text::ErrorText(err);
   ErrorPane(rc, msg.c_str());
 }
@@ -37,7 +37,7 @@ int MillisToNextSecond() {
   return ms + 1;  // wake just after the tick, never just before it
 }
 
-void DrawClock(const ReaderContext* rc, const struct tm& lt) {
+void DrawClock(const ScreenState* rc, const struct tm& lt) {
   con::TextInfo ti;
   con::gettextinfo(&ti);
   con::window(1, 1, rc->screenCols, rc->screenRows);
@@ -61,7 +61,7 @@ bool Pause(int ms) {
 }
 
 // Saves the whole screen and clears it for something that takes the reader off the screen.
-bool TakeScreen(ReaderContext* rc, SavedArea* ws, con::TextInfo* ti) {
+bool TakeScreen(ScreenState* rc, SavedArea* ws, con::TextInfo* ti) {
   con::gettextinfo(ti);
   ws->top = 1;
   ws->left = 1;
@@ -88,7 +88,7 @@ bool shutterRunning = false;
 
 }  // namespace
 
-uint16_t WaitKey(ReaderContext* rc) {
+uint16_t WaitKey(ScreenState* rc) {
   // Without a back-end nothing can ever be typed: take the console's stand-in key (Esc) rather
   // than waiting for ever.
   if (!con::active()) return ReadKey();
@@ -143,7 +143,7 @@ uint16_t WaitKey(ReaderContext* rc) {
   }
 }
 
-void RunScreenShutter(ReaderContext* rc) {
+void RunScreenShutter(ScreenState* rc) {
   SavedArea ws;
   con::TextInfo ti;
   if (!TakeScreen(rc, &ws, &ti)) return;
@@ -161,7 +161,7 @@ void RunScreenShutter(ReaderContext* rc) {
   GiveScreenBack(&ws, ti);
 }
 
-void TwinkleShutter(ReaderContext* rc) {
+void TwinkleShutter(ScreenState* rc) {
   struct timespec seed = con::nowPrecise();
   std::minstd_rand rng(static_cast<unsigned>(seed.tv_sec) ^ static_cast<unsigned>(seed.tv_nsec));
   auto random = [&rng]() { return static_cast<int>(rng() & 0x7FFF); };
@@ -234,7 +234,7 @@ void TwinkleShutter(ReaderContext* rc) {
   con::_setcursortype(2);
 }
 
-void ShowBossScreen(ReaderContext* rc) {
+void ShowBossScreen(ScreenState* rc) {
   SavedArea ws;
   con::TextInfo ti;
   if (!TakeScreen(rc, &ws, &ti)) return;

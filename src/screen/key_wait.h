@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
-struct ReaderContext;
+struct ScreenState;
 
-uint16_t WaitKey(ReaderContext* rc);
-void RunScreenShutter(ReaderContext* rc);
-void TwinkleShutter(ReaderContext* rc);
-void ShowBossScreen(ReaderContext* rc);
+uint16_t WaitKey(ScreenState* rc);
+void RunScreenShutter(ScreenState* rc);
+void TwinkleShutter(ScreenState* rc);
+void ShowBossScreen(ScreenState* rc);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/context.h"
+#include "screen/screen_state.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
 #include "screen/help.h"
@@ -75,7 +75,7 @@ int DoubleByteAroundCursor(const char* text, int cursor, int length) {
   return result;
 }
 
-int EditLine(ReaderContext* rc, char* text, size_t capacity, int row, int column) {
+int EditLine(ScreenState* rc, char* text, size_t capacity, int row, int column) {
   if (!text || capacity == 0) return -1;
   con::window(1, 1, rc->screenCols, rc->screenRows);
   int length = static_cast<int>(strnlen(text, capacity - 1));

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/context.h"
+#include "screen/screen_state.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
 #include "screen/help.h"
@@ -58,10 +58,10 @@ bool IsCharKey(uint16_t key) { return key >= 1 && key <= 255; }
 
 // Keeps currentMenu, menuTop and menuLeft across a call out of the menu.
 struct CallOut {
-  ReaderContext* rc;
+  ScreenState* rc;
   Menu* menu;
   int top, left;
-  CallOut(ReaderContext* r, const ListArea& a) : rc(r), menu(r->currentMenu), top(r->menuTop), left(r->menuLeft) {
+  CallOut(ScreenState* r, const ListArea& a) : rc(r), menu(r->currentMenu), top(r->menuTop), left(r->menuLeft) {
     rc->menuTop = a.top;
     rc->menuLeft = a.left;
   }
@@ -109,12 +109,12 @@ void PaintMenuRow(Menu* md, MenuLine* line, int row, int attr) {
   con::setwscroll(scroll);
 }
 
-int RunMenu(ReaderContext* rc, Menu* md) {
+int RunMenu(ScreenState* rc, Menu* md) {
   const int rows = rc->screenRows, cols = rc->screenCols;
   con::window(1, 1, cols, rows);
   ListArea area{};
   if (md->flags & MenuFullScreen) {
-    if (SaveWholeScreen(rc, &md->saved) != 0) return -1;
+    if (SaveWholeScreen(rc, &md->saved) != 0) return MenuCancelled;
     md->height = rows;
     md->width = cols;
     area = {1, 1};
@@ -135,7 +135,7 @@ int RunMenu(ReaderContext* rc, Menu* md) {
     md->saved.bottom = md->top + md->height;
     md->saved.left = md->left - 3;
     md->saved.right = md->left + md->width + 2 + (md->width % 2 != 0 ? 1 : 0);
-    if (SaveWindow(rc, &md->saved) != 0) return -1;
+    if (SaveWindow(rc, &md->saved) != 0) return MenuCancelled;
     MakeBorder(md->saved.top, md->saved.left + 1, md->saved.bottom, md->saved.right - 1, md->title, md->footer);
     area = {md->top, md->left};
   }
@@ -309,12 +309,12 @@ int RunMenu(ReaderContext* rc, Menu* md) {
       CallOut keep(rc, area);
       result = match->action(rc);
     }
-    if (result != 0) return close();
+    if (result != MenuStays) return close();
     if (rc->flags & FlagResume) {
       con::window(1, 1, cols, rows);
       RestoreWindow(&md->saved);
       rc->lastKey = KeyEsc;
-      return -1;
+      return MenuCancelled;
     }
     ListWindow(md, area);
     if (md->afterAction) {

@@ -5,14 +5,18 @@
 
 #include "screen/panes.h"
 
-struct ReaderContext;
+struct ScreenState;
 
 constexpr uint16_t MenuFullScreen = 1;
 constexpr uint16_t MenuDisplayOnly = 2;
 constexpr uint16_t LineRepaint = 1;
 constexpr uint16_t LineCentred = 2;
 
-using MenuAction = int (*)(ReaderContext*);
+using MenuAction = int (*)(ScreenState*);
+
+// Which list a menu is, for whoever asks what is open (an upload started from the board menu
+// writes to the board chosen there, for example).
+enum class MenuKind : uint8_t { List, BoardMenu, ThreadTree, JumpList, PrintRun, YesNo, Help };
 
 struct MenuKey {
   uint8_t key;  // a character code; letters in upper case
@@ -37,7 +41,7 @@ struct MenuLine {
 };
 
 struct Menu {
-  char name[8] = {};
+  MenuKind kind = MenuKind::List;
   uint16_t flags = 0;
   int lineCount = 0;
   int top = 0, left = 0, height = 0, width = 0;
@@ -57,8 +61,13 @@ struct Menu {
   SavedArea saved;
 };
 
-int RunMenu(ReaderContext* rc, Menu* md);  // line index, or -1
+// What an action tells the engine: MenuStays keeps the menu open, anything else closes it.
+constexpr int MenuStays = 0;
+// The menu's result: the index of the line chosen, or MenuCancelled (Esc, a key without action,
+// a resume replay unwinding, or no room to save the screen).
+constexpr int MenuCancelled = -1;
+int RunMenu(ScreenState* rc, Menu* md);
 void PaintMenuRow(Menu* md, MenuLine* line, int row, int attr);
 
 // Yes/no question: 1 yes, 0 no; null texts take the defaults.
-int AskYesNo(ReaderContext* rc, const char* question, const char* yesText, const char* noText);
+int AskYesNo(ScreenState* rc, const char* question, const char* yesText, const char* noText);

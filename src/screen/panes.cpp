@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "app/context.h"
+#include "screen/screen_state.h"
 #include "platform/memory.h"
 #include "platform/text.h"
 #include "screen/console.h"
@@ -74,7 +74,7 @@ std::string CutMessage(const char* message, size_t limit) {
   return m;
 }
 
-void Pane(ReaderContext* rc, const char* message, int attr) {
+void Pane(ScreenState* rc, const char* message, int attr) {
   con::TextInfo ti;
   con::gettextinfo(&ti);
   WholeScreen();
@@ -136,7 +136,7 @@ void PutCentred(const char* text, int top, int left, int w) {
 
 }  // namespace
 
-int SaveWindow(ReaderContext* rc, SavedArea* ws) {
+int SaveWindow(ScreenState* rc, SavedArea* ws) {
   switch (CopyRectangle(ws)) {
     case SaveResult::Saved:
       return 0;
@@ -150,7 +150,7 @@ int SaveWindow(ReaderContext* rc, SavedArea* ws) {
   return -1;
 }
 
-int SaveWholeScreen(ReaderContext* rc, SavedArea* ws) {
+int SaveWholeScreen(ScreenState* rc, SavedArea* ws) {
   ws->top = 1;
   ws->left = 1;
   ws->bottom = rc->screenRows;
@@ -192,6 +192,6 @@ void MakeBorder(int top, int left, int bottom, int right, const char* title, con
   con::textattr(ti.attribute);
 }
 
-void ErrorPane(ReaderContext* rc, const char* message) { Pane(rc, message, 12); }
+void ErrorPane(ScreenState* rc, const char* message) { Pane(rc, message, 12); }
 
-void InformPane(ReaderContext* rc, const char* message) { Pane(rc, message, 15); }
+void InformPane(ScreenState* rc, const char* message) { Pane(rc, message, 15); }

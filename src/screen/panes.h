@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-struct ReaderContext;
+struct ScreenState;
 
 struct SavedArea {
   int top = 0, left = 0, bottom = 0, right = 0;  // absolute, 1-based
@@ -14,9 +14,9 @@ struct SavedArea {
   std::vector<uint8_t> edge;
 };
 
-int SaveWindow(ReaderContext* rc, SavedArea* ws);  // 0, or -1 (after its pane)
-int SaveWholeScreen(ReaderContext* rc, SavedArea* ws);  // SaveWindow of the whole screen
+int SaveWindow(ScreenState* rc, SavedArea* ws);  // 0, or -1 (after its pane)
+int SaveWholeScreen(ScreenState* rc, SavedArea* ws);  // SaveWindow of the whole screen
 int RestoreWindow(SavedArea* ws);                  // 0, or -1 (the copy stays)
 void MakeBorder(int top, int left, int bottom, int right, const char* title, const char* footer);
-void ErrorPane(ReaderContext* rc, const char* message);
-void InformPane(ReaderContext* rc, const char* message);
+void ErrorPane(ScreenState* rc, const char* message);
+void InformPane(ScreenState* rc, const char* message);

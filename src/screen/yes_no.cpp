@@ -1,7 +1,7 @@
 // The yes/no question: a framed menu of two lines with the question in its top frame row.
 #include <cstring>
 
-#include "app/context.h"
+#include "screen/screen_state.h"
 #include "screen/key_codes.h"
 #include "screen/menu.h"
 
@@ -25,7 +25,7 @@ const MenuKey YesNoKeys[9] = {
 
 }  // namespace
 
-int AskYesNo(ReaderContext* rc, const char* question, const char* yesText, const char* noText) {
+int AskYesNo(ScreenState* rc, const char* question, const char* yesText, const char* noText) {
   static const char footer[] = " ヘルプ：Help(End) ";
   static const char defaultYes[] = " Ｙ  ｅ  ｓ ";
   static const char defaultNo[] = " Ｎ　    ｏ ";
@@ -48,7 +48,7 @@ int AskYesNo(ReaderContext* rc, const char* question, const char* yesText, const
   no.prev = &yes;
 
   Menu md;
-  strcpy(md.name, "YESNO");
+  md.kind = MenuKind::YesNo;
   md.flags = 0;
   md.lineCount = 2;
   md.top = rc->screenRows / 2 - 1;

@@ -54,6 +54,8 @@ e2e_wait "お元気ですか。"
 e2e_keys p
 e2e_wait " 印 刷 処 理 "
 e2e_keys y
+e2e_wait "印刷リストに追加しました -> /tmp/revuva-"
+e2e_keys Space
 e2e_wait " 印刷済 "
 e2e_keys Escape
 e2e_wait "［《 電子メール 》］"
@@ -71,13 +73,13 @@ for i in $(seq 1 100); do [ -s "$WORK/editor.args" ] && break; sleep 0.05; done
 [ "$(cat "$WORK/editor.args" 2>/dev/null)" = "arg:$WORK/res/revuva.lst" ] || e2e_fail "editor got: $(cat "$WORK/editor.args" 2>/dev/null)"
 e2e_wait " 印刷選択処理メニュー "
 
-# Print fails: the pane names the interpreter; any key brings the menu back.
+# Print fails: the pane names the command; any key brings the menu back.
 wait_bar " 印刷を実行 "
 e2e_keys Enter
-e2e_wait "/bin/sh : 終了コード 3"
+e2e_wait "exit : 終了コード 3"
 e2e_wait "何かキーを押して下さい"
 e2e_keys Space
-e2e_wait_gone "/bin/sh : "
+e2e_wait_gone "exit : "
 e2e_wait " 印刷選択処理メニュー "
 
 # Esc goes to the question with the list kept; no stays in the board menu.
@@ -95,6 +97,8 @@ wait_bar " 印刷内容を編集 "
 e2e_keys Down
 wait_bar " 終了（印刷ファイルを残す） "
 e2e_keys Enter
+e2e_wait "印刷ファイルを残しました -> /tmp/revuva-"
+e2e_keys Space
 e2e_wait " 終了しますか？ "
 e2e_keys y
 e2e_wait_exit

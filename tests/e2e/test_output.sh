@@ -46,6 +46,10 @@ for round in 1 2; do
   e2e_wait " 保 存 す る "
   e2e_keys y
   e2e_wait_gone " 保 存 処 理 "
+  # A pane says how many articles went where.
+  e2e_wait "4 件保存しました -> ./revuva.sav"
+  e2e_keys Space
+  e2e_wait_gone "件保存しました"
   e2e_on_article 123
   # Marked for the save only: shown again read and not marked.
   e2e_wait " 読了 "
@@ -69,6 +73,9 @@ for round in 1 2; do
   e2e_wait " 印 刷 す る "
   e2e_keys y
   e2e_wait_gone " 印 刷 処 理 "
+  e2e_wait "印刷リストに追加しました -> ./res/revuva.lst"
+  e2e_keys Space
+  e2e_wait_gone "印刷リストに追加しました"
   e2e_on_article 123
   e2e_wait " 印刷済 "
 done
@@ -90,6 +97,8 @@ for key in Down Down Down Enter; do
   e2e_keys "$key"
   sleep 0.15
 done
+e2e_wait "印刷ファイルを削除しました -> ./res/revuva.lst"
+e2e_keys Space
 e2e_wait " 終了しますか？ "
 [ ! -e res/revuva.lst ] || e2e_fail "the print run did not delete the list"
 e2e_keys y

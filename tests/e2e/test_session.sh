@@ -81,6 +81,8 @@ e2e_wait "五番目の本文。"
 e2e_keys p
 e2e_wait " 印 刷 処 理 "
 e2e_keys y
+e2e_wait "印刷リストに追加しました"
+e2e_keys Space
 e2e_wait " 印刷済 "
 
 # Back to the tree: the first unread or marked article (here the marked 4) heads the screen;
@@ -113,6 +115,8 @@ e2e_wait " 印刷選択処理メニュー "
 e2e_wait " 終了（印刷ファイルを削除する） "
 e2e_keys Enter
 for i in $(seq 1 100); do [ -s "$WORK/print.args" ] && break; sleep 0.05; done
+e2e_wait "で印刷しました -> "
+e2e_keys Space
 e2e_wait " 印刷選択処理メニュー "
 [ "$(cat "$WORK/print.args")" = "arg:${RES}revuva.lst" ] || e2e_fail "print command got: $(cat "$WORK/print.args")"
 iconv -f CP932 -t UTF-8 "$WORK/print.content" | grep -qF "五番目の本文。" || e2e_fail "list file did not hold article 5"
@@ -123,6 +127,8 @@ for line in "印刷内容を編集" "終了（印刷ファイルを残す）" "�
   e2e_wait_colour "$line" 15 7
 done
 e2e_keys Enter
+e2e_wait "印刷ファイルを削除しました"
+e2e_keys Space
 e2e_wait " 終了しますか？ "
 [ ! -e "${RES}revuva.lst" ] || e2e_fail "list file not deleted"
 e2e_keys y

@@ -75,7 +75,7 @@ open_123() {
 export_env="EDITOR=$SRC/tests/e2e/bin/fake-editor FAKE_EDITOR_LOG=$ARGS FAKE_EDITOR_CONTROL=$CONTROL"
 export_env+=" PAGER=$SRC/tests/e2e/bin/fake-pager FAKE_PAGER_LOG=$PAGER_ARGS RES_PATH=./res"
 export_env+=" USER_HANDLE=たろう"
-E2E_ENV=$export_env e2e_start 80 25 "$REVUVA" -ns call.log
+E2E_ENV=$export_env e2e_start 80 25 "$REVUVA" --editor-sjis -ns call.log
 e2e_wait "ボード選択メニュー"
 
 open_123
@@ -106,14 +106,16 @@ e2e_keys_apart n
 e2e_wait_gone " レスポンスファイル "
 [ "$(res_files)" = "0123_1.#05" ] || e2e_fail "delete left: $(res_files)"
 
-# --- the editor leaves without saving: removed, no question ---
+# --- the editor leaves without saving: removed, no question, a pane says so ---
 editor "FAKE_EDITOR_MODE=untouched"
 : >"$ARGS"
 e2e_keys_apart r
 for i in $(seq 1 100); do [ -s "$ARGS" ] && break; sleep 0.05; done
-e2e_wait "エディターを替えました。"
-sleep 0.3
+e2e_wait "0123_2.#05 : 変更がないため削除しました"
 e2e_screen | grep -qF "レスポンスファイル" && e2e_fail "asked about an unsaved file"
+e2e_keys_apart Space
+e2e_wait_gone "変更がないため削除しました"
+e2e_wait "エディターを替えました。"
 [ "$(res_files)" = "0123_1.#05" ] || e2e_fail "unsaved file kept: $(res_files)"
 
 # --- the handle, typed in UTF-8, lands in Shift-JIS with CR LF; the editor saved with LF ---
@@ -208,7 +210,7 @@ mkdir -p "$WORK/$ODD"
 : >"$ARGS"
 editor "FAKE_EDITOR_MODE=append"
 E2E_ENV="EDITOR=$WORK/bin/vi FAKE_EDITOR_LOG=$ARGS FAKE_EDITOR_CONTROL=$CONTROL" \
-  e2e_start 80 25 "$REVUVA" -ns "-rp$ODD" call.log
+  e2e_start 80 25 "$REVUVA" --editor-sjis -ns "-rp$ODD" call.log
 e2e_wait "ボード選択メニュー"
 open_123
 e2e_keys_apart r

@@ -29,7 +29,7 @@ LINEMAIL=$("$REVUVA" --list call.log | awk -F'\t' '$1=="A" && $2==456 {print $7;
 cp932() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 res_files() { (cd res && ls -A | tr '\n' ' '); }
 
-E2E_ENV="EDITOR=$SRC/tests/e2e/bin/fake-editor FAKE_EDITOR_LOG=$ARGS RES_PATH=./res USER_HANDLE=はなこ" \
+E2E_ENV="REVUVA_EDITOR_SJIS=1 EDITOR=$SRC/tests/e2e/bin/fake-editor FAKE_EDITOR_LOG=$ARGS RES_PATH=./res USER_HANDLE=はなこ" \
   e2e_start 80 25 "$REVUVA" -ns call.log
 e2e_wait "ボード選択メニュー"
 

@@ -1,5 +1,5 @@
-// Helpers of the analysis tests: logs written from lines (Shift-JIS literals), analysed into a
-// context of their own, and the standard output of a stretch of code.
+// Helpers of the analysis tests: logs written from lines (Shift-JIS literals), analysed into boards
+// of their own, and the standard output of a stretch of code.
 #pragma once
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 #include "log/listing.h"
 #include "log/log_scanner.h"
 #include "log/sort_articles.h"
-#include "app/context.h"
+#include "model/records.h"
 #include "platform/text.h"
 
 namespace logtest {
@@ -27,7 +27,10 @@ inline std::string Join(std::initializer_list<std::string> lines, const char* eo
 }
 
 struct LogRun {
-  ReaderContext rc;
+  BoardList boards;
+  ScanSettings settings;
+  AttentionNode* attentionStrings = nullptr;  // what settings.attentionList points to
+  std::vector<const char*> logFiles;
   std::deque<std::string> paths;  // stable: articles point to these names
   std::string dir;
 
@@ -37,8 +40,8 @@ struct LogRun {
     SetAnalysisProgress(false);
   }
   ~LogRun() {
-    FreeBoards(&rc);
-    for (AttentionNode* n = rc.attentionList; n;) {
+    FreeBoards(&boards);
+    for (AttentionNode* n = attentionStrings; n;) {
       AttentionNode* nn = n->next;
       delete n;
       n = nn;
@@ -56,24 +59,25 @@ struct LogRun {
     paths.push_back(p);
     return paths.back().c_str();
   }
-  int analyse(const std::string& bytes) { return ScanLog(&rc, write(bytes)); }
+  int analyse(const std::string& bytes) { return ScanLog(&boards, settings, write(bytes)); }
   void attention(std::initializer_list<const char*> words) {
-    AttentionNode** tail = &rc.attentionList;
+    AttentionNode** tail = &attentionStrings;
     while (*tail) tail = &(*tail)->next;
     for (const char* w : words) {
       *tail = new AttentionNode{nullptr, w};
       tail = &(*tail)->next;
     }
-    rc.flags |= FlagAttention;
+    settings.attentionList = attentionStrings;
+    settings.flags |= FlagAttention;
   }
   Board* board(const std::string& name) {
-    for (Board* b = rc.firstBoard; b; b = b->next)
+    for (Board* b = boards.firstBoard; b; b = b->next)
       if (b->name == name) return b;
     return nullptr;
   }
   std::vector<std::string> boardNames() {
     std::vector<std::string> v;
-    for (Board* b = rc.firstBoard; b; b = b->next) v.push_back(b->name);
+    for (Board* b = boards.firstBoard; b; b = b->next) v.push_back(b->name);
     return v;
   }
   static std::vector<Article*> articles(Board* b) {
@@ -87,7 +91,7 @@ struct LogRun {
     return v;
   }
   void sortAndChain() {
-    for (Board* b = rc.firstBoard; b; b = b->next) {
+    for (Board* b = boards.firstBoard; b; b = b->next) {
       SortArticles(&b->firstArticle, &b->lastArticle);
       ChainThreads(b->firstArticle);
     }
@@ -97,7 +101,7 @@ struct LogRun {
     char* buf = nullptr;
     size_t len = 0;
     FILE* f = open_memstream(&buf, &len);
-    PrintListing(&rc, f);
+    PrintListing(&boards, f);
     fclose(f);
     std::string s(buf, len);
     free(buf);

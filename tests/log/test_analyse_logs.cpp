@@ -45,7 +45,7 @@ Outcome Analyse(const std::vector<LogJob>& jobs, bool progress, bool oneByOne) {
   int errFd = mkstemp(tmpl);
   int savedErr = dup(2);
   dup2(errFd, 2);
-  o.out = CaptureStdout([&] { o.code = AnalyseLogs(&r.rc, jobs, progress); });
+  o.out = CaptureStdout([&] { o.code = AnalyseLogs(&r.boards, &r.logFiles, jobs, progress); });
   fflush(stderr);
   dup2(savedErr, 2);
   close(savedErr);
@@ -55,7 +55,7 @@ Outcome Analyse(const std::vector<LogJob>& jobs, bool progress, bool oneByOne) {
   mem::FailAfter(-1);
   SetAnalysisProgress(false);
   o.listing = r.listing();
-  o.logFiles = r.rc.logFiles;
+  o.logFiles = r.logFiles;
   return o;
 }
 

@@ -19,7 +19,7 @@ TEST(PrintListing, BoardsThenArticlesInThreadOrder) {
   const char* p = r.write(Header(11, "B", 12, "Prog", "Re:10) two") + Header(10, "A", 12, "Prog", "one") +
                               Join({"*CH01*"}),
                           "x.log");
-  ASSERT_EQ(ScanLog(&r.rc, p), 0);
+  ASSERT_EQ(ScanLog(&r.boards, r.settings, p), 0);
   std::string path = r.paths.back();
   EXPECT_EQ(r.listing(), "B\t" + text::ToLocale(MailBoardName) + "\t0\t0001\n" + "B\t" +
                              text::ToLocale(FreeBoardName) + "\t0\t0000\n" + "B\t#12 Prog\t2\t0000\n" +
@@ -69,13 +69,13 @@ TEST(SortChainAndPrintListing, SameAsOneBoardAfterAnother) {
   cpus::Assume(4);  // threads even where the tests run on one processor
   LogRun one, many, third;
   const char* path = one.write(log);
-  ASSERT_EQ(ScanLog(&one.rc, path), 0);
-  ASSERT_EQ(ScanLog(&many.rc, path), 0);
+  ASSERT_EQ(ScanLog(&one.boards, one.settings, path), 0);
+  ASSERT_EQ(ScanLog(&many.boards, many.settings, path), 0);
   std::string expected = one.listing();
   char* buf = nullptr;
   size_t len = 0;
   FILE* f = open_memstream(&buf, &len);
-  ASSERT_EQ(SortChainAndPrintListing(&many.rc, f), 0);
+  ASSERT_EQ(SortChainAndPrintListing(&many.boards, f), 0);
   fclose(f);
   std::string got(buf, len);
   free(buf);
@@ -84,8 +84,8 @@ TEST(SortChainAndPrintListing, SameAsOneBoardAfterAnother) {
 
   FILE* full = fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);
-  ASSERT_EQ(ScanLog(&third.rc, path), 0);
-  EXPECT_NE(SortChainAndPrintListing(&third.rc, full), 0);
+  ASSERT_EQ(ScanLog(&third.boards, third.settings, path), 0);
+  EXPECT_NE(SortChainAndPrintListing(&third.boards, full), 0);
   fclose(full);
   cpus::Assume(0);
 }
@@ -103,10 +103,10 @@ TEST(FuzzFindings, AnalyseCleanly) {
     LogRun r;
     std::string path = dir + "/" + name;
     r.attention({"ZNB", "ﾃｽﾄ", "漢字", "B"});
-    EXPECT_EQ(ScanLog(&r.rc, path.c_str()), 0) << name;
-    EXPECT_EQ(ScanLog(&r.rc, path.c_str()), 0) << name;
+    EXPECT_EQ(ScanLog(&r.boards, r.settings, path.c_str()), 0) << name;
+    EXPECT_EQ(ScanLog(&r.boards, r.settings, path.c_str()), 0) << name;
     r.listing();
-    for (Board* b = r.rc.firstBoard; b; b = b->next) {
+    for (Board* b = r.boards.firstBoard; b; b = b->next) {
       int n = 0, t = 0;
       for (Article* a = b->firstArticle; a; a = a->next) ++n;
       for (Article* a = b->firstArticle; a && t <= n; a = a->threadNext) ++t;

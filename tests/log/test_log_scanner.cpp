@@ -25,8 +25,8 @@ TEST(ScanLog, LogWithNothingStillMakesMailAndFreeBoards) {
   LogRun r;
   EXPECT_EQ(r.analyse(Join({"ATDT0312345678", "CONNECT 2400", "NO CARRIER"})), 0);
   ASSERT_EQ(r.boardNames(), (std::vector<std::string>{MailBoardName, FreeBoardName}));
-  EXPECT_EQ(r.rc.firstBoard->flags, BoardMail);
-  EXPECT_EQ(r.rc.firstBoard->next->flags, 0);
+  EXPECT_EQ(r.boards.firstBoard->flags, BoardMail);
+  EXPECT_EQ(r.boards.firstBoard->next->flags, 0);
   EXPECT_EQ(r.analyse(""), 0);  // an empty log is a clean analysis too
 }
 
@@ -332,7 +332,7 @@ TEST(ScanLog, EmptyAttentionStringMatchesEveryLine) {
 TEST(ScanLog, AttentionNeedsTheFlag) {
   LogRun r;
   r.attention({"hello"});
-  r.rc.flags &= static_cast<uint16_t>(~FlagAttention);
+  r.settings.flags &= static_cast<uint16_t>(~FlagAttention);
   r.analyse(Board12(1) + Join({"*CH01*"}));
   EXPECT_EQ(LogRun::articles(r.board(kProg))[0]->flags, 0);
 }
@@ -416,14 +416,14 @@ TEST(ScanLog, InvalidShiftJisAndBinaryBytes) {
 
 TEST(ScanLog, FailureCodes) {
   LogRun r;
-  EXPECT_EQ(ScanLog(&r.rc, "/nonexistent/revuva/none.log"), 253);
-  EXPECT_EQ(ScanLog(&r.rc, r.dir.c_str()), 253);  // a directory
+  EXPECT_EQ(ScanLog(&r.boards, r.settings, "/nonexistent/revuva/none.log"), 253);
+  EXPECT_EQ(ScanLog(&r.boards, r.settings, r.dir.c_str()), 253);  // a directory
   mkfifo((r.dir + "/fifo").c_str(), 0600);
   int fd = open((r.dir + "/fifo").c_str(), O_RDWR | O_NONBLOCK);  // keeps the open from blocking
-  EXPECT_EQ(ScanLog(&r.rc, (r.dir + "/fifo").c_str()), 245);       // cannot be measured
+  EXPECT_EQ(ScanLog(&r.boards, r.settings, (r.dir + "/fifo").c_str()), 245);       // cannot be measured
   close(fd);
   unlink((r.dir + "/fifo").c_str());
-  EXPECT_EQ(ScanLog(&r.rc, "/dev/zero"), 0);  // a device without end is read as far as its size
+  EXPECT_EQ(ScanLog(&r.boards, r.settings, "/dev/zero"), 0);  // a device without end is read as far as its size
 }
 
 TEST(ScanLog, OutOfMemory) {
@@ -457,7 +457,7 @@ TEST(ScanLog, ProgressOutput) {
   EXPECT_EQ(out, "\x1b[1m\x1b[37;1m0001 \x1b[33;1m0002 \x1b[37;1m\x1b[0m");
   out = CaptureStdout([&] {
     SetAnalysisProgress(true);
-    r.rc.flags |= FlagVerbose;
+    r.settings.flags |= FlagVerbose;
     r.analyse(Board12(3, "TARO", "subject") +
               Join({"Private Message   From:  ZNB00042 A", "Time: 1", "Subj: mail", "*CH01*"}));
     SetAnalysisProgress(false);

@@ -36,11 +36,13 @@ TEST(AddToPrintList, TwiceAppendsTheTextTwiceAndMarksItPrinted) {
   HeadlessScreen screen;
   PrintWorld w;
   hl::pushKey('Y');
+  hl::pushKey(' ');  // the pane saying where the article went
   EXPECT_EQ(w.print(), 0);
   EXPECT_EQ(ReadFile("revuva.lst"), w.text(w.a));
   EXPECT_EQ(w.a->flags, ArticleRead | ArticlePrinted);
   EXPECT_TRUE(w.rc.flags & FlagPrintList);
   hl::pushKey('Y');
+  hl::pushKey(' ');
   w.print();
   EXPECT_EQ(ReadFile("revuva.lst"), w.text(w.a) + w.text(w.a));
   EXPECT_EQ(w.a->flags, ArticleRead | ArticlePrinted);
@@ -55,8 +57,15 @@ TEST(AddToPrintList, TheListGoesToTheResponseDirectory) {
   w.rc.responsePath = "res/";
   w.rc.savePath = "./";
   EXPECT_EQ(PrintListPath(&w.rc), "res/revuva.lst");
+  std::string seen;
+  hl::onEmpty([&] {
+    seen = HeadlessScreen::all();
+    hl::pushKey(' ');
+  });
   hl::pushKey('Y');
   w.print();
+  hl::onEmpty(nullptr);
+  EXPECT_TRUE(Contains(seen, "印刷リストに追加しました -> res/revuva.lst")) << seen;
   EXPECT_EQ(ReadFile("res/revuva.lst"), w.text(w.a));
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"res"});
 }

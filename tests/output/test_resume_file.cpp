@@ -31,7 +31,7 @@ const std::string Board5 = "#05 ソフトウェア";
 // Mail board with three mails of one sender, the free board empty, board #05 with three articles.
 struct ResumeWorld : World {
   Article *mail1, *mail2, *mail3, *a123, *a124, *a125;
-  Menu screenMenu;
+  ResumeFrom screen = ResumeFrom::BoardMenu;
   ResumeWorld() {
     Board* mail = board(MailBoardName);
     mail1 = article(mail, 456, "Private Message", ArticleRead, 0);
@@ -43,12 +43,11 @@ struct ResumeWorld : World {
     a124 = article(b5, 124, "Message  #0124", ArticleAttention);
     a125 = article(b5, 125, "Message  #0125", ArticlePrinted | ArticleRead);
   }
-  void openScreen(const char* name, Article* current) {
-    memset(screenMenu.name, 0, sizeof screenMenu.name);
-    memcpy(screenMenu.name, name, std::min(strlen(name), sizeof screenMenu.name));
-    rc.currentMenu = &screenMenu;
+  void openScreen(ResumeFrom from, Article* current) {
+    screen = from;
     rc.currentArticle = current;
   }
+  int writeResume() { return WriteResumeFile(&rc, screen); }
   void clearFlags() {
     for (auto& a : articles) a->flags &= ArticleRoot;
   }
@@ -111,23 +110,24 @@ TEST(ResumeFile, TheNameIsTheHostSideNameInTheLocale) {
 
 TEST(WriteResumeFile, WritesTheOpenScreenTheBoardsAndTheFlags) {
   struct Case {
-    const char* menu;
+    const char* name;
+    ResumeFrom from;
     bool withArticle;
     std::string line2, line3;
   } cases[] = {
-      {"BOARD", false, "", ""},
-      {"TREE", true, Board5, ""},
-      {"ART", true, Board5, "124"},
+      {"board menu", ResumeFrom::BoardMenu, false, "", ""},
+      {"tree", ResumeFrom::ThreadTree, true, Board5, ""},
+      {"viewer", ResumeFrom::Viewer, true, Board5, "124"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.menu);
+    SCOPED_TRACE(c.name);
     ScratchDir dir;
     HeadlessScreen screen;
     SetClock();
     ResumeWorld w;
-    w.openScreen(c.menu, c.withArticle ? w.a124 : nullptr);
+    w.openScreen(c.from, c.withArticle ? w.a124 : nullptr);
     hl::pushKey('Y');
-    EXPECT_EQ(WriteResumeFile(&w.rc), 0);
+    EXPECT_EQ(w.writeResume(), 0);
     EXPECT_TRUE(w.rc.flags & FlagResume);
     std::vector<std::string> expected = {
         "レジューム実行日時＝125/03/04,05:06:07",
@@ -154,9 +154,9 @@ TEST(WriteResumeFile, DecliningWritesNothing) {
   ScratchDir dir;
   HeadlessScreen screen;
   ResumeWorld w;
-  w.openScreen("ART", w.a123);
+  w.openScreen(ResumeFrom::Viewer, w.a123);
   hl::pushKey('N');
-  EXPECT_EQ(WriteResumeFile(&w.rc), 1);
+  EXPECT_EQ(w.writeResume(), 1);
   EXPECT_FALSE(w.rc.flags & FlagResume);
   EXPECT_TRUE(dir.entries().empty());
 }
@@ -167,9 +167,9 @@ TEST(WriteResumeFile, ReplacesAnOlderReadOnlyFile) {
   ResumeWorld w;
   WriteFile(ResumeFileName(), "old\r\n");
   chmod(ResumeFileName(), 0444);
-  w.openScreen("BOARD", nullptr);
+  w.openScreen(ResumeFrom::BoardMenu, nullptr);
   hl::pushKey('Y');
-  EXPECT_EQ(WriteResumeFile(&w.rc), 0);
+  EXPECT_EQ(w.writeResume(), 0);
   EXPECT_EQ(Lines(ReadFile(ResumeFileName())).size(), 13u);
 }
 
@@ -183,7 +183,7 @@ TEST(WriteResumeFile, AWriteThatFailsMidwayLeavesNoHalfFileAndTheOldOneWhole) {
       WriteFile(ResumeFileName(), "older\r\n");
       chmod(ResumeFileName(), 0444);
     }
-    w.openScreen("ART", w.a123);
+    w.openScreen(ResumeFrom::Viewer, w.a123);
     std::string seen;
     hl::onEmpty([&] {
       seen = HeadlessScreen::all();
@@ -196,7 +196,7 @@ TEST(WriteResumeFile, AWriteThatFailsMidwayLeavesNoHalfFileAndTheOldOneWhole) {
     auto oldHandler = signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
     hl::pushKey('Y');
-    int result = WriteResumeFile(&w.rc);
+    int result = w.writeResume();
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
 
@@ -216,7 +216,7 @@ TEST(WriteResumeFile, AFileThatCannotBeCreatedIsReported) {
   ScratchDir dir;
   HeadlessScreen screen;
   ResumeWorld w;
-  w.openScreen("BOARD", nullptr);
+  w.openScreen(ResumeFrom::BoardMenu, nullptr);
   std::string seen;
   hl::onEmpty([&] {
     seen = HeadlessScreen::all();
@@ -224,7 +224,7 @@ TEST(WriteResumeFile, AFileThatCannotBeCreatedIsReported) {
   });
   rmdir(dir.path().c_str());  // the current directory is gone: nothing can be created in it
   hl::pushKey('Y');
-  EXPECT_EQ(WriteResumeFile(&w.rc), 2);
+  EXPECT_EQ(w.writeResume(), 2);
   EXPECT_FALSE(w.rc.flags & FlagResume);
   EXPECT_TRUE(Contains(seen, text::ForDisplay(ResumeFileName()) + " : " + text::ErrorText(ENOENT))) << seen;
 }
@@ -233,11 +233,11 @@ TEST(WriteResumeFile, WithoutRoomForTheProgressPaneNothingIsLeft) {
   ScratchDir dir;
   HeadlessScreen screen;
   ResumeWorld w;
-  w.openScreen("ART", w.a123);
+  w.openScreen(ResumeFrom::Viewer, w.a123);
   hl::onEmpty([] { hl::pushKey(' '); });  // the memory message waits for a key
   hl::pushKey('Y');
   mem::FailAfter(1);  // the question's menu gets its copy, the progress pane does not
-  int result = WriteResumeFile(&w.rc);
+  int result = w.writeResume();
   mem::FailAfter(-1);
   EXPECT_EQ(result, 2);
   EXPECT_FALSE(w.rc.flags & FlagResume);
@@ -286,11 +286,11 @@ TEST(ApplyResumeFile, WhatXWroteComesBack) {
   HeadlessScreen screen;
   SetClock();
   ResumeWorld w;
-  w.openScreen("ART", w.a125);
+  w.openScreen(ResumeFrom::Viewer, w.a125);
   std::vector<uint16_t> flags;
   for (auto& a : w.articles) flags.push_back(a->flags);
   hl::pushKey('Y');
-  ASSERT_EQ(WriteResumeFile(&w.rc), 0);
+  ASSERT_EQ(w.writeResume(), 0);
 
   ResumeWorld next;  // the next start: the same logs analysed afresh
   next.clearFlags();

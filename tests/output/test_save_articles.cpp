@@ -37,6 +37,11 @@ struct SaveWorld : World {
 };
 
 void AnswerYes() { hl::pushKey('Y'); }
+// Yes, then a key for the pane that says what was saved.
+void AnswerYesAndSeeSaid() {
+  hl::pushKey('Y');
+  hl::pushKey(' ');
+}
 
 }  // namespace
 
@@ -47,10 +52,10 @@ TEST(SaveUnreadArticles, AppendsUnreadAndMarkedArticlesTwiceWhenDoneTwice) {
   std::vector<uint16_t> flagsBefore;
   for (auto& a : w.articles) flagsBefore.push_back(a->flags);
 
-  AnswerYes();
+  AnswerYesAndSeeSaid();
   EXPECT_EQ(SaveUnreadArticles(&w.rc), 0);
   EXPECT_EQ(ReadFile("revuva.sav"), w.chosen());
-  AnswerYes();
+  AnswerYesAndSeeSaid();
   SaveUnreadArticles(&w.rc);
   EXPECT_EQ(ReadFile("revuva.sav"), w.chosen() + w.chosen());
 
@@ -59,11 +64,26 @@ TEST(SaveUnreadArticles, AppendsUnreadAndMarkedArticlesTwiceWhenDoneTwice) {
   for (size_t i = 0; i < w.articles.size(); ++i) EXPECT_EQ(w.articles[i]->flags, flagsBefore[i]);
 }
 
+TEST(SaveUnreadArticles, SaysHowManyWereSavedAndWhere) {
+  ScratchDir dir;
+  HeadlessScreen screen;
+  SaveWorld w;
+  std::string seen;
+  hl::onEmpty([&] {
+    seen = HeadlessScreen::all();
+    hl::pushKey(' ');
+  });
+  AnswerYes();
+  SaveUnreadArticles(&w.rc);
+  hl::onEmpty(nullptr);
+  EXPECT_TRUE(Contains(seen, "3 件保存しました -> ./revuva.sav")) << seen;
+}
+
 TEST(SaveUnreadArticles, KeepsTheTextAsInTheLogWithCrLf) {
   ScratchDir dir;
   HeadlessScreen screen;
   SaveWorld w;
-  AnswerYes();
+  AnswerYesAndSeeSaid();
   SaveUnreadArticles(&w.rc);
   std::string saved = ReadFile("revuva.sav");
   EXPECT_EQ(saved.substr(0, 33), "Private Message  From: ZNB00456\r\n");
@@ -109,7 +129,7 @@ TEST(SaveUnreadArticles, SavePathNamesTheFileOrItsDirectory) {
     std::string before = c.makeFile ? "kept\r\n" : "";
     if (c.makeFile) WriteFile(c.file, before);
     w.rc.savePath = c.savePath;
-    AnswerYes();
+    AnswerYesAndSeeSaid();
     SaveUnreadArticles(&w.rc);
     EXPECT_EQ(ReadFile(c.file), before + w.chosen());
     EXPECT_EQ(w.rc.savePath, c.pathAfter);
@@ -226,12 +246,12 @@ TEST(SaveUnreadArticles, TheCallersMenuSelectionAndKeyAreKept) {
   HeadlessScreen screen;
   SaveWorld w;
   Menu viewer;
-  strcpy(viewer.name, "ART");
   auto call = [&](int (*action)(ReaderContext*), uint16_t key, uint16_t answer) {
     w.rc.currentMenu = &viewer;
     w.rc.selectedData = w.a124;
     w.rc.lastKey = key;
     hl::pushKey(answer);
+    if (answer == 'Y') hl::pushKey(' ');  // the pane saying what was done
     action(&w.rc);
     EXPECT_EQ(w.rc.currentMenu, &viewer);
     EXPECT_EQ(w.rc.selectedData, w.a124);
@@ -239,5 +259,5 @@ TEST(SaveUnreadArticles, TheCallersMenuSelectionAndKeyAreKept) {
   };
   call(SaveUnreadArticles, 'S', 'Y');
   call(AddToPrintList, 'P', 'Y');
-  call(WriteResumeFile, 'X', 'N');
+  call([](ReaderContext* rc) { return WriteResumeFile(rc, ResumeFrom::Viewer); }, 'X', 'N');
 }

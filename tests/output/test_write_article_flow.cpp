@@ -50,12 +50,19 @@ TEST(WriteNewArticle, RemovedGapIsFilledFirst) {
   EXPECT_EQ(ReadFile(t.Res("0123_2.#05")), "earlier");
 }
 
-TEST(WriteNewArticle, NotSavedIsRemovedWithoutAQuestion) {
+TEST(WriteNewArticle, NotSavedIsRemovedWithoutAQuestionAndSaysSo) {
   Flow t;
   t.env.set("FAKE_EDITOR_MODE", "untouched");
   t.OnArticle(&t.boards.a123, 'R');
-  WriteNewArticle(&t.rc);  // no key queued: a question would fail the test
+  std::string shown;
+  // Only the pane that says so waits for a key: a question would need a second one.
+  t.OnFirstWait([&] {
+    shown = t.Screen();
+    t.Key(KeySpace);
+  });
+  WriteNewArticle(&t.rc);
   EXPECT_TRUE(t.ResFiles().empty());
+  EXPECT_TRUE(Contains(shown, "0123_1.#05 : 変更がないため削除しました")) << shown;
 }
 
 // Same size, same second: only the nanoseconds tell that the editor saved.
@@ -283,7 +290,7 @@ TEST(WriteNewArticle, EditorsThatTakePlusLineGetThatForm) {
   EXPECT_EQ(ReadFile(path), Quoted123 + "my reply\r\n");
 }
 
-TEST(WriteNewArticle, FailingEditorNamesTheInterpreterAndGoesOn) {
+TEST(WriteNewArticle, FailingEditorIsNamedAndGoesOn) {
   Flow t;
   t.env.set("FAKE_EDITOR_STATUS", "3");
   t.OnArticle(&t.boards.a123, 'R');
@@ -294,7 +301,7 @@ TEST(WriteNewArticle, FailingEditorNamesTheInterpreterAndGoesOn) {
     t.Key('Y');       // the file was changed all the same
   });
   WriteNewArticle(&t.rc);
-  EXPECT_TRUE(Contains(shown, "/bin/sh : ")) << shown;
+  EXPECT_TRUE(Contains(shown, "fake-editor : 終了コード 3")) << shown;
   EXPECT_EQ(ReadFile(t.Res("0123_1.#05")), Quoted123 + "my reply\r\n");
 }
 

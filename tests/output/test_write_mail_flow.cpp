@@ -129,6 +129,7 @@ TEST(WriteMailReply, NotSavedIsRemovedWithoutAQuestion) {
   Flow t;
   t.env.set("FAKE_EDITOR_MODE", "untouched");
   t.OnArticle(&t.boards.mail456, 'R');
+  t.Key(KeySpace);  // the pane saying the file was removed
   WriteMailReply(&t.rc);
   EXPECT_TRUE(t.ResFiles().empty());
 }

@@ -152,8 +152,8 @@ struct Flow {
 
   Flow() {
     con::headless::start(80, 25);
-    strcpy(boardMenu.name, "BOARD");
-    strcpy(treeMenu.name, "TREE");
+    boardMenu.kind = MenuKind::BoardMenu;
+    treeMenu.kind = MenuKind::ThreadTree;
     resDir = tmp / "res";
     mkdir(resDir.c_str(), 0755);
     rc.screenRows = 25;
@@ -161,6 +161,8 @@ struct Flow {
     rc.responsePath = resDir + "/";
     rc.editorPath = StandIn("fake-editor") + " ";
     rc.quotePrompt = ">";
+    // The command lines and files of old; the conversion for the locale is tested on its own.
+    rc.editorShiftJis = true;
     record = tmp / "editor-args";
     env.set("FAKE_EDITOR_LOG", record);
     unsetenv("FAKE_EDITOR_MODE");

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "model/records.h"
 #include "platform/command.h"
 #include "platform/dos_text.h"
 #include "platform/text.h"
@@ -72,21 +71,20 @@ class ArticleText : public ::testing::Test {
     fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
   }
-  Article article(int64_t offset, uint32_t length) {
-    Article a;
-    a.logFile = path.c_str();
-    a.offset = offset;
-    a.length = length;
-    return a;
-  }
+  struct Stretch {
+    const char* path;
+    int64_t offset;
+    uint32_t length;
+  };
+  Stretch article(int64_t offset, uint32_t length) { return {path.c_str(), offset, length}; }
 };
 
 TEST_F(ArticleText, BytesAreReadUntranslated) {
   write("head\r\nMessage  #1\r\nbody\r\n\x1a tail");
-  Article a = article(6, 20);
+  Stretch a = article(6, 20);
   std::string bytes;
   int err = 0;
-  ASSERT_TRUE(dostext::ReadArticleBytes(&a, &bytes, &err));
+  ASSERT_TRUE(dostext::ReadBytes(a.path, a.offset, a.length, &bytes, &err));
   EXPECT_EQ(bytes, "Message  #1\r\nbody\r\n\x1a");
 }
 
@@ -111,14 +109,14 @@ TEST_F(ArticleText, DosLinesDropCrStopAtCtrlZAndKeepALastLineWithoutLineEnd) {
 
 TEST_F(ArticleText, ALogThatShrankIsAReadFailure) {
   write("short\r\n");
-  Article a = article(2, 100);
+  Stretch a = article(2, 100);
   std::string bytes;
   int err = 0;
-  EXPECT_FALSE(dostext::ReadArticleBytes(&a, &bytes, &err));
+  EXPECT_FALSE(dostext::ReadBytes(a.path, a.offset, a.length, &bytes, &err));
   EXPECT_NE(err, 0);
-  Article gone = article(0, 1);
-  gone.logFile = "/nonexistent/revuva.log";
-  EXPECT_FALSE(dostext::ReadArticleBytes(&gone, &bytes, &err));
+  Stretch gone = article(0, 1);
+  gone.path = "/nonexistent/revuva.log";
+  EXPECT_FALSE(dostext::ReadBytes(gone.path, gone.offset, gone.length, &bytes, &err));
   EXPECT_EQ(err, ENOENT);
 }
 

@@ -311,7 +311,7 @@ TEST(PageArticle, TheResumeMessageShowsOnlyWithVerbose) {
 TEST(PageArticle, ResumeDeclinedStaysWithTheMenuPutBack) {
   Viewer v;
   Menu tree;
-  std::snprintf(tree.name, sizeof tree.name, "TREE");
+  tree.kind = MenuKind::ThreadTree;
   v.rc.currentMenu = &tree;
   Lines lines(3);
   v.keys({'x', 'N', KeyEsc});
@@ -330,7 +330,7 @@ TEST(PageArticle, ResumeWrittenNamesTheArticleAndEndsTheLoop) {
     Viewer v;
     v.a->number = 42;
     Menu tree;
-    std::snprintf(tree.name, sizeof tree.name, "TREE");
+    tree.kind = MenuKind::ThreadTree;
     v.rc.currentMenu = &tree;
     Lines lines(3);
     v.keys({'X', 'Y'});

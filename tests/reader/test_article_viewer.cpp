@@ -269,7 +269,7 @@ TEST(ViewArticle, MovingToAnArticleThatCannotBeReadEndsTheViewer) {
 TEST(ViewArticle, CurrentMenuIsTheOpenersAfterEveryCommand) {
   Board b;
   Menu tree;
-  std::snprintf(tree.name, sizeof tree.name, "TREE");
+  tree.kind = MenuKind::ThreadTree;
   b.rc.currentMenu = &tree;
   b.keys({'9', '7', '6', KeyEsc});
   b.open(b.a1);
@@ -301,7 +301,7 @@ TEST(ViewArticle, PrintingShowsInTheStatusLine) {
   char dir[] = "/tmp/revuva-viewer-print.XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   b.rc.responsePath = std::string(dir) + "/";
-  b.keys({'p', 'Y', KeyEsc});
+  b.keys({'p', 'Y', ' ', KeyEsc});  // ' ': the pane saying where the article went
   b.open(b.a1);
   EXPECT_TRUE(b.a1->flags & ArticlePrinted);
   EXPECT_EQ(b.screens.front()[0].substr(6, 8), " 未印刷 ");

@@ -71,7 +71,7 @@ class BoardMenu : public ::testing::Test {
   void TearDown() override {
     hl::stop();
     mem::FailAfter(-1);
-    boardMenuDepth = 0;
+    rc.boardMenuDepth = 0;
   }
   void Start(int cols, int rows) {
     hl::start(cols, rows);
@@ -160,7 +160,7 @@ TEST_F(BoardMenu, LinesShowCountsNamesAndColours) {
   EXPECT_EQ(steps.done(), 2u);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(rc.lastKey, 'Y');
-  EXPECT_EQ(boardMenuDepth, 0);
+  EXPECT_EQ(rc.boardMenuDepth, 0);
 }
 
 TEST_F(BoardMenu, FiveDigitCountWidensTheField) {
@@ -307,7 +307,7 @@ TEST_F(BoardMenu, NoBoardsAtAll) {
       },
       {' '});
   steps.Install();
-  EXPECT_EQ(RunBoardMenu(&rc), -100);
+  EXPECT_EQ(RunBoardMenu(&rc), BoardMenuNoBoards);
 }
 
 TEST_F(BoardMenu, OutOfMemoryForTheLines) {
@@ -324,7 +324,7 @@ TEST_F(BoardMenu, OutOfMemoryForTheLines) {
   EXPECT_EQ(RunBoardMenu(&rc), 0);
   mem::FailAfter(-1);
   EXPECT_NE(seen.find("メモリー不足（メニュー作成）"), std::string::npos);
-  EXPECT_EQ(boardMenuDepth, 0);
+  EXPECT_EQ(rc.boardMenuDepth, 0);
 }
 
 TEST_F(BoardMenu, OutOfMemoryForALineText) {
@@ -351,7 +351,7 @@ TEST_F(BoardMenu, PopupIsFramedAroundTheLongestNameAndClosesOnEsc) {
   Article* reading = b1->firstArticle;
   rc.currentArticle = reading;
   rc.selectedData = reading;
-  boardMenuDepth = 1;  // a tree is open under the top-level board menu
+  rc.boardMenuDepth = 1;  // a tree is open under the top-level board menu
   // L = 18 ("《 気軽な伝言板 》"): left (80 - 18) / 2 = 31, width 26, top (25 - 10) / 2 = 7.
   // The cursor is on the unread board, first in the list.
   steps.Then(
@@ -375,7 +375,7 @@ TEST_F(BoardMenu, PopupIsFramedAroundTheLongestNameAndClosesOnEsc) {
   EXPECT_EQ(result, 0);  // closed on the mail board's line
   EXPECT_EQ(rc.lastKey, 0);  // the popup hands back no key
   EXPECT_EQ(rc.currentArticle, reading);
-  EXPECT_EQ(boardMenuDepth, 1);
+  EXPECT_EQ(rc.boardMenuDepth, 1);
 }
 
 TEST_F(BoardMenu, PopupWithANameTooLongForTheScreenStillOpens) {
@@ -383,7 +383,7 @@ TEST_F(BoardMenu, PopupWithANameTooLongForTheScreenStillOpens) {
   Board* b1 = b.Add(&rc, "#01 " + std::string(69, 'x'));  // 73 bytes: the frame would leave the screen
   b.Articles(b1, 1);
   rc.selectedData = b1->firstArticle;
-  boardMenuDepth = 1;
+  rc.boardMenuDepth = 1;
   bool framed = false;
   steps.Then(
       [&] {

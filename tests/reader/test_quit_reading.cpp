@@ -49,11 +49,11 @@ class QuitReadingTest : public ::testing::Test {
     rc.printCommand = "sh -c 'for a; do echo \"print:$a\"; done >>" + record + "' x";
     rc.editorPath = "sh -c 'for a; do echo \"edit:$a\"; done >>" + record + "' x";
     unsetenv("COMSPEC");
-    boardMenuDepth = 1;  // the top-level board menu is open
+    rc.boardMenuDepth = 1;  // the top-level board menu is open
   }
   void TearDown() override {
     hl::stop();
-    boardMenuDepth = 0;
+    rc.boardMenuDepth = 0;
     std::string cmd = "rm -rf '" + dir + "'";
     (void)system(cmd.c_str());
   }
@@ -107,22 +107,26 @@ TEST_F(QuitReadingTest, AnswerDecidesTheResult) {
 }
 
 TEST_F(QuitReadingTest, PopupClosesWithoutAQuestion) {
-  boardMenuDepth = 2;
+  rc.boardMenuDepth = 2;
   hl::onEmpty([] { throw hl::OutOfKeys{}; });
   EXPECT_EQ(QuitReading(&rc), 1);
   EXPECT_EQ(rc.flags & FlagPrintList, FlagPrintList);
 }
 
 TEST_F(QuitReadingTest, PrintRunsTheCommandOnTheQuotedListAndComesBack) {
-  bool menuShown = false, menuAgain = false;
-  // Print, then (menu again) end keeping the file, then yes.
-  Keys({{KeyEnter}, {KeyDown, KeyDown, KeyEnter}, {'Y'}}, [&](size_t i) {
+  bool menuShown = false, menuAgain = false, printSaid = false, keepSaid = false;
+  // Print (a pane says so), then (menu again) end keeping the file (a pane says so), then yes.
+  Keys({{KeyEnter}, {' '}, {KeyDown, KeyDown, KeyEnter}, {' '}, {'Y'}}, [&](size_t i) {
     if (i == 0) menuShown = ScreenHas(" 印刷選択処理メニュー ") && ScreenHas(" 印刷を実行 ");
-    if (i == 1) menuAgain = ScreenHas(" 印刷選択処理メニュー ");
+    if (i == 1) printSaid = ScreenHas("sh で印刷しました -> " + dir.substr(0, 20));
+    if (i == 2) menuAgain = ScreenHas(" 印刷選択処理メニュー ");
+    if (i == 3) keepSaid = ScreenHas("印刷ファイルを残しました -> ");
   });
   EXPECT_EQ(QuitReading(&rc), 1);
   EXPECT_TRUE(menuShown);
+  EXPECT_TRUE(printSaid);
   EXPECT_TRUE(menuAgain);
+  EXPECT_TRUE(keepSaid);
   EXPECT_EQ(Recorded(), "print:" + list + "\n");
   EXPECT_EQ(rc.flags & FlagPrintList, 0);
   EXPECT_TRUE(ListExists());
@@ -131,16 +135,19 @@ TEST_F(QuitReadingTest, PrintRunsTheCommandOnTheQuotedListAndComesBack) {
 }
 
 TEST_F(QuitReadingTest, EditOpensTheListInTheEditor) {
-  Keys({{KeyDown, KeyEnter}, {KeyDown, KeyDown, KeyEnter}, {'Y'}});
+  Keys({{KeyDown, KeyEnter}, {KeyDown, KeyDown, KeyEnter}, {' '}, {'Y'}});
   EXPECT_EQ(QuitReading(&rc), 1);
   EXPECT_EQ(Recorded(), "edit:" + list + "\n");
 }
 
 TEST_F(QuitReadingTest, DeleteRemovesTheListAndAsks) {
-  bool asked = false;
-  Keys({{KeyDown, KeyDown, KeyDown, KeyEnter}, {'N'}},
-       [&](size_t i) { if (i == 1) asked = ScreenHas(" 終了しますか？ "); });
+  bool asked = false, said = false;
+  Keys({{KeyDown, KeyDown, KeyDown, KeyEnter}, {' '}, {'N'}}, [&](size_t i) {
+    if (i == 1) said = ScreenHas("印刷ファイルを削除しました -> ");
+    if (i == 2) asked = ScreenHas(" 終了しますか？ ");
+  });
   EXPECT_EQ(QuitReading(&rc), 0);
+  EXPECT_TRUE(said);
   EXPECT_TRUE(asked);
   EXPECT_FALSE(ListExists());
   EXPECT_EQ(rc.flags & FlagPrintList, 0);
@@ -148,7 +155,7 @@ TEST_F(QuitReadingTest, DeleteRemovesTheListAndAsks) {
 
 TEST_F(QuitReadingTest, DeleteOfAMissingListStillEnds) {
   unlink(list.c_str());
-  Keys({{KeyDown, KeyDown, KeyDown, KeyEnter}, {'Y'}});
+  Keys({{KeyDown, KeyDown, KeyDown, KeyEnter}, {' '}, {'Y'}});
   EXPECT_EQ(QuitReading(&rc), 1);
   EXPECT_EQ(rc.flags & FlagPrintList, 0);
 }
@@ -163,12 +170,12 @@ TEST_F(QuitReadingTest, EscGoesToTheQuestionAndKeepsTheList) {
   EXPECT_EQ(Recorded(), "");
 }
 
-TEST_F(QuitReadingTest, FailingCommandNamesTheInterpreter) {
-  rc.printCommand = "exit 3; :";
+TEST_F(QuitReadingTest, FailingCommandIsNamed) {
+  rc.printCommand = "/bin/false -x";
   bool paneShown = false;
   // Print (fails: error pane, any key), menu again: keep, then yes.
-  Keys({{KeyEnter}, {' '}, {KeyDown, KeyDown, KeyEnter}, {'Y'}},
-       [&](size_t i) { if (i == 1) paneShown = ScreenHas("/bin/sh : "); });
+  Keys({{KeyEnter}, {' '}, {KeyDown, KeyDown, KeyEnter}, {' '}, {'Y'}},
+       [&](size_t i) { if (i == 1) paneShown = ScreenHas("false : 終了コード 1"); });
   EXPECT_EQ(QuitReading(&rc), 1);
   EXPECT_TRUE(paneShown);
 }
@@ -176,7 +183,7 @@ TEST_F(QuitReadingTest, FailingCommandNamesTheInterpreter) {
 TEST_F(QuitReadingTest, WithoutAPrintCommandNothingIsRun) {
   rc.printCommand = " ";
   bool paneShown = false;
-  Keys({{KeyEnter}, {' '}, {KeyDown, KeyDown, KeyEnter}, {'Y'}},
+  Keys({{KeyEnter}, {' '}, {KeyDown, KeyDown, KeyEnter}, {' '}, {'Y'}},
        [&](size_t i) { if (i == 1) paneShown = ScreenHas("/bin/sh : コマンドが指定されていません"); });
   EXPECT_EQ(QuitReading(&rc), 1);
   EXPECT_TRUE(paneShown);
@@ -189,19 +196,19 @@ TEST_F(QuitReadingTest, AListPathBeginningWithADashIsNeverAnOption) {
   rc.responsePath = "-res/";
   ASSERT_EQ(mkdir("-res", 0755), 0);
   std::ofstream("-res/revuva.lst") << "article\r\n";
-  Keys({{KeyEnter}, {KeyDown, KeyDown, KeyEnter}, {'Y'}});
+  Keys({{KeyEnter}, {' '}, {KeyDown, KeyDown, KeyEnter}, {' '}, {'Y'}});
   EXPECT_EQ(QuitReading(&rc), 1);
   EXPECT_EQ(Recorded(), "print:./-res/revuva.lst\n");
   ASSERT_EQ(chdir(here), 0);
   free(here);
 }
 
-TEST_F(QuitReadingTest, FailingCommandNamesComspecWhenSet) {
+TEST_F(QuitReadingTest, FailingCommandIsNamedEvenWithComspecSet) {
   setenv("COMSPEC", "/usr/bin/mysh", 1);
-  rc.printCommand = "exit 3; :";
+  rc.printCommand = "nosuchprinter-xyz";
   bool paneShown = false;
-  Keys({{KeyEnter}, {' '}, {KeyDown, KeyDown, KeyEnter}, {'Y'}},
-       [&](size_t i) { if (i == 1) paneShown = ScreenHas("/usr/bin/mysh : "); });
+  Keys({{KeyEnter}, {' '}, {KeyDown, KeyDown, KeyEnter}, {' '}, {'Y'}},
+       [&](size_t i) { if (i == 1) paneShown = ScreenHas("nosuchprinter-xyz : No such file"); });
   EXPECT_EQ(QuitReading(&rc), 1);
   unsetenv("COMSPEC");
   EXPECT_TRUE(paneShown);
@@ -212,7 +219,7 @@ TEST_F(QuitReadingTest, ScreenIsPutBackAfterTheRun) {
   con::gotoxy(1, 12);
   con::cputs(" (0012) #01 雑談");
   std::string before = hl::rowText(12);
-  Keys({{KeyDown, KeyDown, KeyEnter}, {'N'}});
+  Keys({{KeyDown, KeyDown, KeyEnter}, {' '}, {'N'}});
   EXPECT_EQ(QuitReading(&rc), 0);
   EXPECT_EQ(hl::rowText(12), before);
 }

@@ -203,20 +203,32 @@ TEST_F(TreeLinesTest, FiveDigitNumbersPushTheLineOneByteRight) {
 TEST_F(TreeLinesTest, ResponseAndWriteKeysFollowTheBoard) {
   TestBoard mail({{3, -1, "m", "t"}}, MailBoardName, BoardMail);
   TestBoard plain({{3, -1, "m", "t"}});
-  Build(mail);
-  EXPECT_EQ(TreeKeys[5].key, 'R');
-  EXPECT_EQ(TreeKeys[6].key, 'W');
-  EXPECT_EQ(TreeKeys[5].action, &WriteMailReply);
-  EXPECT_EQ(TreeKeys[6].action, &WriteMailReply);
-  Build(plain);
-  EXPECT_EQ(TreeKeys[5].action, &WriteNewArticle);
-  EXPECT_EQ(TreeKeys[6].action, &WriteNewArticle);
+  auto keysOf = [this](TestBoard& b) {
+    int n = 0;
+    MenuLine* lines = BuildTreeLines(&rc, b.bcb.firstArticle, &n);
+    EXPECT_NE(lines, nullptr);
+    const MenuKey* keys = lines ? lines->keys : nullptr;
+    FreeTreeLines(lines);
+    return keys;
+  };
+  const MenuKey* mailKeys = keysOf(mail);
+  EXPECT_EQ(mailKeys, MailTreeKeys);
+  EXPECT_EQ(mailKeys[5].key, 'R');
+  EXPECT_EQ(mailKeys[6].key, 'W');
+  EXPECT_EQ(mailKeys[5].action, &ReaderAction<WriteMailReply>);
+  EXPECT_EQ(mailKeys[6].action, &ReaderAction<WriteMailReply>);
+  const MenuKey* plainKeys = keysOf(plain);
+  EXPECT_EQ(plainKeys, TreeKeys);
+  EXPECT_EQ(plainKeys[5].action, &ReaderAction<WriteNewArticle>);
+  EXPECT_EQ(plainKeys[6].action, &ReaderAction<WriteNewArticle>);
   const uint8_t keys[11] = {KeyEsc, 'Q', 'B', 'C', 'M', 'R', 'W', 'X', '5', KeyEnter, '/'};
-  for (int i = 0; i < 11; ++i) EXPECT_EQ(TreeKeys[i].key, keys[i]) << i;
-  EXPECT_EQ(TreeKeys[0].action, nullptr);
-  EXPECT_EQ(TreeKeys[1].action, nullptr);
-  EXPECT_EQ(TreeKeys[3].action, &ClearTreeReadFlags);
-  EXPECT_EQ(TreeKeys[4].action, &ClearTreeMarks);
+  for (const MenuKey* table : {mailKeys, plainKeys}) {
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(table[i].key, keys[i]) << i;
+    EXPECT_EQ(table[0].action, nullptr);
+    EXPECT_EQ(table[1].action, nullptr);
+    EXPECT_EQ(table[3].action, &ReaderAction<ClearTreeReadFlags>);
+    EXPECT_EQ(table[4].action, &ReaderAction<ClearTreeMarks>);
+  }
 }
 
 TEST_F(TreeLinesTest, ColourRule) {
@@ -380,7 +392,7 @@ class TreeActionTest : public OpenTreeTest {
  protected:
   void Open(TestBoard& b) {
     OpenTreeTest::Open(b);
-    std::strcpy(md.name, "TREE");
+    md.kind = MenuKind::ThreadTree;
     md.startIndex = 3;
     md.shownRow = 2;
   }

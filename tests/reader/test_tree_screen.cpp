@@ -80,7 +80,7 @@ TEST_F(TreeScreenTest, OpensOnTheFirstUnreadLineWithTitleAndColours) {
         for (int y = 2; y <= 5; ++y) attrs.push_back(hl::attrAt(1, y));
         EXPECT_EQ(rc.currentBoard, &board.bcb);
         ASSERT_NE(rc.currentMenu, nullptr);
-        EXPECT_STREQ(rc.currentMenu->name, "TREE");
+        EXPECT_EQ(rc.currentMenu->kind, MenuKind::ThreadTree);
       },
       {KeyEsc});
   steps.Install();
@@ -183,7 +183,7 @@ TEST_F(TreeScreenTest, ClearMarksRecoloursTheMarkedLine) {
 
 TEST_F(TreeScreenTest, BoardKeyOpensThePopupAndEscClosesIt) {
   rc.firstBoard = rc.lastBoard = &board.bcb;
-  boardMenuDepth = 1;  // the tree is opened from the top-level board menu
+  rc.boardMenuDepth = 1;  // the tree is opened from the top-level board menu
   std::string popup;
   std::string treeRow;
   Steps steps;
@@ -196,7 +196,7 @@ TEST_F(TreeScreenTest, BoardKeyOpensThePopupAndEscClosesIt) {
       .Then([&] { treeRow = Trimmed(hl::rowText(2)); }, {KeyEsc});
   steps.Install();
   int r = Run();
-  boardMenuDepth = 0;
+  rc.boardMenuDepth = 0;
   EXPECT_EQ(r, 0);
   EXPECT_EQ(steps.done(), 3u);
   EXPECT_NE(popup.find(" ボード選択メニュー "), std::string::npos) << popup;

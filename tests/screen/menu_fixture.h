@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
+#include "screen/screen_state.h"
 #include "platform/memory.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
@@ -88,7 +88,7 @@ inline std::vector<std::string> Numbered(int n, const char* fmt = "Line %02d") {
 
 class ToolkitTest : public ::testing::Test {
  protected:
-  ReaderContext rc;
+  ScreenState rc;
   int cols = 80, rows = 25;
 
   void SetUp() override {
@@ -105,7 +105,7 @@ class ToolkitTest : public ::testing::Test {
     rows = r;
     hl::start(c, r);
     hl::setClock(1000000);
-    rc = ReaderContext{};
+    rc = ScreenState{};
     rc.screenCols = c;
     rc.screenRows = r;
     rc.shutterTime = -1;

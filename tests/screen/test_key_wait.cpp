@@ -308,7 +308,7 @@ namespace {
 
 TEST(KeyWaitWithoutBackEnd, GivesEscInsteadOfWaitingForEver) {
   con::headless::stop();
-  ReaderContext rc;
+  ScreenState rc;
   EXPECT_EQ(WaitKey(&rc), KeyEsc);
 }
 

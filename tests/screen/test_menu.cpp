@@ -17,7 +17,7 @@ class MenuTest : public ToolkitTest {
  protected:
   Menu Framed(Lines& l, int top, int left, int height, int width) {
     Menu md;
-    strcpy(md.name, "TEST");
+    md.kind = MenuKind::List;
     md.lineCount = l.count();
     md.top = top;
     md.left = left;
@@ -121,7 +121,7 @@ TEST_F(MenuTest, LowerCaseLettersMatchTheirUpperCaseKey) {
 }
 
 int refreshCalls = 0;
-int CountRefresh(ReaderContext*) {
+int CountRefresh(ScreenState*) {
   ++refreshCalls;
   return 0;
 }
@@ -222,16 +222,16 @@ TEST_F(MenuTest, DisplayOnlyMenuShowsNoBarAndClosesOnAnyKey) {
 std::vector<std::string> events;
 Menu* seenMenu = nullptr;
 int seenTop = 0, seenLeft = 0;
-int LogRefresh(ReaderContext* rc) {
+int LogRefresh(ScreenState* rc) {
   events.push_back("refresh");
   seenMenu = rc->currentMenu;
   return 0;
 }
-int LogAfter(ReaderContext*) {
+int LogAfter(ScreenState*) {
   events.push_back("after");
   return 0;
 }
-int StayAction(ReaderContext* rc) {
+int StayAction(ScreenState* rc) {
   events.push_back("action");
   seenTop = rc->menuTop;
   seenLeft = rc->menuLeft;
@@ -239,7 +239,7 @@ int StayAction(ReaderContext* rc) {
   rc->menuTop = 99;
   return 0;
 }
-int CloseAction(ReaderContext*) {
+int CloseAction(ScreenState*) {
   events.push_back("close");
   return 1;
 }
@@ -280,7 +280,7 @@ TEST_F(MenuTest, RefreshMakesTheStartLineCurrentAgain) {
 
 int resumeCalls = 0;
 void* resumeData = nullptr;
-int DescendAndStay(ReaderContext* rc) {
+int DescendAndStay(ScreenState* rc) {
   ++resumeCalls;
   resumeData = rc->selectedData;
   return 0;
@@ -303,7 +303,7 @@ TEST_F(MenuTest, ResumeReplayPressesEnterAndUnwinds) {
   EXPECT_EQ(Masked(shot()), Masked(before));
 }
 
-int EndResume(ReaderContext* rc) {
+int EndResume(ScreenState* rc) {
   rc->flags &= ~FlagResume;
   return 0;
 }
@@ -343,7 +343,7 @@ TEST_F(MenuTest, FullScreenListScrollsWithTheTitleKept) {
   Shot before = shot();
   Lines l(Numbered(40), EscQ, 2);
   Menu md;
-  strcpy(md.name, "BOARD");
+  md.kind = MenuKind::BoardMenu;
   md.flags = MenuFullScreen;
   md.lineCount = l.count();
   md.firstLine = l.first();

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
+#include "screen/screen_state.h"
 #include "platform/text.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
@@ -25,18 +25,18 @@ namespace {
 
 std::string answers;  // what the question and the field gave, printed at the end
 
-int ShowError(ReaderContext* rc) {
+int ShowError(ScreenState* rc) {
   ErrorPane(rc, "テスト用のエラーです");
   return 0;
 }
 
-int AskQuestion(ReaderContext* rc) {
+int AskQuestion(ScreenState* rc) {
   int yes = AskYesNo(rc, " 試験の質問ですか？ ", nullptr, nullptr);
   answers += text::Format("question %d\n", yes);
   return 0;
 }
 
-int EditField(ReaderContext* rc) {
+int EditField(ScreenState* rc) {
   SavedArea ws;
   ws.top = 8;
   ws.left = 5;
@@ -74,10 +74,10 @@ const HelpText Help = {8, HelpLines};
 
 int main(int argc, char** argv) {
   text::InitLocale();
-  ReaderContext rc;
+  ScreenState rc;
   rc.shutterTime = -1;
   rc.shutterCommand = "\x7f";
-  rc.helpTitle = text::Format(" ヘルプ (%s,Ver%s) ", MachineName, VersionText);
+  rc.helpTitle = " ヘルプ (ＤＯＳ／Ｖ,Ver４.７８) ";
   int lineCount = 1000;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string opt = argv[i], val = argv[i + 1];
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     l.prev = i > 0 ? &lines[i - 1] : nullptr;
   }
   Menu md;
-  strcpy(md.name, "TOOLKIT");
+  md.kind = MenuKind::List;
   md.flags = MenuFullScreen;
   md.lineCount = lineCount;
   md.firstLine = &lines[0];

@@ -1,0 +1,201 @@
+#!/bin/bash
+# How the analysis and the start-up scale: one big log, a hundred middling ones and a thousand
+# small ones of the same member's year of calls, about 100 MB each, all generated from one world
+# (genlog --world 1 --short --sections: boards that recur in every log, articles shown again in
+# the next log, about 3,000 short articles per MB, mail and free-board visits). For each set it
+# prints, measured in the same run with the commands taken in turns:
+#   - `revuva --list LOGS > file` against `LC_ALL=C grep -c 'Message  #' LOGS > file` (grep stops
+#     at the first match when its output is /dev/null) and `cat LOGS > /dev/null`, as ratios of
+#     the best wall-clock times; the same again with every command pinned to one CPU (taskset);
+#   - the time per MB on one CPU against that of the one big log;
+#   - the start-up to the board menu in tmux (from starting the session until capture-pane shows
+#     the menu's title) against `--list` of the same logs, and tmux alone showing a text;
+#   - the peak resident memory of `--list` (/usr/bin/time) per listed article (`A` lines).
+# Nothing is asserted: the figures are for reading.
+#
+#   [SCALE=1] [ROUNDS=3] bench/scale.sh [BUILD_DIR]
+#
+# BUILD_DIR holds revuva and genlog (default: build-bench, configured as Release and built when
+# missing). The sizes come from the environment (SCALE=0.1 gives a quick run of about 10 MB a set):
+#   BIG_MB      the one big log, in MB                      (default 100 x SCALE)
+#   MID_LOGS    the middling logs, of MID_KB KB each        (default 100 x SCALE, 1024)
+#   SMALL_LOGS  the small logs, of SMALL_KB KB each         (default 1000 x SCALE, 100)
+#   SETS        which of big, mid, small to run             (default all three)
+#   ROUNDS      rounds of each timing; the best is kept     (default 3)
+#   STARTUP_TIMEOUT  seconds to wait for the board menu     (default 300)
+#   PIN_CPU     the CPU of the pinned runs                  (default 0)
+#   BENCH_DIR   where the logs are written                  (default a temporary directory)
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${1:-$ROOT/build-bench}
+if [ ! -x "$BUILD/revuva" ] || [ ! -x "$BUILD/genlog" ]; then
+  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DREVUVA_TESTS=OFF >/dev/null
+  cmake --build "$BUILD" -j4 --target revuva genlog >/dev/null
+fi
+BUILD=$(cd "$BUILD" && pwd)
+for tool in tmux taskset python3 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "scale.sh needs $tool (apt-get install tmux util-linux python3 time)" >&2; exit 2; }
+done
+
+SCALE=${SCALE:-1}
+count() { awk -v x="$1" -v s="$SCALE" 'BEGIN { n = int(x * s + 0.5); print (n < 1 ? 1 : n) }'; }
+BIG_MB=${BIG_MB:-$(count 100)}
+MID_LOGS=${MID_LOGS:-$(count 100)}
+MID_KB=${MID_KB:-1024}
+SMALL_LOGS=${SMALL_LOGS:-$(count 1000)}
+SMALL_KB=${SMALL_KB:-100}
+SETS=${SETS:-big mid small}
+GENOPTS=(--world 1 --short --sections)
+
+if [ -n "${BENCH_DIR:-}" ]; then
+  DATA=$BENCH_DIR
+  mkdir -p "$DATA"
+else
+  DATA=$(mktemp -d /tmp/revuva-scale.XXXXXX)
+  trap 'rm -rf "$DATA"' EXIT
+fi
+
+# One directory per set; logs of the world follow each other (--log K), as a year of calls would.
+for set in $SETS; do
+  dir=$DATA/$set
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  case $set in
+    big) "$BUILD/genlog" "${GENOPTS[@]}" --log 0 --size "${BIG_MB}M" >"$dir/call0000.log" ;;
+    mid | small)
+      if [ "$set" = mid ]; then n=$MID_LOGS kb=$MID_KB; else n=$SMALL_LOGS kb=$SMALL_KB; fi
+      for ((k = 0; k < n; k++)); do
+        "$BUILD/genlog" "${GENOPTS[@]}" --log "$k" --size "${kb}K" >"$(printf '%s/call%04d.log' "$dir" "$k")"
+      done
+      ;;
+    *) echo "unknown set $set (big, mid, small)" >&2; exit 2 ;;
+  esac
+done
+
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+python3 - "$BUILD/revuva" "$DATA" "${ROUNDS:-3}" "${STARTUP_TIMEOUT:-300}" "${PIN_CPU:-0}" $SETS <<'EOF'
+import glob, os, re, subprocess, sys, time
+revuva, data, rounds, timeout, cpu = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), sys.argv[5]
+sets = sys.argv[6:]
+MENU = "ボード選択メニュー"  # the title of the board menu
+sock = "revuva-scale-%d" % os.getpid()
+env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+genv = dict(os.environ, LC_ALL="C")
+
+def timed(cmd, out, e=env, pinned=False):
+    if pinned:
+        cmd = ["taskset", "-c", cpu] + cmd
+    t0 = time.perf_counter()
+    with open(out, "wb") as f:
+        rc = subprocess.run(cmd, stdout=f, stderr=subprocess.DEVNULL, env=e).returncode
+    t = time.perf_counter() - t0
+    if rc not in (0, 1):  # grep -c gives 1 when nothing matched
+        sys.exit("failed (%d): %s" % (rc, " ".join(cmd[:4])))
+    return t
+
+sessions = 0
+def tmux(*args, **kw):
+    return subprocess.run(["tmux", "-u", "-L", "%s-%d" % (sock, sessions)] + list(args), env=env, **kw)
+
+def until_shown(script, cwd):
+    """Seconds from starting a tmux session running script until the board menu's title shows."""
+    global sessions
+    sessions += 1  # a server of its own each time: one that is ending cannot take a new session
+    t0 = time.perf_counter()
+    tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-s", "scale", "-c", cwd, "bash " + script, check=True)
+    try:
+        while time.perf_counter() - t0 < timeout:
+            p = tmux("capture-pane", "-p", "-t", "scale", capture_output=True, text=True)
+            if p.returncode != 0:
+                return None  # the command ended before showing the menu
+            if MENU in p.stdout:
+                return time.perf_counter() - t0
+            time.sleep(0.005)
+        return float("inf")
+    finally:
+        tmux("kill-server", stderr=subprocess.DEVNULL)
+
+results = {}
+load = os.getloadavg()[0]  # other work on the machine makes the figures noisier
+for name in sets:
+    d = os.path.join(data, name)
+    logs = sorted(glob.glob(os.path.join(d, "*.log")))
+    size = sum(os.path.getsize(f) for f in logs)
+    listing, grep_out = os.path.join(d, "list.out"), os.path.join(d, "grep.out")
+    run_sh, alone_sh = os.path.join(d, "run.sh"), os.path.join(d, "alone.sh")
+    with open(run_sh, "w") as f:
+        f.write("exec %s %s\n" % (revuva, " ".join(logs)))
+    with open(alone_sh, "w") as f:
+        f.write("printf '［%s］\\n'; exec sleep 600\n" % MENU)
+    subprocess.run(["cat"] + logs, stdout=subprocess.DEVNULL)  # into the page cache for all
+    cmds = {
+        "cat": (["cat"] + logs, os.devnull, env),
+        "grep": (["grep", "-c", "Message  #"] + logs, grep_out, genv),
+        "list": ([revuva, "--list"] + logs, listing, env),
+    }
+    best = {}
+    def keep(key, t):
+        if t is not None and (key not in best or t < best[key]):
+            best[key] = t
+    for _ in range(rounds):
+        for pinned in (False, True):
+            for key, (cmd, out, e) in cmds.items():
+                keep(key + ("1" if pinned else ""), timed(cmd, out, e, pinned))
+        keep("alone", until_shown(alone_sh, d))
+        up = until_shown(run_sh, d)
+        if up is None:
+            sys.exit("revuva ended before showing the board menu on the %s set" % name)
+        keep("startup", up)
+        keep("list_s", timed(cmds["list"][0], listing))  # --list right beside the start-up
+    with open(listing, "rb") as f:
+        articles = sum(1 for line in f if line.startswith(b"A\t"))
+    p = subprocess.run(["/usr/bin/time", "-v", revuva, "--list"] + logs, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE, env=env, text=True, errors="replace")
+    peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", p.stderr).group(1)) * 1024
+    results[name] = dict(best, logs=len(logs), mb=size / 2**20, articles=articles, peak=peak)
+
+titles = {"big": "1 big log", "mid": "%d logs", "small": "%d logs"}
+head = []
+for name in sets:
+    r = results[name]
+    t = titles[name] % r["logs"] if "%" in titles[name] else titles[name]
+    head.append("%s of %.0f KB" % (t, r["mb"] * 1024 / r["logs"]) if name != "big" else "%s of %.0f MB" % (t, r["mb"]))
+W = 22
+def row(label, cell):
+    print(("%-34s" % label) + "".join(("%" + str(W) + "s") % cell(results[n]) for n in sets))
+def sec(key):
+    return lambda r: "%.3f s" % r[key] if key in r and r[key] != float("inf") else "> %.0f s" % timeout
+def ratio(a, b):
+    return lambda r: "%.2fx" % (r[a] / r[b]) if r.get(a, float("inf")) != float("inf") else "-"
+base = results.get("big")
+print()
+print("revuva --list and start-up, best of %d rounds (same run, commands in turns); %d CPUs, load %.1f at the start"
+      % (rounds, os.cpu_count(), load))
+print(("%-34s" % "") + "".join(("%" + str(W) + "s") % h for h in head))
+row("logs, MB in all", lambda r: "%d, %.1f MB" % (r["logs"], r["mb"]))
+row("articles listed", lambda r: "%d" % r["articles"])
+print("threads allowed")
+row("  cat > /dev/null", sec("cat"))
+row("  grep -c 'Message  #' > file", sec("grep"))
+row("  revuva --list > file", sec("list"))
+row("  --list / grep -c", ratio("list", "grep"))
+row("  --list / cat", ratio("list", "cat"))
+print("pinned to CPU %s" % cpu)
+row("  cat > /dev/null", sec("cat1"))
+row("  grep -c 'Message  #' > file", sec("grep1"))
+row("  revuva --list > file", sec("list1"))
+row("  --list / grep -c", ratio("list1", "grep1"))
+row("  --list / cat", ratio("list1", "cat1"))
+row("  --list ms per MB", lambda r: "%.1f ms" % (r["list1"] * 1000 / r["mb"]))
+if base:
+    row("  per MB / the one big log", lambda r: "%.2fx" % ((r["list1"] / r["mb"]) / (base["list1"] / base["mb"])))
+print("start-up to the board menu in tmux (80x25)")
+row("  tmux alone showing a text", sec("alone"))
+row("  start-up to the board menu", sec("startup"))
+row("  revuva --list > file", sec("list_s"))
+row("  start-up / --list", ratio("startup", "list_s"))
+print("memory of revuva --list")
+row("  peak resident", lambda r: "%.1f MB" % (r["peak"] / 2**20))
+row("  bytes per listed article", lambda r: "%.0f B" % (r["peak"] / max(r["articles"], 1)))
+row("  beyond 16 MB, per article", lambda r: "%.0f B" % (max(r["peak"] - 16 * 2**20, 0) / max(r["articles"], 1)))
+EOF
