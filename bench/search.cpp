@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   SetAnalysisProgress(false);
   std::vector<LogJob> jobs;
   for (const std::string& l : g_logs) jobs.push_back(LogJob{l.c_str(), 0, {}});
-  if (AnalyseLogs(&g_rc, jobs, false) != 0) return 1;
+  if (AnalyseLogs(&g_rc, &g_rc.logFiles, jobs, false) != 0) return 1;
   for (Board* b = g_rc.firstBoard; b; b = b->next) {
     SortArticles(&b->firstArticle, &b->lastArticle);
     ChainThreads(b->firstArticle);
