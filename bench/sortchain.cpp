@@ -12,12 +12,12 @@
 
 namespace {
 
-struct Board {
+struct ShuffledBoard {
   std::vector<Article> arts;
   std::vector<size_t> readOrder;
   Board b;
 
-  explicit Board(int n) : arts(static_cast<size_t>(n)) {
+  explicit ShuffledBoard(int n) : arts(static_cast<size_t>(n)) {
     uint64_t s = 88172645463325252ULL;
     auto rnd = [&](uint64_t m) {
       s ^= s << 13;
@@ -54,7 +54,7 @@ struct Board {
 
 void BM_SortAndChain(benchmark::State& state) {
   SetAnalysisProgress(false);
-  Board board(static_cast<int>(state.range(0)));
+  ShuffledBoard board(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     board.relink();
@@ -69,7 +69,7 @@ BENCHMARK(BM_SortAndChain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecon
 
 void BM_Sort(benchmark::State& state) {
   SetAnalysisProgress(false);
-  Board board(static_cast<int>(state.range(0)));
+  ShuffledBoard board(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     board.relink();

@@ -24,11 +24,11 @@
 
 namespace {
 
-struct Article {
+struct LargeArticle {
   std::string path;
   Board board;
   Article article;
-  Article() {
+  LargeArticle() {
     char name[] = "/tmp/revuva-bench-viewer.XXXXXX";
     int fd = mkstemp(name);
     path = name;
@@ -54,7 +54,7 @@ struct Article {
     article.logSize = article.length;
     article.flags = ArticleRoot;
   }
-  ~Article() { unlink(path.c_str()); }
+  ~LargeArticle() { unlink(path.c_str()); }
 };
 
 double Millis() {
@@ -66,8 +66,8 @@ double Millis() {
 // Reading the article's bytes alone, in milliseconds: the baseline of the ratios.
 double ReadBytesMillis();
 
-Article& TheArticle() {
-  static Article a;
+LargeArticle& TheArticle() {
+  static LargeArticle a;
   return a;
 }
 
