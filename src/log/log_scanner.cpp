@@ -409,11 +409,11 @@ int ParseBoardSection(Scan& sc) {
     if (!board) continue;
     sc.lastBoard = board;
     if (sc.flags & FlagVerbose && board != pendingBoard) {
-      progress::Put("\x1b[36;1m");
+      progress::PutSequence("\x1b[36;1m");
       progress::Put("===== ");
       progress::PutShown(board->name);
       progress::Put(" =====\n");
-      progress::Put("\x1b[37;1m");
+      progress::PutSequence("\x1b[37;1m");
     }
     if (!pendingBoard) pendingBoard = board;
 
@@ -694,7 +694,7 @@ static int Append(Article** head, Article** tail, const Article& tmpl) {
   else *head = a;
   *tail = a;
   if (progress::On()) {
-    progress::Put((a->flags & ArticleAttention) ? "\x1b[33;1m" : "\x1b[37;1m");
+    progress::PutSequence((a->flags & ArticleAttention) ? "\x1b[33;1m" : "\x1b[37;1m");
     if (t_events && a->board && (a->board->flags & BoardFreePost)) {
       // Its number counts the visits of the logs before: known when the logs are joined.
       t_events->events.push_back({LogEvents::FreeNumber, a->board, a, a->number, 0});
@@ -776,7 +776,7 @@ int ScanLog(ReaderContext* rc, const char* name) {
   sc.reader.attach(fd, size);
 
   sc.state = ScanNormal;
-  progress::Put("\x1b[1m");
+  progress::PutSequence("\x1b[1m");
   Line l;
   while (sc.reader.next(&l)) {
     if (l.nulFirst) continue;
@@ -802,8 +802,8 @@ int ScanLog(ReaderContext* rc, const char* name) {
       BoardListLine(sc, l);
     }
   }
-  progress::Put("\x1b[37;1m");
-  progress::Put("\x1b[0m");
+  progress::PutSequence("\x1b[37;1m");
+  progress::PutSequence("\x1b[0m");
   progress::Flush();
   if (int e = sc.reader.error()) {
     sc.reader.close();

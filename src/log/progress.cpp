@@ -50,6 +50,19 @@ void Put(std::string_view s) {
   if (g_buf.size() >= kFlushAt) Flush();
 }
 
+void PutSequence(const char* sequence) {
+  if (!g_on) return;
+  if (t_capture) {
+    t_capture->pieces.push_back({Capture::Piece::Sequence, sequence, 0});
+    return;
+  }
+  if (!g_buf.empty()) {
+    text::Out(g_buf);
+    g_buf.clear();
+  }
+  text::OutSequence(sequence);
+}
+
 void Putf(const char* fmt, ...) {
   if (!g_on) return;
   va_list ap;
@@ -76,12 +89,11 @@ void PutLocal(const char* path) {
 
 void PutShown(std::string_view s) {
   if (!g_on) return;
-  std::string& out = t_capture ? CaptureText() : g_buf;
-  for (char c : s) {
-    unsigned char u = static_cast<unsigned char>(c);
-    out += (u < 0x20 || u == 0x7F) ? '?' : c;
-  }
-  if (!t_capture && g_buf.size() >= kFlushAt) Flush();
+  // A line end would break the progress line; every other control byte is shown on output.
+  std::string one(s);
+  for (char& c : one)
+    if (c == '\n') c = '?';
+  Put(one);
 }
 
 void Flush() {

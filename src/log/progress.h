@@ -10,6 +10,9 @@ namespace progress {
 
 bool On();
 void Put(std::string_view cp932);
+// One of the reader's own colour sequences: the text around it is shown with its control bytes
+// made visible, the sequence alone goes out as it is.
+void PutSequence(const char* sequence);
 void Putf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // A path as the system gave it (already in the locale's character set).
 void PutLocal(const char* path);
@@ -23,8 +26,8 @@ void Flush();
 // its own, numbered).
 struct Capture {
   struct Piece {
-    enum Kind { Text, Local, Mark } kind;
-    std::string text;  // Text: Shift-JIS; Local: a path in the locale's character set
+    enum Kind { Text, Local, Mark, Sequence } kind;
+    std::string text;  // Text: Shift-JIS; Local: a path in the locale's character set; Sequence
     size_t mark = 0;
   };
   std::vector<Piece> pieces;
@@ -40,6 +43,7 @@ void Replay(const Capture& c, F onMark) {
   for (const Capture::Piece& p : c.pieces) {
     if (p.kind == Capture::Piece::Text) Put(p.text);
     else if (p.kind == Capture::Piece::Local) PutLocal(p.text.c_str());
+    else if (p.kind == Capture::Piece::Sequence) PutSequence(p.text.c_str());
     else onMark(p.mark);
   }
 }
