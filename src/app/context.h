@@ -2,6 +2,7 @@
 // position of the screens. One exists per run; screens and output files take it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "screen/panes.h"
 
 struct Menu;
+class BoardIndex;
 
 // ReaderContext::flags
 constexpr uint16_t FlagBossCommand = 0x0001;
@@ -38,6 +40,8 @@ struct ReaderContext {
   void* selectedData = nullptr;
   Board* firstBoard = nullptr;
   Board* lastBoard = nullptr;
+  // The boards by name, for the analysis (log/board_index.h); made on first use.
+  std::shared_ptr<BoardIndex> boardIndex;
   Board* currentBoard = nullptr;
   Article* currentArticle = nullptr;
   Menu* currentMenu = nullptr;

@@ -1,5 +1,6 @@
 #include "log/log_scanner.h"
 #include "log/article_pool.h"
+#include "log/board_index.h"
 #include "app/context.h"
 
 namespace {
@@ -16,6 +17,7 @@ void DeleteBoards(ReaderContext* rc, bool articles) {
     b = next;
   }
   rc->firstBoard = rc->lastBoard = rc->currentBoard = nullptr;
+  if (rc->boardIndex) rc->boardIndex->clear();
   rc->currentArticle = nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "log/article_pool.h"
+#include "log/board_index.h"
 #include "log/line_reader.h"
 #include "log/number_index.h"
 #include "log/progress.h"
@@ -113,8 +114,6 @@ bool IsChannelMark(const Line& l) {
   int32_t v;
   return l.begins("*CH") && logscan::ReadNumber(l.s, l.n, 3, false, 2, &v);
 }
-
-int32_t ClampLine(int64_t no) { return no > INT32_MAX ? INT32_MAX : static_cast<int32_t>(no); }
 
 uint32_t LengthBetween(int64_t from, int64_t to) {
   int64_t d = to - from;
@@ -417,7 +416,7 @@ int ParseBoardSection(Scan& sc) {
     }
     if (!pendingBoard) pendingBoard = board;
 
-    const int32_t lineNo = ClampLine(lastHeaderLine + 1);
+    const int64_t lineNo = lastHeaderLine + 1;
     auto duplicate = [&]() {
       PrintDuplicate(sc.name, lineNo, number);
       --board->articleCount;
@@ -526,7 +525,7 @@ int ParseMail(Scan& sc) {
     tmpl.flags = 0;
     tmpl.number = id;
     tmpl.parentNumber = -1;
-    tmpl.lineNo = ClampLine(headerLine + 3);
+    tmpl.lineNo = headerLine + 3;
     ++board->articleCount;
     board->flags |= BoardMail;
   }
@@ -565,7 +564,7 @@ int ParseFreeBoard(Scan& sc) {
   // The visits are numbered over the whole run; the board counts every visit taken.
   tmpl.number = board->articleCount + 1;
   tmpl.parentNumber = -1;
-  tmpl.lineNo = ClampLine(l.no);
+  tmpl.lineNo = l.no;
   ++board->articleCount;
   board->flags |= BoardFreePost;
 
@@ -635,8 +634,15 @@ void BoardListLine(Scan& sc, const Line& l) {
 // ---------------------------------------------------------------------------------------------
 
 Board* FindOrAddBoard(const std::string& name, ReaderContext* rc) {
-  for (Board* b = rc->firstBoard; b; b = b->next)
-    if (b->name == name) return b;
+  // Walking the list for every name made a log of many boards quadratic.
+  try {
+    if (!rc->boardIndex) rc->boardIndex = std::make_shared<BoardIndex>();
+    if (Board* b = rc->boardIndex->find(name, rc->firstBoard, rc->lastBoard)) return b;
+  } catch (const std::bad_alloc&) {
+    if (rc->boardIndex) rc->boardIndex->clear();
+    ReportMessage("ＢＣＢ領域不足です");
+    return nullptr;
+  }
   Board* b = nullptr;
   if (mem::Available(sizeof(Board))) b = new (std::nothrow) Board;
   if (!b) {
@@ -652,13 +658,19 @@ Board* FindOrAddBoard(const std::string& name, ReaderContext* rc) {
   if (rc->lastBoard) rc->lastBoard->next = b;
   else rc->firstBoard = b;
   rc->lastBoard = b;
+  try {
+    rc->boardIndex->added(b);
+  } catch (const std::bad_alloc&) {
+    rc->boardIndex->clear();  // indexed afresh when asked next
+  }
   return b;
 }
 
-void PrintDuplicate(const char* name, int32_t lineNo, int32_t number) {
+void PrintDuplicate(const char* name, int64_t lineNo, int32_t number) {
   progress::Put("\n");
   progress::PutLocal(name);
-  progress::Putf(" : %d ｱｰﾃｨｸﾙ番号=%d が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n", lineNo, number);
+  progress::Putf(" : %lld ｱｰﾃｨｸﾙ番号=%d が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n",
+                 static_cast<long long>(lineNo), number);
 }
 
 void PrintArticleNumber(const Article* a, uint16_t flags) {
@@ -741,7 +753,8 @@ int ScanLog(ReaderContext* rc, const char* name) {
   mail->flags |= BoardMail;
   if (!FindOrAddBoard(FreeBoardName, rc)) return 251;
 
-  int fd = open(name, O_RDONLY | O_CLOEXEC);
+  // Never waiting for a pipe's writer: such a log cannot be measured and is reported below.
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     ReportName(name, errno);
     return 253;

@@ -189,10 +189,10 @@ bool ReadTimeLine(const std::string& line, int out[6]) {
 
 // The articles of one board by number, each number's articles in list order, so that the k-th
 // line of a number goes to the k-th article of that number (several mails of one sender share it).
-struct BoardIndex {
+struct NumberedArticles {
   std::unordered_map<int32_t, std::vector<Article*>> byNumber;
   std::unordered_map<int32_t, size_t> used;
-  explicit BoardIndex(Board* b) {
+  explicit NumberedArticles(Board* b) {
     for (Article* a = b->firstArticle; a; a = a->next) byNumber[a->number].push_back(a);
   }
   Article* next(int32_t number) {
@@ -281,7 +281,7 @@ int ApplyResumeFile(ReaderContext* rc) {
 
   enum class State { SeekBoard, BoardName, Articles } state = State::SeekBoard;
   Board* board = nullptr;
-  std::unique_ptr<BoardIndex> index;
+  std::unique_ptr<NumberedArticles> index;
   std::string out;  // collected and sent in pieces: a board can have thousands of articles
   for (size_t i = 3; i < lines.size(); ++i) {
     const std::string& line = lines[i];
@@ -303,7 +303,7 @@ int ApplyResumeFile(ReaderContext* rc) {
           }
         if (board) {
           out += text::Format("\nボード名 : %s\n", line.c_str());
-          index = std::make_unique<BoardIndex>(board);
+          index = std::make_unique<NumberedArticles>(board);
           state = State::Articles;
         } else {
           out += text::Format("\n%s : ボード名がありません\n", line.c_str());

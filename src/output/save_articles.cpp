@@ -87,6 +87,33 @@ void ProgressPane::article(int number, unsigned flags) {
   con::cputs(text::Format("%-4d", number).c_str());
 }
 
+namespace {
+
+// The file already there, opened to append to it: never waiting on a pipe, only a regular file
+// (a terminal or other device would take article text with its control bytes), and through a
+// link only when it leads to a regular file of the user's own. -1 with errno set.
+int OpenForAppending(const std::string& path) {
+  bool link = false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ELOOP) {
+    link = true;
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+  }
+  if (fd < 0) return -1;
+  struct stat st;
+  int err = 0;
+  if (fstat(fd, &st) != 0) err = errno;
+  else if (!S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  else if (link && st.st_uid != geteuid()) err = EACCES;
+  else if (fcntl(fd, F_SETFL, O_WRONLY | O_APPEND) != 0) err = errno;
+  if (err == 0) return fd;
+  ::close(fd);
+  errno = err;
+  return -1;
+}
+
+}  // namespace
+
 ArticleAppender::~ArticleAppender() {
   if (fd_ < 0) return;
   ::close(fd_);
@@ -103,7 +130,7 @@ bool ArticleAppender::open(const std::string& path) {
       return true;
     }
     if (errno != EEXIST) return false;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    fd_ = OpenForAppending(path);
     if (fd_ >= 0 || errno != ENOENT) return fd_ >= 0;
   }
   return false;
