@@ -89,9 +89,10 @@ void ProgressPane::article(int number, unsigned flags) {
 
 namespace {
 
-// The file already there, opened to append to it: never waiting on a pipe, only a regular file
-// (a terminal or other device would take article text with its control bytes), and through a
-// link only when it leads to a regular file of the user's own. -1 with errno set.
+// The file already there, opened to append to it: never waiting on a pipe or socket (refused),
+// a regular file, or a character device named as it is (SAVE_PATH=/dev/null to throw the text
+// away), and through a link only a regular file of the user's own, so that a link planted under
+// that name cannot send the text into another's file or onto a terminal. -1 with errno set.
 int OpenForAppending(const std::string& path) {
   bool link = false;
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
@@ -103,7 +104,8 @@ int OpenForAppending(const std::string& path) {
   struct stat st;
   int err = 0;
   if (fstat(fd, &st) != 0) err = errno;
-  else if (!S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  else if (S_ISDIR(st.st_mode)) err = EISDIR;
+  else if (!S_ISREG(st.st_mode) && (link || !S_ISCHR(st.st_mode))) err = EINVAL;
   else if (link && st.st_uid != geteuid()) err = EACCES;
   else if (fcntl(fd, F_SETFL, O_WRONLY | O_APPEND) != 0) err = errno;
   if (err == 0) return fd;
