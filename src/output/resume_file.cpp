@@ -19,6 +19,7 @@
 
 #include "app/context.h"
 #include "output/save_articles.h"
+#include "platform/signal_cleanup.h"
 #include "platform/text.h"
 #include "screen/menu.h"
 #include "screen/panes.h"
@@ -61,7 +62,8 @@ class TempFile {
  public:
   bool create() {
     path_ = std::string(ResumeFileName()) + ".XXXXXX";
-    fd_ = mkostemp(path_.data(), O_CLOEXEC);
+    // A signal while it is written (X, then the terminal closed) must not leave it behind.
+    fd_ = signal_cleanup::CreateTemporary(path_.data(), O_CLOEXEC);
     if (fd_ < 0) path_.clear();
     return fd_ >= 0;
   }
@@ -84,6 +86,7 @@ class TempFile {
     if (::close(fd) != 0) return failed();
     if (chmod(path_.c_str(), 0444) != 0) return failed();
     if (rename(path_.c_str(), ResumeFileName()) != 0) return failed();
+    signal_cleanup::Forget();
     path_.clear();
     return true;
   }
@@ -93,7 +96,10 @@ class TempFile {
     int err = errno;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!path_.empty()) unlink(path_.c_str());
+    if (!path_.empty()) {
+      unlink(path_.c_str());
+      signal_cleanup::Forget();
+    }
     path_.clear();
     errno = err;
   }
