@@ -208,9 +208,22 @@ std::string ShowControls(std::string_view s) {
   return out;
 }
 
-void OutSequence(std::string_view sequence) {
-  g_outBuffer.append(sequence);
-  if (g_outBuffer.size() >= 8192) FlushOut();
+void OutWithSequences(std::string_view cp932) {
+  // Converted at once (NUL and the ASCII sequences come through unchanged), then shown piece by
+  // piece: the progress output holds a sequence for every article.
+  const std::string local = ToLocale(cp932);
+  std::string_view rest = local;
+  bool sequence = false;
+  while (!rest.empty() || sequence) {
+    size_t nul = rest.find('\0');
+    std::string_view piece = rest.substr(0, nul);
+    if (sequence) g_outBuffer.append(piece);
+    else if (!piece.empty()) g_outBuffer += ShowControls(piece);
+    if (nul == std::string_view::npos) break;
+    rest.remove_prefix(nul + 1);
+    sequence = !sequence;
+  }
+  if (g_outBuffer.size() >= 8192 || local.find('\n') != std::string::npos) FlushOut();
 }
 
 void FlushOut() {

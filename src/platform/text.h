@@ -34,9 +34,9 @@ std::string ShowControls(std::string_view local);
 
 // Standard output is gathered and written at line ends; this writes what is pending.
 void FlushOut();
-// One of the reader's own terminal sequences (the colours of the progress output), the only
-// text written to stdout without ShowControls.
-void OutSequence(std::string_view sequence);
+// Shift-JIS text to stdout in which the reader's own terminal sequences (the colours of the
+// progress output) stand each between two NUL bytes: they alone go out without ShowControls.
+void OutWithSequences(std::string_view cp932);
 // Bytes already in the locale's character set (paths, argument strings) to stdout.
 void OutLocal(std::string_view local);
 // Shift-JIS text to stdout / stderr, converted.
