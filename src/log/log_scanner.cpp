@@ -84,6 +84,14 @@ struct Scan {
 };
 
 bool Contains(const Line& l, const char* lit, size_t len, size_t* at = nullptr) {
+  // A line too long to hold was searched as it went by; a marker beyond the part held cuts the
+  // line where that part ends.
+  if (l.whole)
+    if (const int64_t* first = l.whole->first(std::string_view(lit, len), false)) {
+      if (*first < 0) return false;
+      if (at) *at = std::min(static_cast<size_t>(*first), l.n);
+      return true;
+    }
   // The first byte by memchr, then a compare: for these short patterns faster than memmem.
   size_t p = std::string_view(l.s, l.n).find(std::string_view(lit, len));
   if (p == std::string_view::npos) return false;
@@ -99,11 +107,13 @@ bool LineAttention(Scan& sc, const Line& l) {
   if (!sc.attentionOn) return false;
   if (sc.attnLineNo == l.no) return sc.attnLine;
   bool hit = false;
-  for (const std::string& a : sc.attention)
-    if (logscan::FindOnBoundary(l.s, l.n, a)) {
+  for (const std::string& a : sc.attention) {
+    const int64_t* first = l.whole ? l.whole->first(a, true) : nullptr;
+    if (first ? *first >= 0 : logscan::FindOnBoundary(l.s, l.n, a)) {
       hit = true;
       break;
     }
+  }
   sc.attnLineNo = l.no;
   sc.attnLine = hit;
   return hit;
@@ -787,6 +797,14 @@ int ScanLog(ReaderContext* rc, const char* name) {
   // Only the bytes that were there when the log was opened are read: the offsets and the size
   // recorded stay true, and a device without end cannot hold the analysis.
   sc.reader.attach(fd, size);
+  {
+    // What a line is searched for anywhere in it, for a line too long to hold.
+    std::vector<logscan::LongLine::Needle> watched;
+    for (const std::string& a : sc.attention) watched.push_back({a, true});
+    for (const char* m : {kMarkerLead, kMarkerEmpty, kMarkerNoMessages, kMarkerSearching, kMarkerSkip, kMarkerSkipped})
+      watched.push_back({m, false});
+    sc.reader.watch(std::move(watched));
+  }
 
   sc.state = ScanNormal;
   progress::PutSequence("\x1b[1m");
