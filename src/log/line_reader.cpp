@@ -144,23 +144,32 @@ void LineReader::makeLine(const char* b, const char* e, bool lf) {
 bool LineReader::nextLong(Line* line) {
   const int64_t start = bufOffset_ + static_cast<int64_t>(pos_);
   scratch_.clear();
-  long_.begin();
   bool nul = false;
   std::string piece;
+  {
+    // The first byte the line's text begins with (CRs dropped): what a pattern could begin with.
+    const char* q = buf_.data() + pos_;
+    const char* e = buf_.data() + end_;
+    while (q < e && *q == '\r') ++q;
+    long_.begin(q < e ? *q : '\r');
+  }
   for (;;) {
     const char* b = buf_.data() + pos_;
     const char* e = buf_.data() + end_;
     const char* lf = static_cast<const char*>(memchr(b, '\n', static_cast<size_t>(e - b)));
     const char* stop = lf ? lf : e;
     if (!nul) {
+      // Runs between CRs copied at once; a NUL ends the text.
       piece.clear();
-      for (const char* q = b; q < stop; ++q) {
-        if (*q == '\r') continue;
-        if (*q == '\0') {
+      for (const char* q = b; q < stop;) {
+        const char* special = gFindSpecial(q, stop);
+        piece.append(q, static_cast<size_t>(special - q));
+        if (special == stop) break;
+        if (*special == '\0') {
           nul = true;
           break;
         }
-        piece += *q;
+        q = special + 1;  // a CR
       }
       size_t room = kHeldLine > scratch_.size() ? kHeldLine - scratch_.size() : 0;
       scratch_.append(piece, 0, std::min(room, piece.size()));
@@ -397,9 +406,6 @@ void LineReader::skipWhile(const StopSet& stop) {
 
 void LongLine::watch(std::vector<Needle> needles) {
   needles_ = std::move(needles);
-  keep_ = 0;
-  for (const Needle& n : needles_)
-    if (n.text.size() > keep_ + 1) keep_ = n.text.size() - 1;
   first_.assign(needles_.size(), -1);
 }
 
@@ -409,10 +415,22 @@ const int64_t* LongLine::first(std::string_view needle, bool onBoundary) const {
   return nullptr;
 }
 
-void LongLine::begin() {
+void LongLine::begin(char firstByte) {
   first_.assign(needles_.size(), -1);
-  for (size_t i = 0; i < needles_.size(); ++i)
-    if (needles_[i].text.empty()) first_[i] = 0;
+  active_.assign(needles_.size(), 0);
+  boundaries_ = false;
+  keep_ = 0;
+  for (size_t i = 0; i < needles_.size(); ++i) {
+    const Needle& n = needles_[i];
+    if (!n.firstBytes.empty() && n.firstBytes.find(firstByte) == std::string::npos) continue;
+    if (n.text.empty()) {
+      first_[i] = 0;
+      continue;
+    }
+    active_[i] = 1;
+    boundaries_ |= n.onBoundary;
+    if (n.text.size() > keep_ + 1) keep_ = n.text.size() - 1;
+  }
   window_.clear();
   windowAt_ = 0;
   nextStart_ = 0;
@@ -425,14 +443,16 @@ void LongLine::feed(const char* s, size_t n) {
   const size_t size = window_.size();
   // Which bytes begin a character, walking on from the first start known in the window (a lead
   // byte at the window's end carries the first byte of the next piece).
-  starts_.assign(size, 0);
   size_t q = static_cast<size_t>(nextStart_ - windowAt_);
-  while (q < size) {
-    starts_[q] = 1;
-    q += IsLead(static_cast<unsigned char>(w[q])) ? 2 : 1;
+  if (boundaries_) {
+    starts_.assign(size, 0);
+    while (q < size) {
+      starts_[q] = 1;
+      q += IsLead(static_cast<unsigned char>(w[q])) ? 2 : 1;
+    }
   }
   for (size_t i = 0; i < needles_.size(); ++i) {
-    if (first_[i] >= 0) continue;
+    if (!active_[i] || first_[i] >= 0) continue;
     const std::string& t = needles_[i].text;
     for (size_t from = 0; from + t.size() <= size;) {
       const void* hit = memmem(w + from, size - from, t.data(), t.size());
@@ -447,9 +467,13 @@ void LongLine::feed(const char* s, size_t n) {
   }
   // The last keep_ bytes go on to the next piece, with the first character start among them.
   const size_t cut = size > keep_ ? size - keep_ : 0;
-  size_t next = cut;
-  while (next < size && !starts_[next]) ++next;
-  nextStart_ = windowAt_ + static_cast<int64_t>(next < size ? next : q);
+  if (boundaries_) {
+    size_t next = cut;
+    while (next < size && !starts_[next]) ++next;
+    nextStart_ = windowAt_ + static_cast<int64_t>(next < size ? next : q);
+  } else {
+    nextStart_ = windowAt_ + static_cast<int64_t>(cut);
+  }
   windowAt_ += static_cast<int64_t>(cut);
   window_.erase(0, cut);
 }

@@ -64,21 +64,24 @@ class LongLine {
  public:
   struct Needle {
     std::string text;
-    bool onBoundary;  // found only where a character begins (FindOnBoundary)
+    bool onBoundary;         // found only where a character begins (FindOnBoundary)
+    std::string firstBytes;  // looked for only in lines that begin with one of these ("": all)
   };
   void watch(std::vector<Needle> needles);
   // Where the watched `needle` first lies in the whole line (an offset in the line's text), -1
   // when it is not there; NULL when it is not watched.
   const int64_t* first(std::string_view needle, bool onBoundary) const;
 
-  // The reader's side: a long line begins, a piece of its text (CRs dropped, nothing after a
-  // NUL) goes by.
-  void begin();
+  // The reader's side: a long line begins (with this byte), a piece of its text (CRs dropped,
+  // nothing after a NUL) goes by.
+  void begin(char firstByte);
   void feed(const char* s, size_t n);
 
  private:
   std::vector<Needle> needles_;
   std::vector<int64_t> first_;
+  std::vector<char> active_;  // the needles looked for in this line
+  bool boundaries_ = false;   // one of them only where a character begins
   size_t keep_ = 0;          // bytes of a piece kept for the next one: the longest needle less one
   std::string window_;       // those bytes, then the piece
   int64_t windowAt_ = 0;     // offset of window_[0] in the line's text

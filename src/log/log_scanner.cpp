@@ -800,9 +800,10 @@ int ScanLog(ReaderContext* rc, const char* name) {
   {
     // What a line is searched for anywhere in it, for a line too long to hold.
     std::vector<logscan::LongLine::Needle> watched;
-    for (const std::string& a : sc.attention) watched.push_back({a, true});
+    for (const std::string& a : sc.attention) watched.push_back({a, true, ""});
+    // The markers matter only in a board-list line, which begins with a digit.
     for (const char* m : {kMarkerLead, kMarkerEmpty, kMarkerNoMessages, kMarkerSearching, kMarkerSkip, kMarkerSkipped})
-      watched.push_back({m, false});
+      watched.push_back({m, false, "0123456789"});
     sc.reader.watch(std::move(watched));
   }
 

@@ -207,7 +207,7 @@ TEST(LineReader, LongLinesAreSearchedAsTheyGoBy) {
     TempLog log("first\r\n" + c.line + "\r\nafter\r\n");
     LineReader r;
     std::vector<logscan::LongLine::Needle> needles;
-    for (const auto& [text, boundary] : c.needles) needles.push_back({text, boundary});
+    for (const auto& [text, boundary] : c.needles) needles.push_back({text, boundary, ""});
     r.watch(needles);
     log.open(&r);
     Line l;
