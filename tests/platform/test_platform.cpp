@@ -37,6 +37,23 @@ TEST(Text, UserFilesInTheLocaleAreConvertedAndShiftJisFilesKept) {
   EXPECT_EQ(text::UserFileText("plain %d\n"), "plain %d\n");
 }
 
+// Whatever is printed passes ShowControls: control bytes become the screens' stand-ins, C1
+// controls (as UTF-8 and as bytes of no character) become '?', line ends and tabs stay.
+TEST(Text, PrintedTextShowsItsControlBytes) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain\tline\n", "plain\tline\n"},
+      {"\x1b]0;T\x07", U8(u8"␛]0;T␇")},
+      {"a\rb\x7f\x01", U8(u8"a␍b␡␁")},
+      {"\xc2\x9b" "31m", "?31m"},              // CSI as a C1 character
+      {"\x9b" "31m\x85", "?31m?"},             // and as bytes of no character
+      {U8(u8"表 é \u00a0"), U8(u8"表 é \u00a0")},  // characters stay, U+00A0 too
+      {"\xe3\x81", "??"},                        // a character cut short
+  };
+  for (const Case& c : cases) EXPECT_EQ(text::ShowControls(c.in), c.out) << c.in;
+}
+
 TEST(Text, FormatHasNoLengthLimit) {
   std::string big(5000, 'x');
   EXPECT_EQ(text::Format("<%s>", big.c_str()).size(), 5002u);
@@ -120,6 +137,18 @@ TEST_F(ArticleText, ALogThatShrankIsAReadFailure) {
   gone.logFile = "/nonexistent/revuva.log";
   EXPECT_FALSE(dostext::ReadArticleBytes(&gone, &bytes, &err));
   EXPECT_EQ(err, ENOENT);
+}
+
+// A log replaced by a pipe since it was analysed: the read fails at once instead of waiting for
+// a writer.
+TEST_F(ArticleText, ALogThatBecameAPipeIsAReadFailure) {
+  unlink(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  Article a = article(0, 10);
+  std::string bytes;
+  int err = 0;
+  EXPECT_FALSE(dostext::ReadArticleBytes(&a, &bytes, &err));
+  EXPECT_EQ(err, EINVAL);
 }
 
 TEST_F(ArticleText, WriteDosLineEndsWithCrLf) {
