@@ -208,22 +208,31 @@ std::string ShowControls(std::string_view s) {
   return out;
 }
 
-void OutWithSequences(std::string_view cp932) {
-  // Converted at once (NUL and the ASCII sequences come through unchanged), then shown piece by
-  // piece: the progress output holds a sequence for every article.
+namespace {
+// Shift-JIS text whose own sequences stand between NUL bytes, converted at once (NUL and the
+// ASCII sequences come through unchanged) and shown piece by piece: the progress output holds a
+// sequence for every article.
+std::string ShownAroundSequences(std::string_view cp932) {
   const std::string local = ToLocale(cp932);
+  std::string out;
+  out.reserve(local.size());
   std::string_view rest = local;
-  bool sequence = false;
-  while (!rest.empty() || sequence) {
+  for (bool sequence = false;; sequence = !sequence) {
     size_t nul = rest.find('\0');
     std::string_view piece = rest.substr(0, nul);
-    if (sequence) g_outBuffer.append(piece);
-    else if (!piece.empty()) g_outBuffer += ShowControls(piece);
+    if (sequence) out.append(piece);
+    else if (!piece.empty()) out += ShowControls(piece);
     if (nul == std::string_view::npos) break;
     rest.remove_prefix(nul + 1);
-    sequence = !sequence;
   }
-  if (g_outBuffer.size() >= 8192 || local.find('\n') != std::string::npos) FlushOut();
+  return out;
+}
+}  // namespace
+
+void OutWithSequences(std::string_view cp932) {
+  std::string shown = ShownAroundSequences(cp932);
+  g_outBuffer += shown;
+  if (g_outBuffer.size() >= 8192 || shown.find('\n') != std::string::npos) FlushOut();
 }
 
 void FlushOut() {
@@ -260,12 +269,17 @@ void OutLocal(std::string_view local) { Gather(local); }
 
 void Out(std::string_view cp932) { Gather(ToLocale(cp932)); }
 
-void ErrRaw(const std::string& local) {
+namespace {
+void ErrShown(const std::string& shown) {
   FlushOut();
-  std::string shown = ShowControls(local);
   if (g_keepErrors) g_keptErrors += shown;
   WriteAll(STDERR_FILENO, shown);
 }
+}  // namespace
+
+void ErrRaw(const std::string& local) { ErrShown(ShowControls(local)); }
+
+void ErrWithSequences(std::string_view cp932) { ErrShown(ShownAroundSequences(cp932)); }
 
 void Err(std::string_view cp932) { ErrRaw(ToLocale(cp932)); }
 

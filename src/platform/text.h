@@ -37,6 +37,8 @@ void FlushOut();
 // Shift-JIS text to stdout in which the reader's own terminal sequences (the colours of the
 // progress output) stand each between two NUL bytes: they alone go out without ShowControls.
 void OutWithSequences(std::string_view cp932);
+// The same on stderr.
+void ErrWithSequences(std::string_view cp932);
 // Bytes already in the locale's character set (paths, argument strings) to stdout.
 void OutLocal(std::string_view local);
 // Shift-JIS text to stdout / stderr, converted.

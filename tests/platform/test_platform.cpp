@@ -54,6 +54,20 @@ TEST(Text, PrintedTextShowsItsControlBytes) {
   for (const Case& c : cases) EXPECT_EQ(text::ShowControls(c.in), c.out) << c.in;
 }
 
+// The progress output's own sequences, set apart by NUL bytes, alone go out as they are.
+TEST(Text, OwnSequencesAloneGoOutAsTheyAre) {
+  const std::string marked = std::string("\x1b]0;x\x07") + '\0' + "\x1b[33;1m" + '\0' + "0012 " + '\0' +
+                             "\x1b[0m" + '\0';
+  const std::string shown = U8(u8"␛]0;x␇") + "\x1b[33;1m0012 \x1b[0m";
+  testing::internal::CaptureStderr();
+  text::ErrWithSequences(marked);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), shown);
+  testing::internal::CaptureStdout();
+  text::OutWithSequences(marked);
+  text::FlushOut();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), shown);
+}
+
 TEST(Text, FormatHasNoLengthLimit) {
   std::string big(5000, 'x');
   EXPECT_EQ(text::Format("<%s>", big.c_str()).size(), 5002u);
