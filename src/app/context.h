@@ -2,6 +2,7 @@
 // position of the screens. One exists per run; screens and output files take it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -145,7 +145,7 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, Numbers& numbers) {
 // Logs analysed apart on a few threads, a bounded number ahead of the one being joined.
 class Workers {
  public:
-  explicit Workers(const std::vector<LogJob>& jobs) : jobs_(jobs), done_(jobs.size()) {}
+  explicit Workers(const std::vector<LogJob>& jobs) : jobs_(jobs), done_(jobs.size()), finished_(jobs.size()) {}
   ~Workers() { stop(); }
 
   bool start() {
@@ -160,10 +160,10 @@ class Workers {
     }
     return !threads_.empty();
   }
-  // The analysis of log i, once it is done.
+  // The analysis of log i, once it is done; NULL when memory ran out for it.
   std::unique_ptr<Apart> take(size_t i) {
     std::unique_lock<std::mutex> lock(m_);
-    done_cv_.wait(lock, [&] { return done_[i] != nullptr; });
+    done_cv_.wait(lock, [&] { return finished_[i] != 0; });
     joined_ = i + 1;
     room_cv_.notify_one();  // one more log may be begun
     return std::move(done_[i]);
@@ -188,15 +188,24 @@ class Workers {
         if (stopped_ || next_ >= jobs_.size()) return;
         i = next_++;
       }
-      auto log = std::make_unique<Apart>(jobs_[i]);
-      // Only a regular file is read ahead: opening a FIFO would wait for its writer and take what
-      // it writes from the analysis that counts.
-      struct stat st;
-      if (stat(jobs_[i].name, &st) == 0 && S_ISREG(st.st_mode))
-        log->code = ScanLogApart(&log->boards, log->settings, jobs_[i].name, &log->events, &log->capture);
-      else
-        log->code = -1;
+      std::unique_ptr<Apart> log;
+      try {
+        log = std::make_unique<Apart>(jobs_[i]);
+        // Only a regular file is read ahead: opening a FIFO would wait for its writer and take
+        // what it writes from the analysis that counts.
+        struct stat st;
+        if (stat(jobs_[i].name, &st) == 0 && S_ISREG(st.st_mode))
+          log->code = ScanLogApart(&log->boards, log->settings, jobs_[i].name, &log->events, &log->capture);
+        else
+          log->code = -1;
+      } catch (const std::bad_alloc&) {
+        // Out of memory on a thread of its own: the log is analysed again as usual (given as
+        // NULL), where running out is reported.
+        progress::CaptureTo(nullptr);
+        log.reset();
+      }
       std::lock_guard<std::mutex> lock(m_);
+      finished_[i] = 1;
       done_[i] = std::move(log);
       done_cv_.notify_one();  // only the joining thread waits for it
     }
@@ -204,6 +213,7 @@ class Workers {
 
   const std::vector<LogJob>& jobs_;
   std::vector<std::unique_ptr<Apart>> done_;
+  std::vector<char> finished_;
   std::vector<std::thread> threads_;
   std::mutex m_;
   // Waited on by the joining thread for a log, and by the threads for room to begin one: apart,
@@ -244,7 +254,7 @@ int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std
     begin(jobs[i]);
     std::unique_ptr<Apart> log = workers.take(i);
     int code;
-    if (log->code != 0 || log->events.reported) {
+    if (!log || log->code != 0 || log->events.reported) {
       // A log that fails or reports, or that is not a regular file, is analysed as usual, which
       // fails and reports alike.
       log.reset();

@@ -1,5 +1,6 @@
 #include "log/log_scanner.h"
 #include "log/article_pool.h"
+#include "model/board_index.h"
 #include "model/records.h"
 
 namespace {
@@ -16,6 +17,7 @@ void DeleteBoards(BoardList* boards, bool articles) {
     b = next;
   }
   boards->firstBoard = boards->lastBoard = nullptr;
+  if (boards->boardIndex) boards->boardIndex->clear();
 }
 
 }  // namespace

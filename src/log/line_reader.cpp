@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <algorithm>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -133,6 +134,59 @@ void LineReader::makeLine(const char* b, const char* e, bool lf) {
   cur_.n = static_cast<size_t>(e - b);
   cur_.lf = lf;
   cur_.nulFirst = false;
+  cur_.whole = nullptr;
+}
+
+// A line of a megabyte and more is article text that no pattern of a header could match: it is
+// kept as its first kHeldLine bytes and searched for the watched texts as it goes by, so that a
+// line of any length costs the room of the buffer and not its length (and never the room of a
+// buffer grown to hold it).
+bool LineReader::nextLong(Line* line) {
+  const int64_t start = bufOffset_ + static_cast<int64_t>(pos_);
+  scratch_.clear();
+  bool nul = false;
+  std::string piece;
+  {
+    // The first byte the line's text begins with (CRs dropped): what a pattern could begin with.
+    const char* q = buf_.data() + pos_;
+    const char* e = buf_.data() + end_;
+    while (q < e && *q == '\r') ++q;
+    long_.begin(q < e ? *q : '\r');
+  }
+  for (;;) {
+    const char* b = buf_.data() + pos_;
+    const char* e = buf_.data() + end_;
+    const char* lf = static_cast<const char*>(memchr(b, '\n', static_cast<size_t>(e - b)));
+    const char* stop = lf ? lf : e;
+    if (!nul) {
+      // Runs between CRs copied at once; a NUL ends the text.
+      piece.clear();
+      for (const char* q = b; q < stop;) {
+        const char* special = gFindSpecial(q, stop);
+        piece.append(q, static_cast<size_t>(special - q));
+        if (special == stop) break;
+        if (*special == '\0') {
+          nul = true;
+          break;
+        }
+        q = special + 1;  // a CR
+      }
+      size_t room = kHeldLine > scratch_.size() ? kHeldLine - scratch_.size() : 0;
+      scratch_.append(piece, 0, std::min(room, piece.size()));
+      long_.feed(piece.data(), piece.size());
+    }
+    pos_ = static_cast<size_t>((lf ? lf + 1 : e) - buf_.data());
+    if (lf || !fill()) break;
+  }
+  cur_.start = start;
+  ++cur_.no;
+  cur_.s = scratch_.data();
+  cur_.n = scratch_.size();
+  cur_.lf = false;
+  cur_.nulFirst = nul && scratch_.empty();
+  cur_.whole = &long_;
+  *line = cur_;
+  return true;
 }
 
 bool LineReader::nextSlow(Line* line) {
@@ -160,6 +214,7 @@ bool LineReader::nextSlow(Line* line) {
     // fill() may move the bytes: the pointers are taken again on the next pass.
     if (p == e) {
       if (!eof_) {
+        if (static_cast<size_t>(e - b) >= kHeldLine) return nextLong(line);
         fill();
         continue;
       }
@@ -172,6 +227,7 @@ bool LineReader::nextSlow(Line* line) {
     // A CR inside the line or a NUL: find the whole line first.
     const char* lfp = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(e - p)));
     if (!lfp && !eof_) {
+      if (static_cast<size_t>(e - b) >= kHeldLine) return nextLong(line);
       fill();
       continue;
     }
@@ -195,6 +251,7 @@ bool LineReader::nextSlow(Line* line) {
     cur_.n = scratch_.size();
     cur_.lf = lfp && !nul;
     cur_.nulFirst = nulFirst;
+    cur_.whole = nullptr;
     *line = cur_;
     return true;
   }
@@ -321,6 +378,7 @@ void LineReader::skipWhile(const StopSet& stop) {
     const char* lf = static_cast<const char*>(memchr(b, '\n', static_cast<size_t>(e - b)));
     if (!lf) {
       if (eof_) break;  // the last line: next() gives it
+      if (static_cast<size_t>(e - b) >= kHeldLine) break;  // a line too long to hold: next()'s
       if (skipped) {
         // Keep the line last passed over (its start is still needed) before the bytes move.
         cur_.start = bufOffset_ + static_cast<int64_t>(lastStart);
@@ -344,6 +402,80 @@ void LineReader::skipWhile(const StopSet& stop) {
     cur_.lf = true;
     cur_.nulFirst = false;
   }
+}
+
+void LongLine::watch(std::vector<Needle> needles) {
+  needles_ = std::move(needles);
+  first_.assign(needles_.size(), -1);
+}
+
+const int64_t* LongLine::first(std::string_view needle, bool onBoundary) const {
+  for (size_t i = 0; i < needles_.size(); ++i)
+    if (needles_[i].onBoundary == onBoundary && needles_[i].text == needle) return &first_[i];
+  return nullptr;
+}
+
+void LongLine::begin(char firstByte) {
+  first_.assign(needles_.size(), -1);
+  active_.assign(needles_.size(), 0);
+  boundaries_ = false;
+  keep_ = 0;
+  for (size_t i = 0; i < needles_.size(); ++i) {
+    const Needle& n = needles_[i];
+    if (!n.firstBytes.empty() && n.firstBytes.find(firstByte) == std::string::npos) continue;
+    if (n.text.empty()) {
+      first_[i] = 0;
+      continue;
+    }
+    active_[i] = 1;
+    boundaries_ |= n.onBoundary;
+    if (n.text.size() > keep_ + 1) keep_ = n.text.size() - 1;
+  }
+  window_.clear();
+  windowAt_ = 0;
+  nextStart_ = 0;
+}
+
+void LongLine::feed(const char* s, size_t n) {
+  if (n == 0) return;
+  window_.append(s, n);
+  const char* w = window_.data();
+  const size_t size = window_.size();
+  // Which bytes begin a character, walking on from the first start known in the window (a lead
+  // byte at the window's end carries the first byte of the next piece).
+  size_t q = static_cast<size_t>(nextStart_ - windowAt_);
+  if (boundaries_) {
+    starts_.assign(size, 0);
+    while (q < size) {
+      starts_[q] = 1;
+      q += IsLead(static_cast<unsigned char>(w[q])) ? 2 : 1;
+    }
+  }
+  for (size_t i = 0; i < needles_.size(); ++i) {
+    if (!active_[i] || first_[i] >= 0) continue;
+    const std::string& t = needles_[i].text;
+    for (size_t from = 0; from + t.size() <= size;) {
+      const void* hit = memmem(w + from, size - from, t.data(), t.size());
+      if (!hit) break;
+      size_t at = static_cast<size_t>(static_cast<const char*>(hit) - w);
+      if (!needles_[i].onBoundary || starts_[at]) {
+        first_[i] = windowAt_ + static_cast<int64_t>(at);
+        break;
+      }
+      from = at + 1;
+    }
+  }
+  // The last keep_ bytes go on to the next piece, with the first character start among them.
+  const size_t cut = size > keep_ ? size - keep_ : 0;
+  if (boundaries_) {
+    size_t next = cut;
+    while (next < size && !starts_[next]) ++next;
+    nextStart_ = windowAt_ + static_cast<int64_t>(next < size ? next : q);
+  } else {
+    nextStart_ = windowAt_ + static_cast<int64_t>(cut);
+  }
+  windowAt_ += static_cast<int64_t>(cut);
+  window_.erase(0, cut);
 }
 
 bool FindOnBoundary(const char* s, size_t n, const std::string& needle) {

@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace logscan {
+
+class LongLine;
 
 // One line as the analysis sees it: every CR dropped, no line end, cut at the first NUL (the
 // host's patterns and fields are C strings). `lf` tells whether the line end still belongs to the
@@ -19,6 +22,10 @@ struct Line {
   bool nulFirst = false;  // the first byte of the line is NUL
   int64_t start = 0;      // file offset of the line's first byte
   int64_t no = 0;         // line number, from 1
+  // A line too long to hold (LineReader::kHeldLine bytes and more) is given as its first
+  // kHeldLine bytes, without its line end (`lf` false), and `whole` says where the watched texts
+  // lie in the whole line; NULL for every other line.
+  const LongLine* whole = nullptr;
 
   bool begins(const char* lit, size_t len) const {
     return n >= len && s[0] == lit[0] && __builtin_memcmp(s, lit, len) == 0;
@@ -50,8 +57,43 @@ class StopSet {
   bool nibbles_ = true;
 };
 
+// The texts looked for anywhere in a line (attention strings, markers): in a line too long to
+// hold they are searched for piece by piece as the line goes by, a text across two pieces found
+// too, with the CRs dropped and up to a NUL as in every line.
+class LongLine {
+ public:
+  struct Needle {
+    std::string text;
+    bool onBoundary;         // found only where a character begins (FindOnBoundary)
+    std::string firstBytes;  // looked for only in lines that begin with one of these ("": all)
+  };
+  void watch(std::vector<Needle> needles);
+  // Where the watched `needle` first lies in the whole line (an offset in the line's text), -1
+  // when it is not there; NULL when it is not watched.
+  const int64_t* first(std::string_view needle, bool onBoundary) const;
+
+  // The reader's side: a long line begins (with this byte), a piece of its text (CRs dropped,
+  // nothing after a NUL) goes by.
+  void begin(char firstByte);
+  void feed(const char* s, size_t n);
+
+ private:
+  std::vector<Needle> needles_;
+  std::vector<int64_t> first_;
+  std::vector<char> active_;  // the needles looked for in this line
+  bool boundaries_ = false;   // one of them only where a character begins
+  size_t keep_ = 0;          // bytes of a piece kept for the next one: the longest needle less one
+  std::string window_;       // those bytes, then the piece
+  int64_t windowAt_ = 0;     // offset of window_[0] in the line's text
+  int64_t nextStart_ = 0;    // the first character start at or after windowAt_
+  std::vector<char> starts_;  // of the window: which bytes begin a character
+};
+
 class LineReader {
  public:
+  // Lines up to this length are held whole; a longer one goes by in pieces (Line::whole).
+  static constexpr size_t kHeldLine = size_t{1} << 20;
+
   LineReader() = default;
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -77,6 +119,8 @@ class LineReader {
   // Start of the line last read (0 before the first).
   int64_t lastStart() const { return cur_.start; }
   int64_t linesRead() const { return cur_.no; }
+  // The texts looked for in lines too long to hold.
+  void watch(std::vector<LongLine::Needle> needles) { long_.watch(std::move(needles)); }
 
  private:
   // More bytes into the buffer (moving the unread ones to its start), or eof_ set.
@@ -84,6 +128,8 @@ class LineReader {
   // next() for all but a whole CR LF line in the buffer.
   bool nextSlow(Line* line);
   void makeLine(const char* b, const char* e, bool lf);
+  // The line at pos_, whose first kHeldLine bytes hold no LF.
+  bool nextLong(Line* line);
 
   int fd_ = -1;
   int64_t limit_ = 0;
@@ -96,6 +142,7 @@ class LineReader {
   bool handed_ = false;
   Line cur_;
   std::string scratch_;
+  LongLine long_;
 };
 
 // The first LF, CR or NUL in [p, e), or e (the fastest form this processor has).
@@ -119,6 +166,7 @@ inline bool LineReader::next(Line* line) {
       x.nulFirst = false;
       x.start = bufOffset_ + (b - base);
       x.no = cur_.no + 1;
+      x.whole = nullptr;
       pos_ = static_cast<size_t>(p + 2 - base);
       cur_ = x;
       *line = x;

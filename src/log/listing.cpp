@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -393,25 +394,32 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
   std::mutex m;
   std::condition_variable cv;
   std::atomic<size_t> next{0};
+  bool failed = false;  // memory ran out on a thread: told on this one, as the threads cannot
   auto work = [&] {
-    for (size_t i; (i = next++) < boards.size();) {
-      Board* b = boards[i];
-      SortArticles(&b->firstArticle, &b->lastArticle);
-      ChainThreads(b->firstArticle);
-      std::unique_ptr<Sink> lines;
-      {
-        std::lock_guard<std::mutex> lock(m);
-        if (!spare.empty()) {
-          lines = std::move(spare.back());
-          spare.pop_back();
+    try {
+      for (size_t i; (i = next++) < boards.size();) {
+        Board* b = boards[i];
+        SortArticles(&b->firstArticle, &b->lastArticle);
+        ChainThreads(b->firstArticle);
+        std::unique_ptr<Sink> lines;
+        {
+          std::lock_guard<std::mutex> lock(m);
+          if (!spare.empty()) {
+            lines = std::move(spare.back());
+            spare.pop_back();
+          }
         }
+        if (lines) lines->room(ExpectedSize(b));
+        else lines = std::make_unique<Sink>(ExpectedSize(b));
+        BoardLines(b, t, *lines);
+        std::lock_guard<std::mutex> lock(m);
+        done[i] = std::move(lines);
+        cv.notify_one();  // only the writing thread waits
       }
-      if (lines) lines->room(ExpectedSize(b));
-      else lines = std::make_unique<Sink>(ExpectedSize(b));
-      BoardLines(b, t, *lines);
+    } catch (const std::bad_alloc&) {
       std::lock_guard<std::mutex> lock(m);
-      done[i] = std::move(lines);
-      cv.notify_one();  // only the writing thread waits
+      failed = true;
+      cv.notify_one();
     }
   };
   const size_t want = cpus::Helpers(boards.size(), 8);
@@ -428,7 +436,8 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
     std::unique_ptr<Sink> lines;
     {
       std::unique_lock<std::mutex> lock(m);
-      cv.wait(lock, [&] { return done[i] != nullptr; });
+      cv.wait(lock, [&] { return done[i] != nullptr || failed; });
+      if (!done[i]) break;
       lines = std::move(done[i]);
     }
     if (*ok && !Write(out, *lines)) *ok = false;
@@ -437,6 +446,7 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
     spare.push_back(std::move(lines));
   }
   for (std::thread& w : workers) w.join();
+  if (failed) throw std::bad_alloc();
   return true;
 }
 

@@ -19,6 +19,7 @@
 
 #include "model/exit_status.h"
 #include "log/article_pool.h"
+#include "model/board_index.h"
 #include "log/line_reader.h"
 #include "log/number_index.h"
 #include "log/progress.h"
@@ -84,6 +85,14 @@ struct Scan {
 };
 
 bool Contains(const Line& l, const char* lit, size_t len, size_t* at = nullptr) {
+  // A line too long to hold was searched as it went by; a marker beyond the part held cuts the
+  // line where that part ends.
+  if (l.whole)
+    if (const int64_t* first = l.whole->first(std::string_view(lit, len), false)) {
+      if (*first < 0) return false;
+      if (at) *at = std::min(static_cast<size_t>(*first), l.n);
+      return true;
+    }
   // The first byte by memchr, then a compare: for these short patterns faster than memmem.
   size_t p = std::string_view(l.s, l.n).find(std::string_view(lit, len));
   if (p == std::string_view::npos) return false;
@@ -99,11 +108,13 @@ bool LineAttention(Scan& sc, const Line& l) {
   if (!sc.attentionOn) return false;
   if (sc.attnLineNo == l.no) return sc.attnLine;
   bool hit = false;
-  for (const std::string& a : sc.attention)
-    if (logscan::FindOnBoundary(l.s, l.n, a)) {
+  for (const std::string& a : sc.attention) {
+    const int64_t* first = l.whole ? l.whole->first(a, true) : nullptr;
+    if (first ? *first >= 0 : logscan::FindOnBoundary(l.s, l.n, a)) {
       hit = true;
       break;
     }
+  }
   sc.attnLineNo = l.no;
   sc.attnLine = hit;
   return hit;
@@ -114,8 +125,6 @@ bool IsChannelMark(const Line& l) {
   int32_t v;
   return l.begins("*CH") && logscan::ReadNumber(l.s, l.n, 3, false, 2, &v);
 }
-
-int32_t ClampLine(int64_t no) { return no > INT32_MAX ? INT32_MAX : static_cast<int32_t>(no); }
 
 uint32_t LengthBetween(int64_t from, int64_t to) {
   int64_t d = to - from;
@@ -410,15 +419,15 @@ int ParseBoardSection(Scan& sc) {
     if (!board) continue;
     sc.lastBoard = board;
     if (sc.flags & FlagVerbose && board != pendingBoard) {
-      progress::Put("\x1b[36;1m");
+      progress::PutSequence("\x1b[36;1m");
       progress::Put("===== ");
       progress::PutShown(board->name);
       progress::Put(" =====\n");
-      progress::Put("\x1b[37;1m");
+      progress::PutSequence("\x1b[37;1m");
     }
     if (!pendingBoard) pendingBoard = board;
 
-    const int32_t lineNo = ClampLine(lastHeaderLine + 1);
+    const int64_t lineNo = lastHeaderLine + 1;
     auto duplicate = [&]() {
       PrintDuplicate(sc.name, lineNo, number);
       --board->articleCount;
@@ -527,7 +536,7 @@ int ParseMail(Scan& sc) {
     tmpl.flags = 0;
     tmpl.number = id;
     tmpl.parentNumber = -1;
-    tmpl.lineNo = ClampLine(headerLine + 3);
+    tmpl.lineNo = headerLine + 3;
     ++board->articleCount;
     board->flags |= BoardMail;
   }
@@ -566,7 +575,7 @@ int ParseFreeBoard(Scan& sc) {
   // The visits are numbered over the whole run; the board counts every visit taken.
   tmpl.number = board->articleCount + 1;
   tmpl.parentNumber = -1;
-  tmpl.lineNo = ClampLine(l.no);
+  tmpl.lineNo = l.no;
   ++board->articleCount;
   board->flags |= BoardFreePost;
 
@@ -636,8 +645,15 @@ void BoardListLine(Scan& sc, const Line& l) {
 // ---------------------------------------------------------------------------------------------
 
 Board* FindOrAddBoard(const std::string& name, BoardList* boards) {
-  for (Board* b = boards->firstBoard; b; b = b->next)
-    if (b->name == name) return b;
+  // Walking the list for every name made a log of many boards quadratic.
+  try {
+    if (!boards->boardIndex) boards->boardIndex = std::make_shared<BoardIndex>();
+    if (Board* b = boards->boardIndex->find(name, boards->firstBoard, boards->lastBoard)) return b;
+  } catch (const std::bad_alloc&) {
+    if (boards->boardIndex) boards->boardIndex->clear();
+    ReportMessage("ＢＣＢ領域不足です");
+    return nullptr;
+  }
   Board* b = nullptr;
   if (mem::Available(sizeof(Board))) b = new (std::nothrow) Board;
   if (!b) {
@@ -653,13 +669,19 @@ Board* FindOrAddBoard(const std::string& name, BoardList* boards) {
   if (boards->lastBoard) boards->lastBoard->next = b;
   else boards->firstBoard = b;
   boards->lastBoard = b;
+  try {
+    boards->boardIndex->added(b);
+  } catch (const std::bad_alloc&) {
+    boards->boardIndex->clear();  // indexed afresh when asked next
+  }
   return b;
 }
 
-void PrintDuplicate(const char* name, int32_t lineNo, int32_t number) {
+void PrintDuplicate(const char* name, int64_t lineNo, int32_t number) {
   progress::Put("\n");
   progress::PutLocal(name);
-  progress::Putf(" : %d ｱｰﾃｨｸﾙ番号=%d が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n", lineNo, number);
+  progress::Putf(" : %lld ｱｰﾃｨｸﾙ番号=%d が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n",
+                 static_cast<long long>(lineNo), number);
 }
 
 void PrintArticleNumber(const Article* a, uint16_t flags) {
@@ -695,7 +717,7 @@ static int Append(Article** head, Article** tail, const Article& tmpl) {
   else *head = a;
   *tail = a;
   if (progress::On()) {
-    progress::Put((a->flags & ArticleAttention) ? "\x1b[33;1m" : "\x1b[37;1m");
+    progress::PutSequence((a->flags & ArticleAttention) ? "\x1b[33;1m" : "\x1b[37;1m");
     if (t_events && a->board && (a->board->flags & BoardFreePost)) {
       // Its number counts the visits of the logs before: known when the logs are joined.
       t_events->events.push_back({LogEvents::FreeNumber, a->board, a, a->number, 0});
@@ -742,7 +764,8 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
   mail->flags |= BoardMail;
   if (!FindOrAddBoard(FreeBoardName, boards)) return exit_status::NoBoardSpace;
 
-  int fd = open(name, O_RDONLY | O_CLOEXEC);
+  // Never waiting for a pipe's writer: such a log cannot be measured and is reported below.
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     ReportName(name, errno);
     return exit_status::CannotOpen;
@@ -775,9 +798,18 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
   // Only the bytes that were there when the log was opened are read: the offsets and the size
   // recorded stay true, and a device without end cannot hold the analysis.
   sc.reader.attach(fd, size);
+  {
+    // What a line is searched for anywhere in it, for a line too long to hold.
+    std::vector<logscan::LongLine::Needle> watched;
+    for (const std::string& a : sc.attention) watched.push_back({a, true, ""});
+    // The markers matter only in a board-list line, which begins with a digit.
+    for (const char* m : {kMarkerLead, kMarkerEmpty, kMarkerNoMessages, kMarkerSearching, kMarkerSkip, kMarkerSkipped})
+      watched.push_back({m, false, "0123456789"});
+    sc.reader.watch(std::move(watched));
+  }
 
   sc.state = ScanNormal;
-  progress::Put("\x1b[1m");
+  progress::PutSequence("\x1b[1m");
   Line l;
   while (sc.reader.next(&l)) {
     if (l.nulFirst) continue;
@@ -803,8 +835,8 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
       BoardListLine(sc, l);
     }
   }
-  progress::Put("\x1b[37;1m");
-  progress::Put("\x1b[0m");
+  progress::PutSequence("\x1b[37;1m");
+  progress::PutSequence("\x1b[0m");
   progress::Flush();
   if (int e = sc.reader.error()) {
     sc.reader.close();

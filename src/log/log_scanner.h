@@ -38,7 +38,8 @@ struct LogEvents {
     Kind kind;
     Board* board;    // the log's own board
     Article* article;  // FreeNumber: the visit, whose progress number is printed then
-    int32_t number, lineNo;  // Probe: a number the log had not shown before, and its line
+    int32_t number;  // Probe: a number the log had not shown before, and its line
+    int64_t lineNo;
   };
   std::vector<Event> events;  // each marked at its place in the captured progress
   bool reported = false;      // something would have been reported: analyse the log as usual
@@ -49,7 +50,7 @@ int ScanLogApart(BoardList* boards, const ScanSettings& settings, const char* na
                  progress::Capture* capture);
 // The progress the analysis prints for an article, and for a number shown again.
 void PrintArticleNumber(const Article* a, uint16_t flags);
-void PrintDuplicate(const char* name, int32_t lineNo, int32_t number);
+void PrintDuplicate(const char* name, int64_t lineNo, int32_t number);
 
 // Progress output (numbers, -v lines, colours) on standard output; off for --list.
 void SetAnalysisProgress(bool on);

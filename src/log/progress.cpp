@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "log/log_scanner.h"
@@ -47,14 +48,39 @@ void Mark(size_t id) {
   if (t_capture) t_capture->pieces.push_back({Capture::Piece::Mark, {}, id});
 }
 
+// The text gathered holds the sequences between NUL bytes (text::OutWithSequences), so that they
+// are told from the text without a piece of their own for each: no text put here holds a NUL
+// (log lines are cut there, the rest are C strings), and one that did would have it shown.
+std::string& Target() { return t_capture ? CaptureText() : g_buf; }
+
+void Gathered() {
+  if (!t_capture && g_buf.size() >= kFlushAt) Flush();
+}
+
 void Put(std::string_view s) {
   if (!g_on) return;
-  if (t_capture) {
-    CaptureText().append(s);
-    return;
-  }
-  g_buf.append(s);
-  if (g_buf.size() >= kFlushAt) Flush();
+  std::string& out = Target();
+  const size_t from = out.size();
+  out.append(s);
+  if (memchr(s.data(), '\0', s.size()))
+    for (size_t i = from; i < out.size(); ++i)
+      if (out[i] == '\0') out[i] = '?';
+  Gathered();
+}
+
+void PutSequence(const char* sequence) {
+  if (!g_on) return;
+  std::string& out = Target();
+  out += '\0';
+  out += sequence;
+  out += '\0';
+  Gathered();
+}
+
+void PutCaptured(std::string_view piece) {
+  if (!g_on) return;
+  Target().append(piece);
+  Gathered();
 }
 
 void Putf(const char* fmt, ...) {
@@ -84,12 +110,13 @@ void PutLocal(const char* path) {
 
 void PutShown(std::string_view s) {
   if (!g_on) return;
-  std::string& out = t_capture ? CaptureText() : g_buf;
-  for (char c : s) {
-    unsigned char u = static_cast<unsigned char>(c);
-    out += (u < 0x20 || u == 0x7F) ? '?' : c;
-  }
-  if (!t_capture && g_buf.size() >= kFlushAt) Flush();
+  // A line end would break the progress line; every other control byte is shown on output.
+  std::string& out = Target();
+  const size_t from = out.size();
+  out.append(s);
+  for (size_t i = from; i < out.size(); ++i)
+    if (out[i] == '\n' || out[i] == '\0') out[i] = '?';
+  Gathered();
 }
 
 void Flush() {
@@ -97,10 +124,10 @@ void Flush() {
   std::string s;
   s.swap(g_buf);
   if (g_toStderr) {
-    text::Err(s);
+    text::ErrWithSequences(s);
     return;
   }
-  text::Out(s);
+  text::OutWithSequences(s);
   text::FlushOut();
 }
 

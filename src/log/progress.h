@@ -10,6 +10,9 @@ namespace progress {
 
 bool On();
 void Put(std::string_view cp932);
+// One of the reader's own colour sequences. Every other text is shown with its control bytes
+// made visible (text::ShowControls); the sequences alone go out as they are.
+void PutSequence(const char* sequence);
 void Putf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // A path as the system gave it (already in the locale's character set).
 void PutLocal(const char* path);
@@ -24,7 +27,9 @@ void Flush();
 struct Capture {
   struct Piece {
     enum Kind { Text, Local, Mark } kind;
-    std::string text;  // Text: Shift-JIS; Local: a path in the locale's character set
+    // Text: Shift-JIS, the sequences in it set apart as PutCaptured takes them; Local: a path in
+    // the locale's character set
+    std::string text;
     size_t mark = 0;
   };
   std::vector<Piece> pieces;
@@ -34,11 +39,13 @@ void CaptureTo(Capture* c);
 bool Capturing();
 // Marks the place of event `id` in the capture, whether progress is on or off.
 void Mark(size_t id);
+// A Text piece of a capture, printed as it was put.
+void PutCaptured(std::string_view piece);
 // Prints a capture, handing each mark to `onMark` at its place.
 template <typename F>
 void Replay(const Capture& c, F onMark) {
   for (const Capture::Piece& p : c.pieces) {
-    if (p.kind == Capture::Piece::Text) Put(p.text);
+    if (p.kind == Capture::Piece::Text) PutCaptured(p.text);
     else if (p.kind == Capture::Piece::Local) PutLocal(p.text.c_str());
     else onMark(p.mark);
   }

@@ -1,6 +1,8 @@
 // revuva: the offline reader of ZNB capture logs.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <new>
 
 #include "log/chain_threads.h"
 #include "log/listing.h"
@@ -35,14 +37,7 @@ bool EndsReading(uint16_t key) {
   return key == 'X' || key == 'Y' || key == '5' || key == KeyDown || key == KeyEnter;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  text::InitLocale();
-  // A write past the file-size limit must fail like any write error (and leave no half file),
-  // not end the program.
-  signal(SIGXFSZ, SIG_IGN);
-  ReaderContext rc;
+int Run(ReaderContext& rc, int argc, char** argv) {
   ExtensionOptions ext;
   int code = StartUp(&rc, argc, argv, &ext);
   // --version and an unknown "--" option end before anything of the reader started.
@@ -96,4 +91,25 @@ int main(int argc, char** argv) {
   }
   ShutDown(&rc);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  text::InitLocale();
+  // A write past the file-size limit must fail like any write error (and leave no half file),
+  // not end the program.
+  signal(SIGXFSZ, SIG_IGN);
+  ReaderContext rc;
+  try {
+    return Run(rc, argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out where no screen could say so and go on (a limit set with ulimit -v, a
+    // machine out of memory): the terminal is given back and the reason told, instead of an
+    // abort with no word.
+    con::endTerminal();
+    text::ReplayErrors();
+    text::Report("メモリー不足です", ENOMEM);
+    return 1;
+  }
 }

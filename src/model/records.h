@@ -2,11 +2,13 @@
 // numbered, and the attention strings. Every layer above the platform reads them.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 struct Article;
 struct Board;
+class BoardIndex;
 
 // Settings bits the analysis reads (the reader keeps them in its flags word, beside its own).
 constexpr uint16_t FlagVerbose = 0x0004;    // detailed progress listing
@@ -46,9 +48,9 @@ struct Article {
   int32_t number = 0;         // kept as read: mail IDs run to five digits
   int32_t parentNumber = -1;  // -1: answers none
   uint32_t length = 0;        // bytes of text from offset; never cut to 16 bits
-  int32_t lineNo = 0;         // real line number (from 1) where an editor opens the article
   uint16_t flags = 0;
   int64_t offset = 0;   // of the header line in logFile
+  int64_t lineNo = 0;   // real line number (from 1) where an editor opens the article
   Board* board = nullptr;
   const char* logFile = nullptr;  // the command-line argument itself
   int64_t logSize = 0;            // size of logFile when analysed
@@ -72,4 +74,6 @@ struct Board {
 struct BoardList {
   Board* firstBoard = nullptr;
   Board* lastBoard = nullptr;
+  // The boards by name (model/board_index.h), for the analysis; made on first use.
+  std::shared_ptr<BoardIndex> boardIndex;
 };

@@ -13,12 +13,13 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "app/context.h"
 #include "output/save_articles.h"
-#include "platform/dos_text.h"
+#include "platform/signal_cleanup.h"
 #include "platform/text.h"
 #include "screen/menu.h"
 #include "screen/panes.h"
@@ -61,7 +62,8 @@ class TempFile {
  public:
   bool create() {
     path_ = std::string(ResumeFileName()) + ".XXXXXX";
-    fd_ = mkostemp(path_.data(), O_CLOEXEC);
+    // A signal while it is written (X, then the terminal closed) must not leave it behind.
+    fd_ = signal_cleanup::CreateTemporary(path_.data(), O_CLOEXEC);
     if (fd_ < 0) path_.clear();
     return fd_ >= 0;
   }
@@ -84,6 +86,7 @@ class TempFile {
     if (::close(fd) != 0) return failed();
     if (chmod(path_.c_str(), 0444) != 0) return failed();
     if (rename(path_.c_str(), ResumeFileName()) != 0) return failed();
+    signal_cleanup::Forget();
     path_.clear();
     return true;
   }
@@ -93,7 +96,10 @@ class TempFile {
     int err = errno;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!path_.empty()) unlink(path_.c_str());
+    if (!path_.empty()) {
+      unlink(path_.c_str());
+      signal_cleanup::Forget();
+    }
     path_.clear();
     errno = err;
   }
@@ -187,10 +193,10 @@ bool ReadTimeLine(const std::string& line, int out[6]) {
 
 // The articles of one board by number, each number's articles in list order, so that the k-th
 // line of a number goes to the k-th article of that number (several mails of one sender share it).
-struct BoardIndex {
+struct NumberedArticles {
   std::unordered_map<int32_t, std::vector<Article*>> byNumber;
   std::unordered_map<int32_t, size_t> used;
-  explicit BoardIndex(Board* b) {
+  explicit NumberedArticles(Board* b) {
     for (Article* a = b->firstArticle; a; a = a->next) byNumber[a->number].push_back(a);
   }
   Article* next(int32_t number) {
@@ -200,6 +206,81 @@ struct BoardIndex {
     if (k >= it->second.size()) return nullptr;
     return it->second[k++];
   }
+};
+
+// The lines of the resume file as DOS text (every CR dropped, a Ctrl-Z ends the file), read in
+// blocks. A line is kept up to a bound far above any board name; the rest of a longer one is
+// passed over (such a line names nothing that is there).
+class ResumeLines {
+ public:
+  explicit ResumeLines(int fd) : fd_(fd) {}
+  ~ResumeLines() { close(); }
+  ResumeLines(const ResumeLines&) = delete;
+  ResumeLines& operator=(const ResumeLines&) = delete;
+  // The next line; false at the end of the file or on a read error (error() then).
+  bool next(std::string* line) {
+    line->clear();
+    for (;;) {
+      // A last line without its line end counts unless nothing but CRs was there.
+      if (pos_ == end_ && !fill()) return !line->empty();
+      const char* b = buf_ + pos_;
+      const char* lf = static_cast<const char*>(memchr(b, '\n', end_ - pos_));
+      const char* e = lf ? lf : buf_ + end_;
+      for (const char* q = b; q < e && line->size() < kMaxLine; ++q)
+        if (*q != '\r') *line += *q;
+      pos_ = static_cast<size_t>(e - buf_) + (lf ? 1 : 0);
+      if (lf) return true;
+    }
+  }
+  int error() const { return err_; }
+  // False with errno set when closing failed.
+  bool close() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  static constexpr size_t kMaxLine = 1 << 21;
+  bool fill() {
+    if (eof_) return false;
+    ssize_t got;
+    do got = read(fd_, buf_, sizeof buf_);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      if (got < 0) err_ = errno;
+      eof_ = true;
+      return false;
+    }
+    pos_ = 0;
+    end_ = static_cast<size_t>(got);
+    if (const void* z = memchr(buf_, 0x1A, end_)) {
+      end_ = static_cast<size_t>(static_cast<const char*>(z) - buf_);
+      eof_ = true;
+    }
+    return end_ > 0;
+  }
+  int fd_;
+  char buf_[65536];
+  size_t pos_ = 0, end_ = 0;
+  bool eof_ = false;
+  int err_ = 0;
+};
+
+// Messages of one kind: the first few are told, the rest counted.
+class Repeats {
+ public:
+  explicit Repeats(const char* what) : what_(what) {}
+  bool tell() { return ++count_ <= kTold; }
+  std::string summary() const {
+    if (count_ <= kTold) return std::string();
+    return text::Format("\n%s : ほか %lld 件\n", what_, count_ - kTold);
+  }
+
+ private:
+  static constexpr long long kTold = 30;
+  const char* what_;
+  long long count_ = 0;
 };
 
 }  // namespace
@@ -234,33 +315,14 @@ int ApplyResumeFile(ReaderContext* rc) {
     ComplainFile(openErr);
     return -1;
   }
-  // Whole lines, however long: the file is read at once and split as DOS text.
-  std::string bytes;
-  char buf[65536];
-  for (;;) {
-    ssize_t got = read(fd, buf, sizeof buf);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      int err = errno;
-      close(fd);
-      ComplainFile(err);
-      return -1;
-    }
-    if (got == 0) break;
-    bytes.append(buf, static_cast<size_t>(got));
-  }
-  if (close(fd) != 0) {
-    ComplainFile(errno);
-    return -3;
-  }
-  std::vector<std::string> lines;
-  dostext::SplitDosLines(bytes, &lines);
-  bytes.clear();
-  // An empty or cut file cannot give the time, the board and the article: ending here keeps the
-  // file for a look instead of reopening something at random.
-  if (lines.size() < 3) {
-    ComplainFile(ENODATA);
-    return -1;
+  // One line at a time: a resume file of any size is read in the room of a buffer and a line.
+  ResumeLines file(fd);
+  std::string first[3];
+  for (std::string& line : first) {
+    if (file.next(&line)) continue;
+    file.close();
+    ComplainFile(file.error() ? file.error() : ENODATA);  // an empty or cut file cannot give the
+    return -1;                                            // time, the board and the article
   }
 
   auto formatError = [](int n) {
@@ -268,21 +330,29 @@ int ApplyResumeFile(ReaderContext* rc) {
     return 0;
   };
   int when[6] = {};
-  if (!ReadTimeLine(lines[0], when)) return formatError(1);
+  if (!ReadTimeLine(first[0], when)) return formatError(1);
   for (int i = 0; i < 6; ++i) rc->resumeTime[i] = when[i];
-  rc->resumeBoard = lines[1];
-  if (lines[2].empty()) {
+  rc->resumeBoard = first[1];
+  if (first[2].empty()) {
     rc->resumeArticle = 0;
-  } else if (sscanf(lines[2].c_str(), "%d", &rc->resumeArticle) != 1) {
+  } else if (sscanf(first[2].c_str(), "%d", &rc->resumeArticle) != 1) {
     return formatError(2);
   }
 
+  // The first board of each name, as the board list would be searched.
+  std::unordered_map<std::string_view, Board*> boards;
+  for (Board* b = rc->firstBoard; b; b = b->next) boards.emplace(b->name, b);
+
   enum class State { SeekBoard, BoardName, Articles } state = State::SeekBoard;
   Board* board = nullptr;
-  std::unique_ptr<BoardIndex> index;
+  std::unique_ptr<NumberedArticles> index;
   std::string out;  // collected and sent in pieces: a board can have thousands of articles
-  for (size_t i = 3; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
+  // A file made by hand or damaged can name millions of things that are not there: after a few
+  // dozen messages of one kind the rest are counted and the count is told at the end.
+  Repeats missingBoard("ボード名がありません"), missingArticle("アーティクルがありません"),
+      noBoardLine("ボード開始行がありません");
+  std::string line;
+  while (file.next(&line)) {
     if (out.size() > 4096) {
       Say(out);
       out.clear();
@@ -292,22 +362,19 @@ int ApplyResumeFile(ReaderContext* rc) {
         board = nullptr;
         if (line == BoundaryLine) state = State::BoardName;
         break;
-      case State::BoardName:
-        board = nullptr;
-        for (Board* b = rc->firstBoard; b; b = b->next)
-          if (b->name == line) {
-            board = b;
-            break;
-          }
+      case State::BoardName: {
+        auto it = boards.find(line);
+        board = it == boards.end() ? nullptr : it->second;
         if (board) {
           out += text::Format("\nボード名 : %s\n", line.c_str());
-          index = std::make_unique<BoardIndex>(board);
+          index = std::make_unique<NumberedArticles>(board);
           state = State::Articles;
         } else {
-          out += text::Format("\n%s : ボード名がありません\n", line.c_str());
+          if (missingBoard.tell()) out += text::Format("\n%s : ボード名がありません\n", line.c_str());
           state = State::SeekBoard;
         }
         break;
+      }
       case State::Articles: {
         if (line == BoundaryLine) {
           state = State::BoardName;
@@ -320,21 +387,31 @@ int ApplyResumeFile(ReaderContext* rc) {
           return formatError(3);
         }
         if (!board) {
-          out += "ボード開始行がありません\n";
+          if (noBoardLine.tell()) out += "ボード開始行がありません\n";
           state = State::SeekBoard;
           break;
         }
         if (Article* a = index->next(number)) {
           a->flags |= static_cast<uint16_t>(word) & ~AnalysisBits;
           out += text::Format("%d ", number);
-        } else {
+        } else if (missingArticle.tell()) {
           out += text::Format("\n%d : アーティクルがありません\n", number);
         }
         break;
       }
     }
   }
+  for (const Repeats* r : {&missingBoard, &missingArticle, &noBoardLine}) out += r->summary();
   Say(out);
+  if (file.error()) {
+    file.close();
+    ComplainFile(file.error());
+    return -1;
+  }
+  if (!file.close()) {
+    ComplainFile(errno);
+    return -3;
+  }
   Say("\nレジューム情報の復旧を終了しました\n\n");
   rc->flags |= FlagResume;
   if (unlink(name) != 0) ComplainFile(errno);

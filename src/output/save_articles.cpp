@@ -88,6 +88,35 @@ void ProgressPane::article(int number, unsigned flags) {
   con::cputs(text::Format("%-4d", number).c_str());
 }
 
+namespace {
+
+// The file already there, opened to append to it: never waiting on a pipe or socket (refused),
+// a regular file, or a character device named as it is (SAVE_PATH=/dev/null to throw the text
+// away), and through a link only a regular file of the user's own, so that a link planted under
+// that name cannot send the text into another's file or onto a terminal. -1 with errno set.
+int OpenForAppending(const std::string& path) {
+  bool link = false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ELOOP) {
+    link = true;
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+  }
+  if (fd < 0) return -1;
+  struct stat st;
+  int err = 0;
+  if (fstat(fd, &st) != 0) err = errno;
+  else if (S_ISDIR(st.st_mode)) err = EISDIR;
+  else if (!S_ISREG(st.st_mode) && (link || !S_ISCHR(st.st_mode))) err = EINVAL;
+  else if (link && st.st_uid != geteuid()) err = EACCES;
+  else if (fcntl(fd, F_SETFL, O_WRONLY | O_APPEND) != 0) err = errno;
+  if (err == 0) return fd;
+  ::close(fd);
+  errno = err;
+  return -1;
+}
+
+}  // namespace
+
 ArticleAppender::~ArticleAppender() {
   if (fd_ < 0) return;
   ::close(fd_);
@@ -104,7 +133,7 @@ bool ArticleAppender::open(const std::string& path) {
       return true;
     }
     if (errno != EEXIST) return false;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    fd_ = OpenForAppending(path);
     if (fd_ >= 0 || errno != ENOENT) return fd_ >= 0;
   }
   return false;

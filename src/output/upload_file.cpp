@@ -91,13 +91,13 @@ std::string FileWord(const std::string& path) {
   return command::Quote(path);
 }
 
-std::string EditCommand(const std::string& editor, const std::string& logFile, int lineNo,
+std::string EditCommand(const std::string& editor, const std::string& logFile, int64_t lineNo,
                         const std::string& uploadPath) {
   if (TakesPlusLine(editor))
-    return text::Format("%s +%d %s %s", editor.c_str(), lineNo, FileWord(logFile).c_str(),
+    return text::Format("%s +%lld %s %s", editor.c_str(), static_cast<long long>(lineNo), FileWord(logFile).c_str(),
                         FileWord(uploadPath).c_str());
-  return text::Format(IsSe3(editor) ? "%s %s -J%d %s" : "%s %s -%d %s", editor.c_str(),
-                      FileWord(logFile).c_str(), lineNo, FileWord(uploadPath).c_str());
+  return text::Format(IsSe3(editor) ? "%s %s -J%lld %s" : "%s %s -%lld %s", editor.c_str(),
+                      FileWord(logFile).c_str(), static_cast<long long>(lineNo), FileWord(uploadPath).c_str());
 }
 
 std::string EditNewCommand(const std::string& editor, const std::string& uploadPath) {
@@ -105,14 +105,15 @@ std::string EditNewCommand(const std::string& editor, const std::string& uploadP
 }
 
 std::string ViewCommand(const std::string& pager, const std::string& editor, const std::string& logFile,
-                        int lineNo) {
+                        int64_t lineNo) {
   std::string log = FileWord(logFile);
   if (!IsBlank(pager)) {
-    if (TakesPlusLine(pager)) return text::Format("%s +%d %s", pager.c_str(), lineNo, log.c_str());
-    return text::Format("%s -FA- -FE+ -FJ%d %s", pager.c_str(), lineNo, log.c_str());
+    if (TakesPlusLine(pager)) return text::Format("%s +%lld %s", pager.c_str(), static_cast<long long>(lineNo), log.c_str());
+    return text::Format("%s -FA- -FE+ -FJ%lld %s", pager.c_str(), static_cast<long long>(lineNo), log.c_str());
   }
-  if (TakesPlusLine(editor)) return text::Format("%s +%d %s", editor.c_str(), lineNo, log.c_str());
-  return text::Format(IsSe3(editor) ? "%s %s -J%d" : "%s %s -%d", editor.c_str(), log.c_str(), lineNo);
+  if (TakesPlusLine(editor)) return text::Format("%s +%lld %s", editor.c_str(), static_cast<long long>(lineNo), log.c_str());
+  return text::Format(IsSe3(editor) ? "%s %s -J%lld" : "%s %s -%lld", editor.c_str(), log.c_str(),
+                   static_cast<long long>(lineNo));
 }
 
 bool CreateFirstFree(const std::function<std::string(int)>& nameFor, int last, std::string* path,

@@ -34,11 +34,11 @@ bool IsBlank(const std::string& command);
 std::string FileWord(const std::string& path);
 
 // Command lines. logFile and uploadPath are file names; they are quoted here.
-std::string EditCommand(const std::string& editor, const std::string& logFile, int lineNo,
+std::string EditCommand(const std::string& editor, const std::string& logFile, int64_t lineNo,
                         const std::string& uploadPath);                              // with a source
 std::string EditNewCommand(const std::string& editor, const std::string& uploadPath);  // no source
 std::string ViewCommand(const std::string& pager, const std::string& editor, const std::string& logFile,
-                        int lineNo);  // the log view: the pager when set, else the editor
+                        int64_t lineNo);  // the log view: the pager when set, else the editor
 
 // Makes the first free name that nameFor(n) gives for n = 1..last, creating it exclusively, so
 // that an existing file is never written over. On success *path is the name and *out the file,

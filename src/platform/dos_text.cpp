@@ -1,5 +1,9 @@
 #include "platform/dos_text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <memory>
 
@@ -8,9 +12,22 @@ namespace dostext {
 bool ReadBytes(const char* path, int64_t offset, uint32_t length, std::string* out, int* err) {
   out->clear();
   errno = 0;
-  std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path, "rb"), fclose);
+  // A log replaced by a pipe since the analysis must not hold the reader until a writer comes.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *err = errno;
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    close(fd);
+    return false;
+  }
+  std::unique_ptr<FILE, int (*)(FILE*)> f(fdopen(fd, "rb"), fclose);
   if (!f) {
     *err = errno;
+    close(fd);
     return false;
   }
   if (fseeko(f.get(), offset, SEEK_SET) != 0) {

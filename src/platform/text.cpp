@@ -150,11 +150,92 @@ std::string ForDisplay(std::string_view local) {
 // line ends or when enough has piled up.
 namespace {
 std::string g_outBuffer;
-void Gather(const std::string& local) {
-  g_outBuffer += local;
-  if (g_outBuffer.size() >= 8192 || local.find('\n') != std::string::npos) FlushOut();
+void GatherShown(const std::string& shown) {
+  g_outBuffer += shown;
+  if (g_outBuffer.size() >= 8192 || shown.find('\n') != std::string::npos) FlushOut();
+}
+void Gather(std::string_view local) { GatherShown(ShowControls(local)); }
+
+bool IsUtf8Codeset() { return strcasecmp(g_codeset.c_str(), "UTF-8") == 0 || strcasecmp(g_codeset.c_str(), "UTF8") == 0; }
+
+// The control pictures of the screens (U+2400 + byte, U+2421 for DEL).
+void AppendPicture(std::string* out, unsigned char c) {
+  unsigned cp = c == 0x7F ? 0x2421 : 0x2400 + c;
+  *out += static_cast<char>(0xE0 | (cp >> 12));
+  *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  *out += static_cast<char>(0x80 | (cp & 0x3F));
 }
 }  // namespace
+
+std::string ShowControls(std::string_view s) {
+  // Line ends and tabs only move the cursor along: the usage text is laid out with tabs.
+  auto control = [](unsigned char c) { return (c < 0x20 && c != '\n' && c != '\t') || c == 0x7F; };
+  if (!IsUtf8Codeset()) {
+    // No pictures outside UTF-8: '?' stands in. In single-byte codesets 0x80-0x9F are the C1
+    // controls; in the Japanese multi-byte ones they are parts of characters and stay.
+    const bool singleByte = !g_isCp932 && strncasecmp(g_codeset.c_str(), "EUC", 3) != 0;
+    std::string out(s);
+    for (char& c : out) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if (control(u) || (singleByte && u >= 0x80 && u < 0xA0)) c = '?';
+    }
+    return out;
+  }
+  size_t i = 0;
+  while (i < s.size() && !control(static_cast<unsigned char>(s[i])) && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  if (i == s.size()) return std::string(s);  // plain ASCII, the usual case
+  std::string out(s.substr(0, i));
+  out.reserve(s.size() + 16);
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      if (control(c)) AppendPicture(&out, c);
+      else out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    size_t len = (c >= 0xC2 && c < 0xE0) ? 2 : (c >= 0xE0 && c < 0xF0) ? 3 : (c >= 0xF0 && c < 0xF5) ? 4 : 0;
+    bool ok = len != 0 && i + len <= s.size();
+    for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    // C2 80-C2 9F are the C1 controls.
+    if (ok && c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) ok = false;
+    if (ok) {
+      out.append(s.data() + i, len);
+      i += len;
+    } else {
+      out += '?';
+      i += (c == 0xC2 && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) ? 2 : 1;
+    }
+  }
+  return out;
+}
+
+namespace {
+// Shift-JIS text whose own sequences stand between NUL bytes, converted at once (NUL and the
+// ASCII sequences come through unchanged) and shown piece by piece: the progress output holds a
+// sequence for every article.
+std::string ShownAroundSequences(std::string_view cp932) {
+  const std::string local = ToLocale(cp932);
+  std::string out;
+  out.reserve(local.size());
+  std::string_view rest = local;
+  for (bool sequence = false;; sequence = !sequence) {
+    size_t nul = rest.find('\0');
+    std::string_view piece = rest.substr(0, nul);
+    if (sequence) out.append(piece);
+    else if (!piece.empty()) out += ShowControls(piece);
+    if (nul == std::string_view::npos) break;
+    rest.remove_prefix(nul + 1);
+  }
+  return out;
+}
+}  // namespace
+
+void OutWithSequences(std::string_view cp932) {
+  std::string shown = ShownAroundSequences(cp932);
+  g_outBuffer += shown;
+  if (g_outBuffer.size() >= 8192 || shown.find('\n') != std::string::npos) FlushOut();
+}
 
 void FlushOut() {
   fflush(stdout);
@@ -186,15 +267,21 @@ std::string UserFileText(std::string_view bytes) {
   return ForDisplay(bytes);
 }
 
-void OutLocal(std::string_view local) { Gather(std::string(local)); }
+void OutLocal(std::string_view local) { Gather(local); }
 
 void Out(std::string_view cp932) { Gather(ToLocale(cp932)); }
 
-void ErrRaw(const std::string& local) {
+namespace {
+void ErrShown(const std::string& shown) {
   FlushOut();
-  if (g_keepErrors) g_keptErrors += local;
-  WriteAll(STDERR_FILENO, local);
+  if (g_keepErrors) g_keptErrors += shown;
+  WriteAll(STDERR_FILENO, shown);
 }
+}  // namespace
+
+void ErrRaw(const std::string& local) { ErrShown(ShowControls(local)); }
+
+void ErrWithSequences(std::string_view cp932) { ErrShown(ShownAroundSequences(cp932)); }
 
 void Err(std::string_view cp932) { ErrRaw(ToLocale(cp932)); }
 

@@ -27,8 +27,20 @@ std::string UserFileText(std::string_view bytes);
 // UTF-8 literal to a std::string of the same bytes.
 inline std::string U8(const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); }
 
+// Text in the locale's character set made safe to print: every control byte (C0 but the line end
+// and tab, DEL, and the C1 controls as the locale encodes them) becomes a visible stand-in, as on
+// the screens, and in a UTF-8 locale a byte of no character becomes '?'. Names and texts come from
+// logs and from the user's files: they must never drive the terminal. Every output helper below
+// passes its text through this.
+std::string ShowControls(std::string_view local);
+
 // Standard output is gathered and written at line ends; this writes what is pending.
 void FlushOut();
+// Shift-JIS text to stdout in which the reader's own terminal sequences (the colours of the
+// progress output) stand each between two NUL bytes: they alone go out without ShowControls.
+void OutWithSequences(std::string_view cp932);
+// The same on stderr.
+void ErrWithSequences(std::string_view cp932);
 // Bytes already in the locale's character set (paths, argument strings) to stdout.
 void OutLocal(std::string_view local);
 // Shift-JIS text to stdout / stderr, converted.

@@ -110,6 +110,30 @@ bool BlanksAt(const MenuLine* line, int col) {
   return line->text.size() == static_cast<size_t>(col) + 1 || line->text[col + 1] == ' ';
 }
 
+// A deep answer's indentation would push its number and writer off the row (and used to leave
+// them out with a pane for every such line): the levels that do not fit are left out at the
+// left, and the line begins with "<n>", n being the number of levels left out; the branches of
+// the nearest levels stay drawn. The bytes of indentation to leave out of a line whose text after
+// the indentation takes `rest` bytes (two bytes of the row stay free, as for every tree line).
+int HiddenIndent(int indent, int rest, int cols) {
+  if (indent + rest + 2 <= cols) return 0;
+  int hidden = indent;
+  for (int pass = 0; pass < 2; ++pass) {
+    const int label = static_cast<int>(std::snprintf(nullptr, 0, "<%d>", hidden / 2));
+    hidden = indent + rest + 2 + label - cols;
+    hidden += hidden & 1;  // whole pieces of two bytes
+    if (hidden < 2) hidden = 2;
+    if (hidden > indent) hidden = indent;  // too narrow a row even so: the line is cut as before
+  }
+  return hidden;
+}
+
+std::string HiddenLabel(int hidden) {
+  char label[24];
+  std::snprintf(label, sizeof label, "<%d>", hidden / 2);
+  return label;
+}
+
 void ReleaseLines(MenuLine* first) {
   while (first) {
     MenuLine* n = first->next;
@@ -207,6 +231,13 @@ MenuLine* BuildTreeLines(ReaderContext* rc, Article* first, int* count) {
   // The nearest line so far whose article has a given parentNumber: an answer's earlier sibling
   // is found at once instead of by walking up the lines.
   std::unordered_map<int32_t, MenuLine*> lastWithParent;
+  // Bytes of indentation left out of a deep line; a column of the tree is at column - hidden of
+  // the line's text (before the label is put in front at the end).
+  std::unordered_map<const MenuLine*, int> hiddenOf;
+  auto hidden = [&](const MenuLine* l) {
+    auto it = hiddenOf.find(l);
+    return it == hiddenOf.end() ? 0 : it->second;
+  };
   // Every article before the cursor in number order is already in the tree, so looking for the
   // next thread's root never walks the same articles twice.
   Article* cursor = first;
@@ -265,7 +296,7 @@ MenuLine* BuildTreeLines(ReaderContext* rc, Article* first, int* count) {
       if (q->number == p->parentNumber) {
         indent = aboveIndent + 2;
       } else if (q->parentNumber == p->parentNumber && aboveIndent >= 2) {
-        PutPiece(above, aboveIndent - 2, kMidBranch);
+        PutPiece(above, aboveIndent - 2 - hidden(above), kMidBranch);
         indent = aboveIndent;
       } else {
         auto it = lastWithParent.find(p->parentNumber);
@@ -279,14 +310,22 @@ MenuLine* BuildTreeLines(ReaderContext* rc, Article* first, int* count) {
         }
       }
       line->keyCount = indent;
-      line->text.assign(static_cast<size_t>(indent - 2), ' ');
       std::snprintf(number, sizeof number, "%s%04d", kLastBranch, static_cast<int>(p->number));
+      const int rest = static_cast<int>(std::strlen(number)) + 2 + kWriterBytes + 2;
+      const int left = HiddenIndent(indent - 2, rest, cols);
+      int label = 0;
+      if (left > 0) {
+        hiddenOf[line] = left;
+        label = static_cast<int>(HiddenLabel(left).size());
+      }
+      line->text.assign(static_cast<size_t>(indent - 2 - left), ' ');
       line->text += number;
-      AppendWriterTitle(rc, p, line->text, cols - static_cast<int>(line->text.size()), 1);
+      AppendWriterTitle(rc, p, line->text, cols - label - static_cast<int>(line->text.size()), 1);
       if (sibling) {
         for (MenuLine* l = sibling; l != line; l = l->next) {
-          if (PieceIs(l, indent - 2, kLastBranch)) PutPiece(l, indent - 2, kMidBranch);
-          else if (BlanksAt(l, indent - 2)) PutPiece(l, indent - 2, kBar);
+          const int at = indent - 2 - hidden(l);  // left of the row when < 0: nothing to draw
+          if (PieceIs(l, at, kLastBranch)) PutPiece(l, at, kMidBranch);
+          else if (BlanksAt(l, at)) PutPiece(l, at, kBar);
         }
       }
     }
@@ -302,6 +341,7 @@ MenuLine* BuildTreeLines(ReaderContext* rc, Article* first, int* count) {
     }
   }
 
+  for (const auto& [l, left] : hiddenOf) const_cast<MenuLine*>(l)->text.insert(0, HiddenLabel(left));
   for (MenuLine* l = head; l; l = l->next) l->keyCount = TreeKeyCount;
   *count = lines;
   return finish(head);

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "platform/signal_cleanup.h"
 #include "platform/text.h"
 #include "screen/console.h"
 
@@ -387,6 +388,7 @@ void TakeForegroundBack(pid_t foreground) {
 }
 
 void OnTerminate(int sig) {
+  signal_cleanup::RemoveNow();
   GiveBack();
   _exit(128 + sig);
 }
@@ -394,6 +396,7 @@ void OnTerminate(int sig) {
 struct sigaction g_oldCrash[NSIG];
 
 void OnCrash(int sig, siginfo_t* info, void*) {
+  signal_cleanup::RemoveNow();
   GiveBack();
   // Let the usual report (a core, the sanitizer) happen: the fault repeats under the old handler.
   sigaction(sig, &g_oldCrash[sig], nullptr);

@@ -153,3 +153,106 @@ TEST(LineReader, SkippingAtTheEdgesOfTheBuffer) {
     }
   }
 }
+
+// --- Lines too long to hold ---
+
+namespace {
+
+struct LongCase {
+  const char* what;
+  std::string line;  // without its line end
+  std::vector<std::pair<std::string, bool>> needles;
+  std::vector<int64_t> expected;  // the first place of each in the line's text (CRs dropped), or -1
+};
+
+}  // namespace
+
+TEST(LineReader, LongLinesAreSearchedAsTheyGoBy) {
+  const size_t held = LineReader::kHeldLine;
+  std::string plain(3 * held + 12345, 'a');
+  std::string across = plain;
+  across.replace(held - 3, 6, "NEEDLE");              // across the end of the part held
+  across.replace(2 * held + 131069, 6, "NEEDLE");     // a later one does not count
+  std::string late = plain;
+  late.replace(late.size() - 7, 7, "THE END");  // at the very end
+  // Kanji pairs all the way: "KA" after a lead byte is no text of its own.
+  std::string pairs;
+  while (pairs.size() < 2 * held) pairs += "\x82\xA0";
+  std::string onTrail = pairs;
+  onTrail.replace(held + 1, 2, "KA");  // would begin on a trail byte
+  std::string onLead = pairs + "KA";
+  std::string crs = plain;
+  for (size_t i = 1; i < crs.size(); i += 97) crs[i] = '\r';  // dropped, as in every line
+  crs.insert(crs.size() - 10, "NE\r\rEDLE");
+  std::string nul = plain;
+  nul[held + 10] = '\0';
+  nul.replace(held + 20, 6, "NEEDLE");  // after the NUL: not in the line
+  auto crsAt = [&] {
+    std::string t;
+    for (char c : crs)
+      if (c != '\r') t += c;
+    return static_cast<int64_t>(t.find("NEEDLE"));
+  };
+  const LongCase cases[] = {
+      {"across the end of the part held", across, {{"NEEDLE", false}, {"aaaNEE", true}, {"none", false}},
+       {static_cast<int64_t>(held - 3), static_cast<int64_t>(held - 6), -1}},
+      {"at the end of the line", late, {{"THE END", false}}, {static_cast<int64_t>(late.size() - 7)}},
+      {"on a trail byte", onTrail, {{"KA", true}, {"KA", false}}, {-1, static_cast<int64_t>(held + 1)}},
+      {"after the last pair", onLead, {{"KA", true}}, {static_cast<int64_t>(pairs.size())}},
+      {"with CRs", crs, {{"NEEDLE", false}}, {crsAt()}},
+      {"cut at a NUL", nul, {{"NEEDLE", false}, {"", true}}, {-1, 0}},
+  };
+  for (const LongCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempLog log("first\r\n" + c.line + "\r\nafter\r\n");
+    LineReader r;
+    std::vector<logscan::LongLine::Needle> needles;
+    for (const auto& [text, boundary] : c.needles) needles.push_back({text, boundary, ""});
+    r.watch(needles);
+    log.open(&r);
+    Line l;
+    ASSERT_TRUE(r.next(&l));
+    EXPECT_EQ(l.whole, nullptr);
+    ASSERT_TRUE(r.next(&l));
+    ASSERT_NE(l.whole, nullptr);
+    EXPECT_EQ(l.no, 2);
+    EXPECT_EQ(l.start, 7);
+    EXPECT_FALSE(l.lf);
+    EXPECT_LE(l.n, held);
+    EXPECT_EQ(std::string(l.s, std::min<size_t>(l.n, 5)), c.line[0] == '\x82' ? c.line.substr(0, 5) : "aaaaa");
+    for (size_t i = 0; i < c.needles.size(); ++i) {
+      const int64_t* at = l.whole->first(c.needles[i].first, c.needles[i].second);
+      ASSERT_NE(at, nullptr) << i;
+      EXPECT_EQ(*at, c.expected[i]) << i;
+    }
+    EXPECT_EQ(l.whole->first("unwatched", false), nullptr);
+    ASSERT_TRUE(r.next(&l));
+    EXPECT_EQ(std::string(l.s, l.n), "after");
+    EXPECT_EQ(l.no, 3);
+    EXPECT_EQ(l.start, static_cast<int64_t>(7 + c.line.size() + 2));
+    EXPECT_EQ(l.whole, nullptr);
+    EXPECT_FALSE(r.next(&l));
+  }
+}
+
+// skipWhile stops before a line too long to hold, which next() then gives in pieces.
+TEST(LineReader, SkippingStopsBeforeALongLine) {
+  std::string bytes = "a\r\nb\r\n" + std::string(LineReader::kHeldLine * 2, 'x') + "\r\nMessage\r\n";
+  TempLog log(bytes);
+  LineReader r;
+  log.open(&r);
+  StopSet stop("M");
+  Line l;
+  r.skipWhile(stop);
+  ASSERT_TRUE(r.next(&l));
+  while (!l.whole) {
+    r.skipWhile(stop);
+    ASSERT_TRUE(r.next(&l));
+  }
+  EXPECT_EQ(l.no, 3);
+  EXPECT_EQ(l.start, 6);
+  r.skipWhile(stop);
+  ASSERT_TRUE(r.next(&l));
+  EXPECT_EQ(std::string(l.s, l.n), "Message");
+  EXPECT_EQ(l.no, 4);
+}

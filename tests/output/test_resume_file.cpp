@@ -464,3 +464,56 @@ TEST(ApplyResumeFile, LongBoardNamesAreReadWhole) {
   EXPECT_EQ(w.rc.resumeBoard, name);
   EXPECT_EQ(a->flags, ArticleRead | ArticleMarked);
 }
+
+// A damaged or made-up file can name millions of things that are not there: the first few
+// dozen messages of a kind are printed, the rest counted, and what is there is still applied.
+TEST(ApplyResumeFile, RepeatedMessagesAreCountedAfterAFewDozen) {
+  ScratchDir dir;
+  ResumeWorld w;
+  w.clearFlags();
+  std::vector<std::string> lines = {"レジューム実行日時＝95/07/02,21:05:09", "", ""};
+  for (int i = 0; i < 50; ++i) {
+    lines.push_back(Boundary);
+    lines.push_back("#77 gone " + std::to_string(i));
+    lines.push_back("1,0001");
+  }
+  lines.push_back(Boundary);
+  lines.push_back(Board5);
+  for (int i = 0; i < 1000; ++i) lines.push_back(std::to_string(5000 + i) + ",0001");
+  lines.push_back("125,0004");
+  WriteFile(ResumeFileName(), Dos(lines));
+  ReadResult r = Read(&w.rc);
+  EXPECT_EQ(r.code, 0);
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = r.out.find(what); at != std::string::npos; at = r.out.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(L(" : ボード名がありません\n")), 30u);
+  EXPECT_EQ(count(L(" : アーティクルがありません\n")), 30u);
+  EXPECT_TRUE(Contains(r.out, L("\nボード名がありません : ほか 20 件\n"))) << r.out.substr(r.out.size() - 300);
+  EXPECT_TRUE(Contains(r.out, L("\nアーティクルがありません : ほか 970 件\n")));
+  EXPECT_TRUE(Contains(r.out, L("\nレジューム情報の復旧を終了しました\n\n")));
+  EXPECT_EQ(w.a125->flags, ArticleMarked);
+  EXPECT_TRUE(w.rc.flags & FlagResume);
+}
+
+// Read in blocks: lines and CR LF pairs that straddle a block, a last line without its end, and
+// what follows a Ctrl-Z, all as before.
+TEST(ApplyResumeFile, LinesAcrossReadBlocks) {
+  ScratchDir dir;
+  ResumeWorld w;
+  w.clearFlags();
+  std::string bytes = Dos({"レジューム実行日時＝95/07/02,21:05:09", "", ""});
+  // Lines passed over while no board block began, up to where the boundary line straddles the
+  // end of the first block (and a CR LF the end of the second).
+  while (bytes.size() < 65530) bytes += "x\r\n";
+  bytes.resize(65530);
+  bytes += "\r\n" + std::string(Boundary) + "\r\n" + Board5 + "\r\n123,0004\r\n125,0004";
+  WriteFile(ResumeFileName(), bytes + "\x1a" + "126,0004\r\n");
+  ReadResult r = Read(&w.rc);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(w.a123->flags & ArticleMarked);
+  EXPECT_EQ(w.a125->flags, ArticleMarked);  // the last line, without its line end
+  EXPECT_TRUE(w.rc.flags & FlagResume);
+}

@@ -1,7 +1,10 @@
 // S: every unread or marked article appended to the save file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -260,4 +263,48 @@ TEST(SaveUnreadArticles, TheCallersMenuSelectionAndKeyAreKept) {
   call(SaveUnreadArticles, 'S', 'Y');
   call(AddToPrintList, 'P', 'Y');
   call([](ReaderContext* rc) { return WriteResumeFile(rc, ResumeFrom::Viewer); }, 'X', 'N');
+}
+
+// The save and print files are appended to only where that is safe and cannot hang: a pipe is
+// never waited on, a link is followed only to a regular file of the user's own, a device only when
+// named itself (SAVE_PATH=/dev/null).
+TEST(ArticleAppender, OpensOnlyWhatItMaySafelyAppendTo) {
+  ScratchDir dir;
+  WriteFile("own", "before\r\n");
+  WriteFile("others", "theirs\r\n");
+  ASSERT_EQ(chown("others", 65534, 65534), 0);  // the tests run as root: nobody's file
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  ASSERT_EQ(mkfifo("readfifo", 0600), 0);
+  int reader = open("readfifo", O_RDONLY | O_NONBLOCK);  // a pipe with someone at the other end
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(symlink("own", "to-own"), 0);
+  ASSERT_EQ(symlink("others", "to-others"), 0);
+  ASSERT_EQ(symlink("/dev/null", "to-null"), 0);
+  ASSERT_EQ(symlink("fifo", "to-fifo"), 0);
+  mkdir("dir", 0700);
+  struct Case {
+    const char* path;
+    int err;  // 0: opened and appended to
+  } cases[] = {
+      {"own", 0},          {"to-own", 0},          {"new", 0},   {"/dev/null", 0},
+      {"fifo", ENXIO},     {"readfifo", EINVAL},   {"to-fifo", ENXIO},
+      {"to-others", EACCES}, {"to-null", EINVAL},  {"dir", EISDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ArticleAppender out;
+    errno = 0;
+    bool opened = out.open(c.path);
+    EXPECT_EQ(opened, c.err == 0) << strerror(errno);
+    if (!opened) {
+      EXPECT_EQ(errno, c.err) << strerror(errno);
+      continue;
+    }
+    EXPECT_TRUE(out.append({"added"}));
+    EXPECT_TRUE(out.close());
+  }
+  EXPECT_EQ(ReadFile("own"), "before\r\nadded\r\nadded\r\n");
+  EXPECT_EQ(ReadFile("others"), "theirs\r\n");
+  EXPECT_EQ(ReadFile("new"), "added\r\n");
+  close(reader);
 }

@@ -50,6 +50,9 @@ TEST(UploadCommandLine, EachFormForEachKindOfEditor) {
       {upload::EditCommand("vz ", "a.log", 12, "./0123_1.#05"), "vz  'a.log' -12 './0123_1.#05'"},
       {upload::EditCommand("C:/bin/SE3.EXE", "a.log", 12, "./up"), "C:/bin/SE3.EXE 'a.log' -J12 './up'"},
       {upload::EditCommand("se3 -x", "a.log", 3, "./up"), "se3 -x 'a.log' -J3 './up'"},
+      // Past 2^31 lines (a log of gigabytes) the number is not cut.
+      {upload::EditCommand("vi", "a.log", 4294967301LL, "./up"), "vi +4294967301 'a.log' './up'"},
+      {upload::ViewCommand("", "vz ", "a.log", 2147483648LL), "vz  'a.log' -2147483648"},
       {upload::EditNewCommand("vz ", "./ent1.#05"), "vz  './ent1.#05'"},
       {upload::ViewCommand("lv", "vz ", "a.log", 7), "lv -FA- -FE+ -FJ7 'a.log'"},
       {upload::ViewCommand("", "vz ", "a.log", 7), "vz  'a.log' -7"},

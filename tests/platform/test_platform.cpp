@@ -36,6 +36,37 @@ TEST(Text, UserFilesInTheLocaleAreConvertedAndShiftJisFilesKept) {
   EXPECT_EQ(text::UserFileText("plain %d\n"), "plain %d\n");
 }
 
+// Whatever is printed passes ShowControls: control bytes become the screens' stand-ins, C1
+// controls (as UTF-8 and as bytes of no character) become '?', line ends and tabs stay.
+TEST(Text, PrintedTextShowsItsControlBytes) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain\tline\n", "plain\tline\n"},
+      {"\x1b]0;T\x07", U8(u8"␛]0;T␇")},
+      {"a\rb\x7f\x01", U8(u8"a␍b␡␁")},
+      {"\xc2\x9b" "31m", "?31m"},              // CSI as a C1 character
+      {"\x9b" "31m\x85", "?31m?"},             // and as bytes of no character
+      {U8(u8"表 é \u00a0"), U8(u8"表 é \u00a0")},  // characters stay, U+00A0 too
+      {"\xe3\x81", "??"},                        // a character cut short
+  };
+  for (const Case& c : cases) EXPECT_EQ(text::ShowControls(c.in), c.out) << c.in;
+}
+
+// The progress output's own sequences, set apart by NUL bytes, alone go out as they are.
+TEST(Text, OwnSequencesAloneGoOutAsTheyAre) {
+  const std::string marked = std::string("\x1b]0;x\x07") + '\0' + "\x1b[33;1m" + '\0' + "0012 " + '\0' +
+                             "\x1b[0m" + '\0';
+  const std::string shown = U8(u8"␛]0;x␇") + "\x1b[33;1m0012 \x1b[0m";
+  testing::internal::CaptureStderr();
+  text::ErrWithSequences(marked);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), shown);
+  testing::internal::CaptureStdout();
+  text::OutWithSequences(marked);
+  text::FlushOut();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), shown);
+}
+
 TEST(Text, FormatHasNoLengthLimit) {
   std::string big(5000, 'x');
   EXPECT_EQ(text::Format("<%s>", big.c_str()).size(), 5002u);
@@ -118,6 +149,18 @@ TEST_F(ArticleText, ALogThatShrankIsAReadFailure) {
   gone.path = "/nonexistent/revuva.log";
   EXPECT_FALSE(dostext::ReadBytes(gone.path, gone.offset, gone.length, &bytes, &err));
   EXPECT_EQ(err, ENOENT);
+}
+
+// A log replaced by a pipe since it was analysed: the read fails at once instead of waiting for
+// a writer.
+TEST_F(ArticleText, ALogThatBecameAPipeIsAReadFailure) {
+  unlink(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  Stretch a = article(0, 10);
+  std::string bytes;
+  int err = 0;
+  EXPECT_FALSE(dostext::ReadBytes(a.path, a.offset, a.length, &bytes, &err));
+  EXPECT_EQ(err, EINVAL);
 }
 
 TEST_F(ArticleText, WriteDosLineEndsWithCrLf) {

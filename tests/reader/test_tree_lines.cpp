@@ -302,9 +302,10 @@ TEST_F(TreeLinesTest, OutOfMemoryAtAnyPointGivesNothingAndRestoresTheScreen) {
   FAIL() << "the tree was never built";
 }
 
-TEST_F(TreeLinesTest, ThreadsDeeperThanTheScreenStayInTheirColumns) {
-  // 45 levels: indentation runs past the 80 columns; the lines that have no room for the
-  // writer report it in a pane and keep their branch and number.
+TEST_F(TreeLinesTest, ThreadsDeeperThanTheScreenLeaveOutTheirLeftLevels) {
+  // 45 levels: indentation would run past the 80 columns. A line that would not fit leaves out
+  // the levels at its left, says how many ("<n>"), and keeps its nearest branches, number and
+  // writer within the row; no pane. A late answer to the root draws its bar where it shows.
   std::vector<Art> arts{{1, -1, "w", "deep"}};
   for (int n = 2; n <= 45; ++n) arts.push_back({n, n - 1, "w"});
   arts.push_back({46, 1, "w"});
@@ -316,21 +317,60 @@ TEST_F(TreeLinesTest, ThreadsDeeperThanTheScreenStayInTheirColumns) {
   });
   std::vector<std::string> t = Build(b);
   ASSERT_EQ(t.size(), 46u);
-  EXPECT_GT(panes, 0);
+  EXPECT_EQ(panes, 0);
   const std::string bar = "┃";
+  int compact = 0;
   for (int n = 2; n <= 45; ++n) {
+    SCOPED_TRACE(n);
     const std::string& line = t[n - 1];
-    size_t col = static_cast<size_t>(2 * (n - 1) - 2);
-    ASSERT_GE(line.size(), col + 6) << n;
-    if (n > 2) {
-      EXPECT_EQ(line.substr(0, 2), bar) << n;
-    }
-    EXPECT_EQ(line.substr(col, 2), n == 2 ? "┣" : "┗") << n;
     char num[8];
     std::snprintf(num, sizeof num, "%04d", n);
-    EXPECT_EQ(line.substr(col + 2, 4), num) << n;
+    EXPECT_LE(line.size(), 78u);
+    EXPECT_EQ(line.substr(line.size() - W("w").size()), W("w"));
+    size_t col = static_cast<size_t>(2 * (n - 1) - 2);
+    int left = 0;
+    std::string rest = line;
+    if (line[0] == '<') {
+      ++compact;
+      size_t close = line.find('>');
+      ASSERT_NE(close, std::string::npos);
+      left = std::stoi(line.substr(1, close - 1));
+      rest = line.substr(close + 1);
+      ASSERT_GE(col, static_cast<size_t>(2 * left));
+      col -= static_cast<size_t>(2 * left);
+    } else if (n > 2) {
+      EXPECT_EQ(line.substr(0, 2), bar);  // the root's late answer
+    }
+    ASSERT_GE(rest.size(), col + 6);
+    EXPECT_EQ(rest.substr(col, 2), n == 2 ? "┣" : "┗");
+    EXPECT_EQ(rest.substr(col + 2, 4), num);
+    // The other levels shown before the branch are blanks (no sibling follows them).
+    for (size_t c = left ? 0 : 2; c < col; c += 2) EXPECT_EQ(rest.substr(c, 2), "  ") << c;
   }
+  EXPECT_GT(compact, 0);
   EXPECT_EQ(t[45], "┗0046" + W("w"));
+}
+
+TEST_F(TreeLinesTest, AThreadOfThousandsOfLevelsKeepsEveryLineInTheRow) {
+  std::vector<Art> arts{{1, -1, "w", "deep"}};
+  for (int n = 2; n <= 9900; ++n) arts.push_back({n, n - 1, "w"});
+  TestBoard b(arts);
+  int panes = 0;
+  hl::onEmpty([&] {
+    ++panes;
+    hl::pushKey(KeyEsc);
+  });
+  std::vector<std::string> t = Build(b);
+  ASSERT_EQ(t.size(), 9900u);
+  EXPECT_EQ(panes, 0);
+  for (const std::string& line : t) ASSERT_LE(line.size(), 78u) << line;
+  // 9,899 levels of answers: the deepest line leaves out all but the last few.
+  const std::string& last = t.back();
+  ASSERT_EQ(last[0], '<');
+  int left = std::stoi(last.substr(1));
+  EXPECT_GT(left, 9800);
+  EXPECT_LT(left, 9899);
+  EXPECT_NE(last.find("┗9900" + W("w")), std::string::npos);
 }
 
 TEST_F(TreeLinesTest, NoArticlesGivesNoLines) {

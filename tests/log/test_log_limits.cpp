@@ -1,0 +1,83 @@
+// Logs made to hurt: many boards, lines of megabytes. The analysis must keep to what it does with
+// ordinary logs (the same boards, articles, places and marks) without the cost growing with the
+// square of the boards or the length of a line.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <cstdio>
+#include <string>
+
+#include "log/line_reader.h"
+#include "log_scanner_fixture.h"
+
+using logtest::Header;
+using logtest::Join;
+using logtest::LogRun;
+
+namespace {
+
+double Seconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+std::string ListLine(int no, const std::string& title, const char* marker = "･･･ 未読なし") {
+  char head[16];
+  snprintf(head, sizeof head, "%04d: ", no % 10000);
+  return std::string(head) + "xxxxxxxxx" + title + " " + marker;
+}
+
+}  // namespace
+
+TEST(LogLimits, EightyThousandBoardsKeepTheirOrder) {
+  LogRun r;
+  std::string log;
+  for (int i = 0; i < 80000; ++i) log += ListLine(i, "board " + std::to_string(i)) + "\r\n";
+  // Shown again, and with an article each for a few: found, not made twice.
+  for (int i = 0; i < 80000; i += 997) log += ListLine(i, "board " + std::to_string(i)) + "\r\n";
+  log += Header(1, "W", 5, "board 5", "s") + Header(2, "W", 79999 % 10000, "board 79999", "s");
+  double t0 = Seconds();
+  EXPECT_EQ(r.analyse(log), 0);
+  std::printf("[ timing ] 80,000 boards analysed in %.3f s\n", Seconds() - t0);
+  std::vector<std::string> names = r.boardNames();
+  ASSERT_EQ(names.size(), 80002u);
+  for (int i = 0; i < 80000; i += 4999) {
+    char want[64];
+    snprintf(want, sizeof want, "#%02d board %d", i % 10000, i);
+    EXPECT_EQ(names[static_cast<size_t>(i) + 2], want);
+  }
+  EXPECT_EQ(r.board("#05 board 5")->articleCount, 1);
+  EXPECT_EQ(r.board("#9999 board 79999")->articleCount, 1);
+  // A list emptied and filled again by other hands is indexed afresh.
+  FreeBoards(&r.boards);
+  r.analyse(ListLine(7, "again") + "\r\n");
+  EXPECT_EQ(r.boardNames(), (std::vector<std::string>{MailBoardName, FreeBoardName, "#07 again"}));
+}
+
+TEST(LogLimits, LinesOfMegabytesAreSearchedWhole) {
+  const size_t held = logscan::LineReader::kHeldLine;
+  LogRun r;
+  r.attention({"注目"});
+  std::string big(3 * held, 'z');
+  std::string hot = big;
+  hot.replace(2 * held + 1, 4, "注目");  // far past the part of the line held
+  std::string a1 = Header(1, "W", 12, "Programming", "s") + Join({big});
+  std::string a2 = Header(2, "W", 12, "Programming", "s") + Join({hot});
+  // A board-list line whose marker lies past the part held: the board is named from that part.
+  std::string list = ListLine(42, std::string(2 * held, 'n'), "･･･ スキップ");
+  std::string a3 = Header(3, "W", 12, "Programming", "s") + Join({"text"});
+  EXPECT_EQ(r.analyse(a1 + a2 + list + "\r\n" + a3 + "*CH01*\r\n"), 0);
+  std::vector<Article*> v = LogRun::articles(r.board("#12 Programming"));
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_FALSE(v[0]->flags & ArticleAttention);
+  EXPECT_TRUE(v[1]->flags & ArticleAttention);
+  EXPECT_FALSE(v[2]->flags & ArticleAttention);
+  EXPECT_EQ(v[0]->length, a1.size());
+  EXPECT_EQ(v[1]->length, a2.size());
+  EXPECT_EQ(v[2]->offset, static_cast<int64_t>((a1 + a2 + list + "\r\n").size()));
+  EXPECT_EQ(v[2]->lineNo, 7 + 7 + 1 + 7);  // every long line counts once
+  std::vector<std::string> names = r.boardNames();
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(names[3], "#42 " + std::string(held - 15, 'n'));
+}
