@@ -1,4 +1,5 @@
 #include "log/line_reader.h"
+#include "platform/sjis.h"
 
 #include <unistd.h>
 
@@ -356,7 +357,7 @@ bool FindOnBoundary(const char* s, size_t n, const std::string& needle) {
   while (static_cast<size_t>(end - from) >= m) {
     const char* hit = static_cast<const char*>(memmem(from, static_cast<size_t>(end - from), needle.data(), m));
     if (!hit) return false;
-    while (boundary < hit) boundary += (IsLead(static_cast<unsigned char>(*boundary)) && boundary + 1 < end) ? 2 : 1;
+    while (boundary < hit) boundary += (sjis::IsLead(static_cast<unsigned char>(*boundary)) && boundary + 1 < end) ? 2 : 1;
     if (boundary == hit) return true;
     from = boundary;  // the hit began on a trail byte; go on from the next character
   }

@@ -24,6 +24,7 @@
 #include "log/progress.h"
 #include "model/records.h"
 #include "platform/memory.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 
 using logscan::Line;
@@ -613,8 +614,8 @@ void BoardListLine(Scan& sc, const Line& l) {
   std::vector<size_t> starts;
   for (size_t i = 0; i < cut;) {
     starts.push_back(i);
-    bool pair = logscan::IsLead(static_cast<unsigned char>(l.s[i])) && i + 1 < cut &&
-                logscan::IsTrail(static_cast<unsigned char>(l.s[i + 1]));
+    bool pair = sjis::IsLead(static_cast<unsigned char>(l.s[i])) && i + 1 < cut &&
+                sjis::IsTrail(static_cast<unsigned char>(l.s[i + 1]));
     i += pair ? 2 : 1;
   }
   while (!starts.empty() && starts.back() == cut - 1) {

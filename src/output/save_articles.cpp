@@ -12,6 +12,7 @@
 #include "app/article_text.h"
 #include "app/context.h"
 #include "platform/dos_text.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 #include "screen/key_codes.h"
 #include "screen/menu.h"
@@ -19,7 +20,7 @@
 std::string CutAtCharBoundary(const std::string& s, size_t bytes) {
   size_t i = 0;
   while (i < s.size()) {
-    size_t n = IsLeadByte(static_cast<unsigned char>(s[i])) ? 2 : 1;
+    size_t n = sjis::IsLead(static_cast<unsigned char>(s[i])) ? 2 : 1;
     if (i + n > bytes) break;
     i += n;
   }

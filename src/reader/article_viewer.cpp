@@ -16,6 +16,7 @@
 #include "output/save_articles.h"
 #include "platform/dos_text.h"
 #include "platform/memory.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 #include "reader/article_pager.h"
 #include "reader/jump_list.h"
@@ -35,8 +36,8 @@ constexpr uint8_t kEndLineColor = 0x30;  // on background 0: black on cyan
 // Length of the Shift-JIS character that starts at s[i]: a lead byte counts as a pair only when
 // a valid trail byte follows it.
 inline size_t CharLength(std::string_view s, size_t i) {
-  if (i + 1 < s.size() && IsLeadByte(static_cast<unsigned char>(s[i])) &&
-      IsTrailByte(static_cast<unsigned char>(s[i + 1])))
+  if (i + 1 < s.size() && sjis::IsLead(static_cast<unsigned char>(s[i])) &&
+      sjis::IsTrail(static_cast<unsigned char>(s[i + 1])))
     return 2;
   return 1;
 }

@@ -14,6 +14,7 @@
 #include "output/write_mail.h"
 #include "output/resume_file.h"
 #include "platform/memory.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 #include "reader/tree_lines.h"
 #include "reader/quit_reading.h"
@@ -106,7 +107,7 @@ MenuLine* FirstLineOf(const Menu* md) {
 std::string CutToBytes(const std::string& s, size_t n) {
   size_t i = 0;
   while (i < s.size() && i < n) {
-    size_t w = IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+    size_t w = sjis::IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
     if (i + w > n) break;
     i += w;
   }

@@ -14,6 +14,7 @@
 #include "output/write_mail.h"
 #include "output/resume_file.h"
 #include "platform/memory.h"
+#include "platform/sjis.h"
 #include "reader/article_viewer.h"
 #include "reader/board_menu.h"
 #include "screen/console.h"
@@ -50,7 +51,7 @@ void AppendWhole(std::string& out, std::string_view src, size_t limit) {
   while (i < n && i < limit) {
     unsigned char c = static_cast<unsigned char>(src[i]);
     if (c == 0 || c == '\r' || c == '\n') break;
-    if (IsLeadByte(c) && i + 1 < n && IsTrailByte(static_cast<unsigned char>(src[i + 1]))) {
+    if (sjis::IsLead(c) && i + 1 < n && sjis::IsTrail(static_cast<unsigned char>(src[i + 1]))) {
       if (i + 2 > limit) {
         out.push_back(' ');
         break;
@@ -59,7 +60,7 @@ void AppendWhole(std::string& out, std::string_view src, size_t limit) {
       i += 2;
       continue;
     }
-    out.push_back(IsLeadByte(c) || c == 7 || c == 8 ? ' ' : static_cast<char>(c));
+    out.push_back(sjis::IsLead(c) || c == 7 || c == 8 ? ' ' : static_cast<char>(c));
     ++i;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "app/context.h"
 #include "app/selection.h"
+#include "platform/sjis.h"
 #include "reader/tree_lines.h"
 #include "screen/key_codes.h"
 #include "screen/menu.h"
@@ -65,8 +66,8 @@ std::string MakeTreeTitle(const ReaderContext* rc, const Board* board) {
   if (title.size() > limit) {
     size_t i = 0;
     while (i < limit) {
-      bool pair = IsLeadByte(static_cast<unsigned char>(title[i])) && i + 1 < title.size() &&
-                  IsTrailByte(static_cast<unsigned char>(title[i + 1]));
+      bool pair = sjis::IsLead(static_cast<unsigned char>(title[i])) && i + 1 < title.size() &&
+                  sjis::IsTrail(static_cast<unsigned char>(title[i + 1]));
       if (pair && i + 2 > limit) break;
       i += pair ? 2 : 1;
     }

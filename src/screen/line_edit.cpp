@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sjis.h"
 #include "screen/screen_state.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
@@ -27,8 +28,8 @@ const char* const GetValueHelpLines[] = {
 const HelpText GetValueHelp = {9, GetValueHelpLines};
 
 bool PairAt(const char* t, int i, int length) {
-  return i + 1 < length && IsLeadByte(static_cast<unsigned char>(t[i])) &&
-         IsTrailByte(static_cast<unsigned char>(t[i + 1]));
+  return i + 1 < length && sjis::IsLead(static_cast<unsigned char>(t[i])) &&
+         sjis::IsTrail(static_cast<unsigned char>(t[i + 1]));
 }
 
 // Bytes of the character at i (0 at the end).
@@ -158,9 +159,9 @@ int EditLine(ScreenState* rc, char* text, size_t capacity, int row, int column) 
 
     char typed[2] = {static_cast<char>(key), 0};
     int n = 1;
-    if (IsLeadByte(key)) {
+    if (sjis::IsLead(key)) {
       int trail = con::getch();  // the second byte follows at once
-      if (!IsTrailByte(static_cast<unsigned>(trail) & 0xFF)) continue;  // no character to be made
+      if (!sjis::IsTrail(static_cast<unsigned>(trail) & 0xFF)) continue;  // no character to be made
       typed[1] = static_cast<char>(trail);
       n = 2;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sjis.h"
 #include "screen/screen_state.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
@@ -46,7 +47,7 @@ std::string CutToWidth(const char* s, int width) {
   std::string t = s ? s : "";
   int i = 0;
   while (i < static_cast<int>(t.size())) {
-    int n = (IsLeadByte(static_cast<unsigned char>(t[i])) && i + 1 < static_cast<int>(t.size())) ? 2 : 1;
+    int n = (sjis::IsLead(static_cast<unsigned char>(t[i])) && i + 1 < static_cast<int>(t.size())) ? 2 : 1;
     if (i + n > width) break;
     i += n;
   }
@@ -91,7 +92,7 @@ void PaintMenuRow(Menu* md, MenuLine* line, int row, int attr) {
   // A double-byte character that would be cut by the row's end shows as a blank. Walk the
   // characters from the start so that a trail byte in the lead range is not taken for a lead.
   for (int i = 0; i < width;) {
-    if (IsLeadByte(static_cast<unsigned char>(cells[i]))) {
+    if (sjis::IsLead(static_cast<unsigned char>(cells[i]))) {
       if (i == width - 1) {
         cells[i] = ' ';
         break;

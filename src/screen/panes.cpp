@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "platform/sjis.h"
 #include "screen/screen_state.h"
 #include "platform/memory.h"
 #include "platform/text.h"
@@ -54,7 +55,7 @@ void RestoreEdge(const SavedArea& ws) {
     const size_t row = static_cast<size_t>(y - ws.top);
     const uint8_t* last = &ws.cells[(row * w + w - 1) * 2];
     const uint8_t* after = &ws.edge[row * 2];
-    if (!IsLeadByte(last[0]) || !IsTrailByte(after[0])) continue;
+    if (!sjis::IsLead(last[0]) || !sjis::IsTrail(after[0])) continue;
     uint8_t now[2];
     if (!con::gettext(ws.right + 1, y, ws.right + 1, y, now) || now[0] != ' ' || now[1] != after[1]) continue;
     con::puttext(ws.right + 1, y, ws.right + 1, y, after);
@@ -66,7 +67,7 @@ std::string CutMessage(const char* message, size_t limit) {
   std::string m = message ? message : "";
   size_t i = 0;
   while (i < m.size()) {
-    size_t n = (IsLeadByte(static_cast<unsigned char>(m[i])) && i + 1 < m.size()) ? 2 : 1;
+    size_t n = (sjis::IsLead(static_cast<unsigned char>(m[i])) && i + 1 < m.size()) ? 2 : 1;
     if (i + n > limit) break;
     i += n;
   }
