@@ -18,9 +18,6 @@ std::string PrintListPath(const ReaderContext* rc) { return rc->responsePath + "
 
 namespace {
 
-void ShowFileError(ReaderContext* rc, const std::string& name, int err) {
-  ErrorPane(rc, text::Format("%s : %s", text::ForDisplay(name).c_str(), text::ErrorText(err).c_str()).c_str());
-}
 
 }  // namespace
 
@@ -34,17 +31,17 @@ int AddToPrintList(ReaderContext* rc) {
   std::vector<std::string> lines;
   int err = 0;
   if (!ReadArticleDosLines(a, &lines, &err)) {
-    ShowFileError(rc, a->logFile, err);
+    FileErrorPane(rc, a->logFile, err);
     return 0;
   }
   std::string list = PrintListPath(rc);
   ArticleAppender out;
   if (!out.open(list) || !out.append(lines)) {
-    ShowFileError(rc, list, errno);
+    FileErrorPane(rc, list, errno);
     return 0;
   }
   if (!out.close()) {
-    ShowFileError(rc, list, errno);
+    FileErrorPane(rc, list, errno);
     return 0;
   }
   a->flags |= ArticlePrinted;

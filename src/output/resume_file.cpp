@@ -34,9 +34,7 @@ constexpr uint16_t AnalysisBits = ArticleChainSpare | ArticleInTree | ArticleRoo
 
 std::string ShownName() { return text::ForDisplay(ResumeFileName()); }
 
-void ShowFileError(ReaderContext* rc, int err) {
-  ErrorPane(rc, text::Format("%s : %s", ShownName().c_str(), text::ErrorText(err).c_str()).c_str());
-}
+void ShowFileError(ReaderContext* rc, int err) { FileErrorPane(rc, ResumeFileName(), err); }
 
 // Writes all of `s` to fd; false with errno set.
 bool WriteAll(int fd, const std::string& s) {

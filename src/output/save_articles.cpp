@@ -145,9 +145,6 @@ bool ArticleAppender::close() {
 
 namespace {
 
-void ShowFileError(ReaderContext* rc, const std::string& name, int err) {
-  ErrorPane(rc, text::Format("%s : %s", text::ForDisplay(name).c_str(), text::ErrorText(err).c_str()).c_str());
-}
 
 bool Chosen(const Article* a) { return !(a->flags & ArticleRead) || (a->flags & ArticleMarked); }
 
@@ -175,7 +172,7 @@ bool SaveFileName(ReaderContext* rc, std::string* file) {
     *file = path;
     return true;
   }
-  ShowFileError(rc, path, errno);
+  FileErrorPane(rc, path, errno);
   return false;
 }
 
@@ -189,7 +186,7 @@ int SaveUnreadArticles(ReaderContext* rc) {
 
   ArticleAppender out;
   if (!out.open(file)) {
-    ShowFileError(rc, file, errno);
+    FileErrorPane(rc, file, errno);
     return 0;
   }
   std::string failedName;
@@ -220,11 +217,11 @@ int SaveUnreadArticles(ReaderContext* rc) {
     }
   }
   if (!failedName.empty()) {
-    ShowFileError(rc, failedName, failedErr);
+    FileErrorPane(rc, failedName, failedErr);
     return 0;
   }
   if (!out.close()) {
-    ShowFileError(rc, file, errno);
+    FileErrorPane(rc, file, errno);
     return 0;
   }
   InformPane(rc, text::Format("%d 件保存しました -> %s", saved, text::ForDisplay(file).c_str()).c_str());

@@ -72,9 +72,6 @@ int AskLine(ReaderContext* rc, const char* prompt, int halfLeft, int halfRight, 
             char* buffer, size_t capacity);
 int AskTitle(ReaderContext* rc, char* buffer, size_t capacity);
 
-// "%s : %s" in the error pane with a name of the system's bytes and the error text.
-void FileError(ReaderContext* rc, const std::string& name, int err);
-
 // Runs a command line with the terminal handed over, the cursor shown meanwhile; a failure
 // names the program (the interpreter when the setting names none). program is the editor or pager setting the line starts with:
 // when it is blank nothing is run (the first file name would become the program).

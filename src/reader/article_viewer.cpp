@@ -151,9 +151,7 @@ MenuLine* ReadArticleLines(Article* a, ReaderContext* rc) {
   }
   if (!ok) {
     // The log changed or went away since it was analysed.
-    std::string msg = text::Format("%s : %s", text::ForDisplay(a->logFile ? a->logFile : "").c_str(),
-                                   text::ErrorText(err ? err : EIO).c_str());
-    ErrorPane(rc, msg.c_str());
+    FileErrorPane(rc, a->logFile ? a->logFile : "", err ? err : EIO);
     return nullptr;
   }
 

@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
-#include "platform/sjis.h"
 #include "screen/screen_state.h"
 #include "platform/memory.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
@@ -194,5 +194,13 @@ void MakeBorder(int top, int left, int bottom, int right, const char* title, con
 }
 
 void ErrorPane(ScreenState* rc, const char* message) { Pane(rc, message, 12); }
+
+void NamedErrorPane(ScreenState* rc, const std::string& name, const std::string& why) {
+  ErrorPane(rc, (text::ForDisplay(name) + " : " + why).c_str());
+}
+
+void FileErrorPane(ScreenState* rc, const std::string& name, int err) {
+  NamedErrorPane(rc, name, text::ErrorText(err));
+}
 
 void InformPane(ScreenState* rc, const char* message) { Pane(rc, message, 15); }
