@@ -11,6 +11,7 @@
 #include "output/save_articles.h"
 #include "platform/dos_text.h"
 #include "platform/text.h"
+#include "screen/keep_screen_state.h"
 #include "screen/menu.h"
 #include "screen/panes.h"
 
@@ -24,7 +25,9 @@ namespace {
 int AddToPrintList(ReaderContext* rc) {
   Article* a = SelectedArticle(rc);
   if (!a) return 0;
-  KeepCallerState keep(rc);
+  // The question's menu sets the open menu, the selected data and the last key; the screen
+  // that called sees its own again.
+  KeepScreenState keep(rc, KeepMenu | KeepSelected | KeepLastKey);
   if (!AskYesNo(rc, " 印 刷 処 理 ", " 印 刷 す る ", " キャンセル ")) return 0;
 
   // The text is read before the list is touched, so an unreadable log creates no list file.

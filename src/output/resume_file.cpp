@@ -20,6 +20,7 @@
 #include "output/save_articles.h"
 #include "platform/dos_text.h"
 #include "platform/text.h"
+#include "screen/keep_screen_state.h"
 #include "screen/menu.h"
 #include "screen/panes.h"
 
@@ -119,7 +120,9 @@ const char* ResumeFileName() {
 }
 
 int WriteResumeFile(ReaderContext* rc, ResumeFrom from) {
-  KeepCallerState keep(rc);
+  // The question's menu sets the open menu, the selected data and the last key; the screen
+  // that called sees its own again.
+  KeepScreenState keep(rc, KeepMenu | KeepSelected | KeepLastKey);
   const bool inViewer = from == ResumeFrom::Viewer;
   const bool inTree = from == ResumeFrom::ThreadTree;
 

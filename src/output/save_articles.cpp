@@ -15,6 +15,7 @@
 #include "platform/sjis.h"
 #include "platform/text.h"
 #include "screen/key_codes.h"
+#include "screen/keep_screen_state.h"
 #include "screen/menu.h"
 
 std::string CutAtCharBoundary(const std::string& s, size_t bytes) {
@@ -25,15 +26,6 @@ std::string CutAtCharBoundary(const std::string& s, size_t bytes) {
     i += n;
   }
   return s.substr(0, i < s.size() ? i : s.size());
-}
-
-KeepCallerState::KeepCallerState(ReaderContext* rc)
-    : rc_(rc), menu_(rc->currentMenu), selected_(rc->selectedData), key_(rc->lastKey) {}
-
-KeepCallerState::~KeepCallerState() {
-  rc_->currentMenu = menu_;
-  rc_->selectedData = selected_;
-  rc_->lastKey = key_;
 }
 
 ProgressPane::ProgressPane(ReaderContext* rc) {
@@ -179,7 +171,9 @@ bool SaveFileName(ReaderContext* rc, std::string* file) {
 }  // namespace
 
 int SaveUnreadArticles(ReaderContext* rc) {
-  KeepCallerState keep(rc);
+  // The question's menu sets the open menu, the selected data and the last key; the screen
+  // that called sees its own again.
+  KeepScreenState keep(rc, KeepMenu | KeepSelected | KeepLastKey);
   if (!AskYesNo(rc, " 保 存 処 理 ", " 保 存 す る ", " キャンセル ")) return 0;
   std::string file;
   if (!SaveFileName(rc, &file)) return 0;

@@ -314,15 +314,6 @@ void NoFreeNamePane(ReaderContext* rc, const std::string& lastName) {
   NamedErrorPane(rc, base, "空き番号がありません");
 }
 
-KeepCaller::KeepCaller(ReaderContext* rc, uint16_t kind)
-    : rc_(rc), menu_(rc->currentMenu), selected_(rc->selectedData), kind_(kind) {}
-
-KeepCaller::~KeepCaller() {
-  rc_->currentMenu = menu_;
-  rc_->selectedData = selected_;
-  rc_->lastKey = kind_;
-}
-
 bool WholeScreen::Save(ReaderContext* rc) {
   con::window(1, 1, rc->screenCols, rc->screenRows);
   ws_ = SavedArea{};

@@ -91,21 +91,6 @@ uint16_t KindKey(const ReaderContext* rc);
 // "The last number is taken": every name of the form exists.
 void NoFreeNamePane(ReaderContext* rc, const std::string& lastName);
 
-// What the questions and panes asked meanwhile change in the context (the menu they run through
-// sets the open menu, the selected data and the last key), put back when the action ends so
-// that the screen that called it sees its own again.
-class KeepCaller {
- public:
-  KeepCaller(ReaderContext* rc, uint16_t kind);
-  ~KeepCaller();
-
- private:
-  ReaderContext* rc_;
-  Menu* menu_;
-  void* selected_;
-  uint16_t kind_;
-};
-
 // The whole screen, saved on entry and put back once on every way out.
 class WholeScreen {
  public:

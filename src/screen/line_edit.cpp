@@ -9,6 +9,7 @@
 #include "screen/console.h"
 #include "screen/key_codes.h"
 #include "screen/help.h"
+#include "screen/keep_screen_state.h"
 #include "screen/key_wait.h"
 #include "screen/menu.h"
 
@@ -139,16 +140,14 @@ int EditLine(ScreenState* rc, char* text, size_t capacity, int row, int column) 
         con::_setcursortype(0);
         con::TextInfo ti;
         con::gettextinfo(&ti);
-        int keepTop = rc->menuTop, keepLeft = rc->menuLeft;
-        Menu* keepMenu = rc->currentMenu;
-        rc->menuTop = ti.wintop;
-        rc->menuLeft = ti.winleft;
-        con::window(1, 1, rc->screenCols, rc->screenRows);
-        ShowHelp(rc, &GetValueHelp);
-        rc->currentMenu = keepMenu;
-        con::window(ti.winleft, ti.wintop, ti.winright, ti.winbottom);
-        rc->menuTop = keepTop;
-        rc->menuLeft = keepLeft;
+        {
+          KeepScreenState keep(rc, KeepMenu | KeepListPlace);
+          rc->menuTop = ti.wintop;
+          rc->menuLeft = ti.winleft;
+          con::window(1, 1, rc->screenCols, rc->screenRows);
+          ShowHelp(rc, &GetValueHelp);
+          con::window(ti.winleft, ti.wintop, ti.winright, ti.winbottom);
+        }
         modeCursor();
         continue;
       }

@@ -10,6 +10,7 @@
 #include "screen/console.h"
 #include "screen/key_codes.h"
 #include "screen/help.h"
+#include "screen/keep_screen_state.h"
 #include "screen/key_wait.h"
 
 namespace {
@@ -57,19 +58,12 @@ std::string CutToWidth(const char* s, int width) {
 
 bool IsCharKey(uint16_t key) { return key >= 1 && key <= 255; }
 
-// Keeps currentMenu, menuTop and menuLeft across a call out of the menu.
-struct CallOut {
-  ScreenState* rc;
-  Menu* menu;
-  int top, left;
-  CallOut(ScreenState* r, const ListArea& a) : rc(r), menu(r->currentMenu), top(r->menuTop), left(r->menuLeft) {
-    rc->menuTop = a.top;
-    rc->menuLeft = a.left;
-  }
-  ~CallOut() {
-    rc->currentMenu = menu;
-    rc->menuTop = top;
-    rc->menuLeft = left;
+// Keeps currentMenu, menuTop and menuLeft across a call out of the menu; what is called opens
+// its lists where this menu's list is.
+struct CallOut : KeepScreenState {
+  CallOut(ScreenState* r, const ListArea& a) : KeepScreenState(r, KeepMenu | KeepListPlace) {
+    r->menuTop = a.top;
+    r->menuLeft = a.left;
   }
 };
 
@@ -164,9 +158,10 @@ int RunMenu(ScreenState* rc, Menu* md) {
     if (md->refresh && key != KeyDown && key != '2' && key != KeyUp && key != '8' && key != KeyEnd &&
         key != '?' && key != '!') {
       con::window(1, 1, cols, rows);
-      Menu* keepMenu = rc->currentMenu;
-      md->refresh(rc);
-      rc->currentMenu = keepMenu;
+      {
+        KeepScreenState keep(rc, KeepMenu);
+        md->refresh(rc);
+      }
       ListWindow(md, area);
       PaintFromStart(md);
       md->scrollOffset = md->startIndex;
@@ -319,9 +314,10 @@ int RunMenu(ScreenState* rc, Menu* md) {
     }
     ListWindow(md, area);
     if (md->afterAction) {
-      Menu* keepMenu = rc->currentMenu;
-      md->afterAction(rc);
-      rc->currentMenu = keepMenu;
+      {
+        KeepScreenState keep(rc, KeepMenu);
+        md->afterAction(rc);
+      }
       ListWindow(md, area);
     }
   }
