@@ -22,6 +22,7 @@
 #include "log/line_reader.h"
 #include "log/number_index.h"
 #include "log/progress.h"
+#include "model/record_lists.h"
 #include "model/records.h"
 #include "platform/memory.h"
 #include "platform/sjis.h"
@@ -650,10 +651,7 @@ Board* FindOrAddBoard(const std::string& name, BoardList* boards) {
     ReportMessage("タイトル文字列領域不足です");
     return nullptr;
   }
-  b->prev = boards->lastBoard;
-  if (boards->lastBoard) boards->lastBoard->next = b;
-  else boards->firstBoard = b;
-  boards->lastBoard = b;
+  LinkBoard(boards, b);
   return b;
 }
 
@@ -690,11 +688,8 @@ static int Append(Article** head, Article** tail, const Article& tmpl) {
     ReportMessage("ＡＣＢ領域不足です");
     return -1;
   }
-  a->next = a->prev = a->threadNext = a->threadPrev = nullptr;
-  a->prev = *tail;
-  if (*tail) (*tail)->next = a;
-  else *head = a;
-  *tail = a;
+  a->threadNext = a->threadPrev = nullptr;
+  LinkArticle(head, tail, a);
   if (progress::On()) {
     progress::Put((a->flags & ArticleAttention) ? "\x1b[33;1m" : "\x1b[37;1m");
     if (t_events && a->board && (a->board->flags & BoardFreePost)) {
@@ -706,25 +701,6 @@ static int Append(Article** head, Article** tail, const Article& tmpl) {
     }
   }
   return 0;
-}
-
-void RemoveArticle(Article** head, Article** tail, Article* a) {
-  if (!*head || !a) return;
-  if (a == *head) {
-    if (a == *tail) {
-      *head = *tail = nullptr;
-    } else {
-      *head = a->next;
-      (*head)->prev = nullptr;
-    }
-  } else if (a == *tail) {
-    *tail = a->prev;
-    (*tail)->next = nullptr;
-  } else {
-    a->prev->next = a->next;
-    a->next->prev = a->prev;
-  }
-  article_pool::Release(a);
 }
 
 int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
