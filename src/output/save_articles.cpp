@@ -18,16 +18,6 @@
 #include "screen/keep_screen_state.h"
 #include "screen/menu.h"
 
-std::string CutAtCharBoundary(const std::string& s, size_t bytes) {
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t n = sjis::IsLead(static_cast<unsigned char>(s[i])) ? 2 : 1;
-    if (i + n > bytes) break;
-    i += n;
-  }
-  return s.substr(0, i < s.size() ? i : s.size());
-}
-
 ProgressPane::ProgressPane(ReaderContext* rc) {
   con::gettextinfo(&info_);
   con::window(1, 1, rc->screenCols, rc->screenRows);
@@ -67,7 +57,7 @@ void ProgressPane::restoreConsole() {
 
 void ProgressPane::board(const std::string& name) {
   if (!open_) return;
-  std::string field = CutAtCharBoundary(name, 33);
+  std::string field = sjis::CutToBytesLeadIsTwo(name, 33);
   field.resize(33, ' ');
   con::textattr(15);
   con::gotoxy(left_ + 20, top_ + 1);

@@ -36,9 +36,6 @@ class ProgressPane {
   con::TextInfo info_{};
 };
 
-// At most `bytes` bytes of a Shift-JIS text, never ending inside a double-byte character.
-std::string CutAtCharBoundary(const std::string& s, size_t bytes);
-
 // A file that whole articles are appended to as DOS text (CR LF). Each article goes out in one
 // piece, and one that cannot be written whole is cut off again, so the file never ends in half
 // an article. Every call gives false with errno set on failure.

@@ -44,17 +44,7 @@ void PaintFromStart(Menu* md) {
 
 // The text of the line before the whole row, at a character boundary: a title wider than the
 // screen must not wrap onto the list.
-std::string CutToWidth(const char* s, int width) {
-  std::string t = s ? s : "";
-  int i = 0;
-  while (i < static_cast<int>(t.size())) {
-    int n = (sjis::IsLead(static_cast<unsigned char>(t[i])) && i + 1 < static_cast<int>(t.size())) ? 2 : 1;
-    if (i + n > width) break;
-    i += n;
-  }
-  t.resize(i);
-  return t;
-}
+std::string CutToWidth(const char* s, int width) { return sjis::CutToBytes(s ? s : "", width > 0 ? width : 0); }
 
 bool IsCharKey(uint16_t key) { return key >= 1 && key <= 255; }
 

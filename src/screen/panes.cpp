@@ -62,24 +62,12 @@ void RestoreEdge(const SavedArea& ws) {
   }
 }
 
-// The message cut to what the pane holds, never inside a double-byte character.
-std::string CutMessage(const char* message, size_t limit) {
-  std::string m = message ? message : "";
-  size_t i = 0;
-  while (i < m.size()) {
-    size_t n = (sjis::IsLead(static_cast<unsigned char>(m[i])) && i + 1 < m.size()) ? 2 : 1;
-    if (i + n > limit) break;
-    i += n;
-  }
-  m.resize(i);
-  return m;
-}
-
 void Pane(ScreenState* rc, const char* message, int attr) {
   con::TextInfo ti;
   con::gettextinfo(&ti);
   WholeScreen();
-  const std::string msg = CutMessage(message, 56);
+  // Cut to what the pane holds, never inside a double-byte character.
+  const std::string msg = sjis::CutToBytes(message ? message : "", 56);
   const int len = static_cast<int>(msg.size());
   SavedArea ws;
   ws.top = 10;
