@@ -45,7 +45,8 @@ int ResumeFromTree(ReaderContext* rc) {
 // line end must not break the tree's row), without splitting a double-byte character: a
 // character that does not fit ends the copy and a blank takes its first byte, so the columns
 // after it stay where they were. A lead byte without its trail byte, and the bell and backspace
-// (which the console acts on instead of showing), become blanks.
+// (which the console acts on instead of showing), become blanks. Not one of the sjis:: cuts: the
+// tree's columns need the blanks in place of what is left out.
 void AppendWhole(std::string& out, std::string_view src, size_t limit) {
   size_t i = 0, n = src.size();
   while (i < n && i < limit) {

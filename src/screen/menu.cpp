@@ -75,6 +75,7 @@ void PaintMenuRow(Menu* md, MenuLine* line, int row, int attr) {
   }
   // A double-byte character that would be cut by the row's end shows as a blank. Walk the
   // characters from the start so that a trail byte in the lead range is not taken for a lead.
+  // Not one of the sjis:: cuts: the row keeps its width, a blank standing in for the lead byte.
   for (int i = 0; i < width;) {
     if (sjis::IsLead(static_cast<unsigned char>(cells[i]))) {
       if (i == width - 1) {
