@@ -8,16 +8,17 @@
 #include "log/chain_threads.h"
 #include "log/log_scanner.h"
 #include "log/sort_articles.h"
+#include "model/record_lists.h"
 #include "model/records.h"
 
 namespace {
 
-struct Board {
+struct ShuffledBoard {
   std::vector<Article> arts;
   std::vector<size_t> readOrder;
   Board b;
 
-  explicit Board(int n) : arts(static_cast<size_t>(n)) {
+  explicit ShuffledBoard(int n) : arts(static_cast<size_t>(n)) {
     uint64_t s = 88172645463325252ULL;
     auto rnd = [&](uint64_t m) {
       s ^= s << 13;
@@ -36,25 +37,19 @@ struct Board {
   }
 
   void relink() {
-    Article* prev = nullptr;
-    b.firstArticle = nullptr;
+    b.firstArticle = b.lastArticle = nullptr;
     for (size_t i : readOrder) {
       Article* a = &arts[i];
-      a->prev = prev;
-      a->next = nullptr;
       a->threadNext = a->threadPrev = nullptr;
       a->flags = 0;
-      if (prev) prev->next = a;
-      else b.firstArticle = a;
-      prev = a;
+      LinkArticle(&b, a);
     }
-    b.lastArticle = prev;
   }
 };
 
 void BM_SortAndChain(benchmark::State& state) {
   SetAnalysisProgress(false);
-  Board board(static_cast<int>(state.range(0)));
+  ShuffledBoard board(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     board.relink();
@@ -69,7 +64,7 @@ BENCHMARK(BM_SortAndChain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecon
 
 void BM_Sort(benchmark::State& state) {
   SetAnalysisProgress(false);
-  Board board(static_cast<int>(state.range(0)));
+  ShuffledBoard board(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     board.relink();

@@ -51,7 +51,7 @@ TEST(SaveUnreadArticles, AppendsUnreadAndMarkedArticlesTwiceWhenDoneTwice) {
   HeadlessScreen screen;
   SaveWorld w;
   std::vector<uint16_t> flagsBefore;
-  for (auto& a : w.articles) flagsBefore.push_back(a->flags);
+  for (auto& a : w.records.articles()) flagsBefore.push_back(a->flags);
 
   AnswerYesAndSeeSaid();
   EXPECT_EQ(SaveUnreadArticles(&w.rc), 0);
@@ -62,7 +62,7 @@ TEST(SaveUnreadArticles, AppendsUnreadAndMarkedArticlesTwiceWhenDoneTwice) {
 
   EXPECT_EQ(w.rc.savePath, "./");
   EXPECT_EQ(hl::pendingKeys(), 0u);
-  for (size_t i = 0; i < w.articles.size(); ++i) EXPECT_EQ(w.articles[i]->flags, flagsBefore[i]);
+  for (size_t i = 0; i < w.records.articles().size(); ++i) EXPECT_EQ(w.records.articles()[i]->flags, flagsBefore[i]);
 }
 
 TEST(SaveUnreadArticles, SaysHowManyWereSavedAndWhere) {
