@@ -1,3 +1,5 @@
+// The line reader of the analysis: a log read in large blocks, cut into lines with their offsets
+// and real line numbers; and the byte-level helpers the scanner reads fields with.
 #include "log/line_reader.h"
 #include "platform/sjis.h"
 

@@ -1,3 +1,5 @@
+// Start-up: the environment's and the command line's settings, the start screen, and the analysis
+// of the logs named.
 #include "main/startup.h"
 
 #include <glob.h>

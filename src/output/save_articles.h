@@ -1,3 +1,5 @@
+// Saving the unread and marked articles to a file, and the progress pane saving shares with the
+// resume file.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,3 +1,5 @@
+// The upload file the writers share: its name and creation, the quoted article, the editor and
+// pager command lines and their run, and the title and recipient panes.
 #include "output/upload_file.h"
 
 #include <fcntl.h>

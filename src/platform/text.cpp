@@ -1,3 +1,5 @@
+// The conversions between Shift-JIS and the locale's character set, standard output and error,
+// and the system's error texts.
 #include "platform/text.h"
 #include "platform/sjis.h"
 
