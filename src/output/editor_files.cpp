@@ -1,3 +1,5 @@
+// The upload file and log copies in the locale's character set for the outside editor and pager, and
+// the panes that say what became of them.
 #include "output/editor_files.h"
 
 #include <fcntl.h>
