@@ -16,8 +16,13 @@ enum KeepField : unsigned {
 class KeepScreenState {
  public:
   KeepScreenState(ScreenState* s, unsigned fields)
-      : s_(s), fields_(fields), menu_(s->currentMenu), selected_(s->selectedData), key_(s->lastKey),
-        top_(s->menuTop), left_(s->menuLeft) {}
+      : s_(s),
+        fields_(fields),
+        menu_(s->currentMenu),
+        selected_(s->selectedData),
+        key_(s->lastKey),
+        top_(s->menuTop),
+        left_(s->menuLeft) {}
   ~KeepScreenState() {
     if (fields_ & KeepMenu) s_->currentMenu = menu_;
     if (fields_ & KeepSelected) s_->selectedData = selected_;

@@ -12,10 +12,10 @@ TEST(Sjis, ByteClasses) {
     leads += sjis::IsLead(c);
     trails += sjis::IsTrail(c);
   }
-  EXPECT_EQ(leads, 31 + 29);     // 81-9F, E0-FC
+  EXPECT_EQ(leads, 31 + 29);    // 81-9F, E0-FC
   EXPECT_EQ(trails, 63 + 125);  // 40-7E, 80-FC
   EXPECT_FALSE(sjis::IsTrail(0x7F));
-  EXPECT_FALSE(sjis::IsLead(0xA0));  // half-width katakana start at A1 and are single bytes
+  EXPECT_FALSE(sjis::IsLead(0xA0));    // half-width katakana start at A1 and are single bytes
   EXPECT_FALSE(sjis::IsLead(0x4881));  // a key code is no byte
 }
 
@@ -29,9 +29,9 @@ TEST(Sjis, CutsToBytes) {
       {"", 5, "", "", ""},
       {"abc", 0, "", "", ""},
       {a + a, 0, "", "", ""},
-      {a + a, 1, "", "", ""},           // inside the first character
-      {a + a, 2, a, a, a},              // at its end
-      {a + a, 3, a, a, a},              // inside the second
+      {a + a, 1, "", "", ""},  // inside the first character
+      {a + a, 2, a, a, a},     // at its end
+      {a + a, 3, a, a, a},     // inside the second
       {a + a, 4, a + a, a + a, a + a},
       {a + a, 9, a + a, a + a, a + a},
       {"x" + a, 2, "x", "x", "x"},
@@ -41,7 +41,7 @@ TEST(Sjis, CutsToBytes) {
       {"\x82", 1, "\x82", "", "\x82"},
       {"\x82 b", 1, "", "", "\x82"},  // a lead byte before a byte that cannot follow it
       {"\x82 b", 2, "\x82 ", "\x82 ", "\x82 "},
-      {"\x81\x7F" "a", 1, "", "", "\x81"},
+      {std::string("\x81\x7F") + "a", 1, "", "", "\x81"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << '"' << c.text << "\" in " << c.room);

@@ -29,7 +29,12 @@ void Scribble(ScreenState* s) {
 
 TEST(KeepScreenState, PutsBackTheFieldsAskedForAndNoOthers) {
   static int menu, data;
-  const unsigned cases[] = {0u, KeepMenu, KeepSelected, KeepLastKey, KeepListPlace, KeepMenu | KeepListPlace,
+  const unsigned cases[] = {0u,
+                            KeepMenu,
+                            KeepSelected,
+                            KeepLastKey,
+                            KeepListPlace,
+                            KeepMenu | KeepListPlace,
                             KeepMenu | KeepSelected | KeepLastKey};
   for (unsigned fields : cases) {
     ScreenState s;
