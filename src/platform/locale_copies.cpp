@@ -22,7 +22,7 @@ namespace {
 
 const char StandIn[] = "\x81\xac";  // "〓" in Shift-JIS
 
-size_t SkipSjis(const unsigned char* p, size_t n) { return (sjis::IsLead(p[0]) && n >= 2 && sjis::IsTrail(p[1])) ? 2 : 1; }
+size_t SkipSjis(const unsigned char* p, size_t n) { return sjis::CharLength(p, n); }
 
 // One character of the locale (UTF-8 as the usual case; one byte of anything else).
 size_t SkipLocal(const unsigned char* p, size_t n) {

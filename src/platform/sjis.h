@@ -12,6 +12,19 @@ constexpr bool IsLead(unsigned c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE
 // 0x40-0xFC but 0x7F (the same set as 0x40-0x7E and 0x80-0xFC).
 constexpr bool IsTrail(unsigned c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
+// Bytes of the character at p[0] of n (n >= 1): a lead byte with a valid trail byte after it is
+// two, anything else one. Walking text with it never takes a trail byte for the start of one.
+inline size_t CharLength(const unsigned char* p, size_t n) {
+  return IsLead(p[0]) && n >= 2 && IsTrail(p[1]) ? 2 : 1;
+}
+// The same for the character at s[i]; one at or past the end.
+inline size_t CharLength(std::string_view s, size_t i) {
+  return i + 1 < s.size() && IsLead(static_cast<unsigned char>(s[i])) &&
+                 IsTrail(static_cast<unsigned char>(s[i + 1]))
+             ? 2
+             : 1;
+}
+
 // The first bytes of s, at most n, never the first byte of a character without its second: a
 // lead byte takes the byte after it, whatever that is, and a lead byte that ends the text is a
 // character of one byte. Titles and messages cut to a row or a pane.

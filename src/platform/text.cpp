@@ -80,7 +80,7 @@ std::string Convert(Converter& c, const std::string& from, const std::string& to
 }
 
 size_t SkipSjis(const unsigned char* p, size_t n) {
-  return (sjis::IsLead(p[0]) && n >= 2 && sjis::IsTrail(p[1])) ? 2 : 1;
+  return sjis::CharLength(p, n);
 }
 
 size_t SkipLocale(const unsigned char* p, size_t n) {

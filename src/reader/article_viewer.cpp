@@ -33,21 +33,12 @@ constexpr uint8_t kTextColor = 15;
 constexpr uint8_t kAttentionColor = 14;
 constexpr uint8_t kEndLineColor = 0x30;  // on background 0: black on cyan
 
-// Length of the Shift-JIS character that starts at s[i]: a lead byte counts as a pair only when
-// a valid trail byte follows it.
-inline size_t CharLength(std::string_view s, size_t i) {
-  if (i + 1 < s.size() && sjis::IsLead(static_cast<unsigned char>(s[i])) &&
-      sjis::IsTrail(static_cast<unsigned char>(s[i + 1])))
-    return 2;
-  return 1;
-}
-
 // A match must begin on a character boundary, so that the trail byte of one character and the
 // lead byte of the next never count as a match.
 bool ContainsOnBoundary(std::string_view text, std::string_view word) {
   if (word.empty() || word.size() > text.size()) return false;
   const size_t last = text.size() - word.size();
-  for (size_t i = 0; i <= last; i += CharLength(text, i))
+  for (size_t i = 0; i <= last; i += sjis::CharLength(text, i))
     if (text.compare(i, word.size(), word) == 0) return true;
   return false;
 }
@@ -92,7 +83,7 @@ MenuLine* AddArticleLine(ReaderContext* rc, Article* a, MenuLine** first, MenuLi
 size_t PieceLength(std::string_view rest, size_t cols) {
   size_t i = 0;
   while (i < cols) {
-    size_t n = CharLength(rest, i);
+    size_t n = sjis::CharLength(rest, i);
     if (i + n > cols) break;
     i += n;
   }

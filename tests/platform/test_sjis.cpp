@@ -19,6 +19,17 @@ TEST(Sjis, ByteClasses) {
   EXPECT_FALSE(sjis::IsLead(0x4881));  // a key code is no byte
 }
 
+TEST(Sjis, CharLength) {
+  const std::string s =
+      "\x82\xA0"
+      "b\x82 \x82";                                // あ, b, a lead byte before a blank, a lone lead byte
+  const size_t want[] = {2, 1, 1, 1, 1, 1, 1, 1};  // from each offset, and past the end
+  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(sjis::CharLength(s, i), want[i]) << i;
+  const unsigned char pair[] = {0x82, 0xA0};
+  EXPECT_EQ(sjis::CharLength(pair, 2), 2u);
+  EXPECT_EQ(sjis::CharLength(pair, 1), 1u);  // its trail byte is not there
+}
+
 TEST(Sjis, CutsToBytes) {
   const std::string a = "\x82\xA0";  // あ
   struct Case {
