@@ -8,6 +8,7 @@
 #include "log/chain_threads.h"
 #include "log/log_scanner.h"
 #include "log/sort_articles.h"
+#include "model/record_lists.h"
 #include "model/records.h"
 
 namespace {
@@ -36,19 +37,13 @@ struct ShuffledBoard {
   }
 
   void relink() {
-    Article* prev = nullptr;
-    b.firstArticle = nullptr;
+    b.firstArticle = b.lastArticle = nullptr;
     for (size_t i : readOrder) {
       Article* a = &arts[i];
-      a->prev = prev;
-      a->next = nullptr;
       a->threadNext = a->threadPrev = nullptr;
       a->flags = 0;
-      if (prev) prev->next = a;
-      else b.firstArticle = a;
-      prev = a;
+      LinkArticle(&b, a);
     }
-    b.lastArticle = prev;
   }
 };
 

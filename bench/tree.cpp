@@ -21,6 +21,7 @@
 #include "screen/key_codes.h"
 #include "screen/headless.h"
 #include "screen/menu.h"
+#include "support/record_builder.h"
 
 namespace {
 
@@ -28,18 +29,15 @@ namespace {
 // of their thread, at most 12 levels deep; a tenth of the articles read.
 struct BigBoard {
   Board board;
-  std::vector<std::unique_ptr<Article>> articles;
-  std::deque<std::string> texts;  // what the records' writer and title view
+  testsupport::RecordBuilder records;
   explicit BigBoard(int count) {
     board.name = "#07 ベンチマーク用のボード";
     std::mt19937 rng(12345);
     std::vector<int> depth, parentOf;
     int threadStart = 0, threadLeft = 0;
     for (int i = 0; i < count; ++i) {
-      auto a = std::make_unique<Article>();
-      a->number = i + 1;
-      a->board = &board;
-      a->writer = texts.emplace_back((i % 3 == 0) ? "ＺＮＢの会員" : "member" + std::to_string(i % 97));
+      Article* a = records.article(&board, i + 1);
+      a->writer = records.text((i % 3 == 0) ? "ＺＮＢの会員" : "member" + std::to_string(i % 97));
       a->title = (i % 5 == 0) ? "題名：ベンチマークのスレッド" : "Re: a thread about the bench";
       if (i % 10 == 0) a->flags |= ArticleRead;
       if (threadLeft == 0) {
@@ -58,21 +56,13 @@ struct BigBoard {
         parentOf.push_back(parent);
       }
       --threadLeft;
-      if (board.lastArticle) {
-        board.lastArticle->next = a.get();
-        a->prev = board.lastArticle;
-      } else {
-        board.firstArticle = a.get();
-      }
-      board.lastArticle = a.get();
-      ++board.articleCount;
-      articles.push_back(std::move(a));
     }
     Chain(parentOf);
   }
   // Thread order as the chainer gives it (every parent comes earlier here): roots in number
   // order, each followed depth first by its answers in number order.
   void Chain(const std::vector<int>& parentOf) {
+    const auto& articles = records.articles();
     const size_t n = articles.size();
     std::vector<std::vector<size_t>> children(n);
     for (size_t i = 0; i < n; ++i)

@@ -14,6 +14,7 @@
 
 #include "app/article_text.h"
 #include "app/context.h"
+#include "model/record_lists.h"
 #include "platform/dos_text.h"
 #include "reader/article_viewer.h"
 #include "reader/article_pager.h"
@@ -24,11 +25,11 @@
 
 namespace {
 
-struct LargeArticle {
+struct LogArticle {
   std::string path;
   Board board;
   Article article;
-  LargeArticle() {
+  LogArticle() {
     char name[] = "/tmp/revuva-bench-viewer.XXXXXX";
     int fd = mkstemp(name);
     path = name;
@@ -46,7 +47,7 @@ struct LargeArticle {
     if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
     close(fd);
     board.name = "#01 ベンチ";
-    board.firstArticle = board.lastArticle = &article;
+    LinkArticle(&board, &article);
     article.board = &board;
     article.logFile = path.c_str();
     article.offset = 0;
@@ -54,7 +55,7 @@ struct LargeArticle {
     article.logSize = article.length;
     article.flags = ArticleRoot;
   }
-  ~LargeArticle() { unlink(path.c_str()); }
+  ~LogArticle() { unlink(path.c_str()); }
 };
 
 double Millis() {
@@ -66,8 +67,8 @@ double Millis() {
 // Reading the article's bytes alone, in milliseconds: the baseline of the ratios.
 double ReadBytesMillis();
 
-LargeArticle& TheArticle() {
-  static LargeArticle a;
+LogArticle& TheArticle() {
+  static LogArticle a;
   return a;
 }
 

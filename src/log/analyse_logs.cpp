@@ -18,6 +18,7 @@
 #include "log/number_index.h"
 #include "log/log_scanner.h"
 #include "log/progress.h"
+#include "model/record_lists.h"
 #include "model/records.h"
 #include "platform/cpus.h"
 #include "platform/memory.h"
@@ -129,12 +130,7 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, Numbers& numbers) {
       a->board = b;
       if (known) known->add(a);
     }
-    if (own->firstArticle) {
-      own->firstArticle->prev = b->lastArticle;
-      if (b->lastArticle) b->lastArticle->next = own->firstArticle;
-      else b->firstArticle = own->firstArticle;
-      b->lastArticle = own->lastArticle;
-    }
+    SpliceArticles(&b->firstArticle, &b->lastArticle, own->firstArticle, own->lastArticle);
     b->articleCount += own->articleCount;
     b->flags |= own->flags;
     own->firstArticle = own->lastArticle = nullptr;

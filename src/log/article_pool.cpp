@@ -1,3 +1,4 @@
+// The article pool: records handed out from large blocks, and given back one by one or all at once.
 #include "log/article_pool.h"
 
 #include <sys/mman.h>

@@ -1,6 +1,8 @@
+// Board list operations of the analysis: taking a replaced article out, freeing the boards.
 #include "log/log_scanner.h"
 #include "log/article_pool.h"
 #include "model/board_index.h"
+#include "model/record_lists.h"
 #include "model/records.h"
 
 namespace {
@@ -21,6 +23,12 @@ void DeleteBoards(BoardList* boards, bool articles) {
 }
 
 }  // namespace
+
+void RemoveArticle(Article** head, Article** tail, Article* a) {
+  if (!*head || !a) return;
+  UnlinkArticle(head, tail, a);
+  article_pool::Release(a);
+}
 
 void FreeBoards(BoardList* boards) { DeleteBoards(boards, true); }
 void DropBoards(BoardList* boards) { DeleteBoards(boards, false); }

@@ -1,4 +1,7 @@
+// The line reader of the analysis: a log read in large blocks, cut into lines with their offsets
+// and real line numbers; and the byte-level helpers the scanner reads fields with.
 #include "log/line_reader.h"
+#include "platform/sjis.h"
 
 #include <unistd.h>
 
@@ -448,7 +451,7 @@ void LongLine::feed(const char* s, size_t n) {
     starts_.assign(size, 0);
     while (q < size) {
       starts_[q] = 1;
-      q += IsLead(static_cast<unsigned char>(w[q])) ? 2 : 1;
+      q += sjis::IsLead(static_cast<unsigned char>(w[q])) ? 2 : 1;
     }
   }
   for (size_t i = 0; i < needles_.size(); ++i) {
@@ -488,7 +491,7 @@ bool FindOnBoundary(const char* s, size_t n, const std::string& needle) {
   while (static_cast<size_t>(end - from) >= m) {
     const char* hit = static_cast<const char*>(memmem(from, static_cast<size_t>(end - from), needle.data(), m));
     if (!hit) return false;
-    while (boundary < hit) boundary += (IsLead(static_cast<unsigned char>(*boundary)) && boundary + 1 < end) ? 2 : 1;
+    while (boundary < hit) boundary += (sjis::IsLead(static_cast<unsigned char>(*boundary)) && boundary + 1 < end) ? 2 : 1;
     if (boundary == hit) return true;
     from = boundary;  // the hit began on a trail byte; go on from the next character
   }

@@ -176,10 +176,6 @@ inline bool LineReader::next(Line* line) {
   return nextSlow(line);
 }
 
-// Shift-JIS lead byte.
-inline bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-inline bool IsTrail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
-
 // Whether `needle` occurs in [s, s+n) starting on a character boundary (a lead byte carries the
 // next byte with it).
 bool FindOnBoundary(const char* s, size_t n, const std::string& needle);

@@ -26,6 +26,7 @@
 #include "log/sort_articles.h"
 #include "model/records.h"
 #include "platform/cpus.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 
 namespace {
@@ -111,9 +112,9 @@ const Table& GetTable() {
   std::vector<uint16_t> singles, pairs;
   for (int c = 0xA1; c <= 0xDF; ++c) singles.push_back(static_cast<uint16_t>(c));
   for (int lead = 0x81; lead <= 0xFC; ++lead) {
-    if (!logscan::IsLead(static_cast<unsigned char>(lead))) continue;
+    if (!sjis::IsLead(static_cast<unsigned char>(lead))) continue;
     for (int trail = 0x40; trail <= 0xFC; ++trail)
-      if (logscan::IsTrail(static_cast<unsigned char>(trail))) pairs.push_back(static_cast<uint16_t>(lead << 8 | trail));
+      if (sjis::IsTrail(static_cast<unsigned char>(trail))) pairs.push_back(static_cast<uint16_t>(lead << 8 | trail));
   }
   ConvertAll(cd, singles, &t.single);
   ConvertAll(cd, pairs, &t.pair);
@@ -222,7 +223,7 @@ struct Classes {
       unsigned char u = static_cast<unsigned char>(b);
       if (u < 0x20 || u == 0x7F || u == '\\') c[b] = kEscape;
       else if (u < 0x80) c[b] = kPlain;
-      else if (logscan::IsLead(u)) c[b] = kLead;
+      else if (sjis::IsLead(u)) c[b] = kLead;
       else c[b] = kSingle;
     }
   }
@@ -280,7 +281,7 @@ void Field(Sink& out, std::string_view s, const Table& t) {
             continue;
           }
         }
-        if (i + 1 < n && logscan::IsTrail(p[i + 1])) {
+        if (i + 1 < n && sjis::IsTrail(p[i + 1])) {
           uint32_t u = t.pair[c << 8 | p[i + 1]];
           if (u == 0) {
             hex(c);

@@ -1,3 +1,4 @@
+// The --list output: every board and its articles in thread order, one record a line.
 #pragma once
 #include <cstdio>
 struct BoardList;

@@ -23,8 +23,10 @@
 #include "log/line_reader.h"
 #include "log/number_index.h"
 #include "log/progress.h"
+#include "model/record_lists.h"
 #include "model/records.h"
 #include "platform/memory.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 
 using logscan::Line;
@@ -622,8 +624,8 @@ void BoardListLine(Scan& sc, const Line& l) {
   std::vector<size_t> starts;
   for (size_t i = 0; i < cut;) {
     starts.push_back(i);
-    bool pair = logscan::IsLead(static_cast<unsigned char>(l.s[i])) && i + 1 < cut &&
-                logscan::IsTrail(static_cast<unsigned char>(l.s[i + 1]));
+    bool pair = sjis::IsLead(static_cast<unsigned char>(l.s[i])) && i + 1 < cut &&
+                sjis::IsTrail(static_cast<unsigned char>(l.s[i + 1]));
     i += pair ? 2 : 1;
   }
   while (!starts.empty() && starts.back() == cut - 1) {
@@ -665,10 +667,7 @@ Board* FindOrAddBoard(const std::string& name, BoardList* boards) {
     ReportMessage("タイトル文字列領域不足です");
     return nullptr;
   }
-  b->prev = boards->lastBoard;
-  if (boards->lastBoard) boards->lastBoard->next = b;
-  else boards->firstBoard = b;
-  boards->lastBoard = b;
+  LinkBoard(boards, b);
   try {
     boards->boardIndex->added(b);
   } catch (const std::bad_alloc&) {
@@ -711,11 +710,8 @@ static int Append(Article** head, Article** tail, const Article& tmpl) {
     ReportMessage("ＡＣＢ領域不足です");
     return -1;
   }
-  a->next = a->prev = a->threadNext = a->threadPrev = nullptr;
-  a->prev = *tail;
-  if (*tail) (*tail)->next = a;
-  else *head = a;
-  *tail = a;
+  a->threadNext = a->threadPrev = nullptr;
+  LinkArticle(head, tail, a);
   if (progress::On()) {
     progress::PutSequence((a->flags & ArticleAttention) ? "\x1b[33;1m" : "\x1b[37;1m");
     if (t_events && a->board && (a->board->flags & BoardFreePost)) {
@@ -727,25 +723,6 @@ static int Append(Article** head, Article** tail, const Article& tmpl) {
     }
   }
   return 0;
-}
-
-void RemoveArticle(Article** head, Article** tail, Article* a) {
-  if (!*head || !a) return;
-  if (a == *head) {
-    if (a == *tail) {
-      *head = *tail = nullptr;
-    } else {
-      *head = a->next;
-      (*head)->prev = nullptr;
-    }
-  } else if (a == *tail) {
-    *tail = a->prev;
-    (*tail)->next = nullptr;
-  } else {
-    a->prev->next = a->next;
-    a->next->prev = a->prev;
-  }
-  article_pool::Release(a);
 }
 
 int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {

@@ -22,6 +22,7 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name);
 // The board of that name, appended to the board list when new; NULL when memory ran out.
 Board* FindOrAddBoard(const std::string& name, BoardList* boards);
 int AppendArticle(Article** head, Article** tail, const Article& tmpl);
+// Unlinks the article (model/record_lists) and gives its record back to the pool.
 void RemoveArticle(Article** head, Article** tail, Article* article);
 // Deletes every board and its articles; the list ends up empty.
 void FreeBoards(BoardList* boards);

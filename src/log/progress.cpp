@@ -1,3 +1,5 @@
+// The analysis' progress output: gathered, written in large pieces, and replayed in log order for
+// logs analysed apart.
 #include "log/progress.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// Number order of a board's articles.
 #pragma once
 struct Article;
 // Ascending number, stable; updates the board's first and last article.

@@ -1,3 +1,4 @@
+// The start-up check of odd logs: no article, not text, or UTF-8.
 #include "main/odd_logs.h"
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 
 #include "app/context.h"
 #include "log/analyse_logs.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 
 namespace {
@@ -36,10 +38,10 @@ size_t Utf8Longest(std::string_view s) {
 bool ShiftJisShape(std::string_view s) {
   for (size_t i = 0; i < s.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+    if (sjis::IsLead(c)) {
       if (i + 1 == s.size()) return true;  // cut by the end of the head
       unsigned char t = static_cast<unsigned char>(s[++i]);
-      if (!((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC))) return false;
+      if (!sjis::IsTrail(t)) return false;
     } else if (c == 0x80 || c == 0xA0 || c >= 0xFD) {
       return false;
     }

@@ -1,3 +1,4 @@
+// The end of a run: the records freed, the start screen put back, the terminal given back.
 #include "main/shutdown.h"
 
 #include "log/log_scanner.h"

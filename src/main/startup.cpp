@@ -1,3 +1,5 @@
+// Start-up: the environment's and the command line's settings, the start screen, and the analysis
+// of the logs named.
 #include "main/startup.h"
 
 #include <glob.h>
@@ -21,6 +23,7 @@
 #include "main/odd_logs.h"
 #include "platform/command.h"
 #include "platform/memory.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 #include "screen/console.h"
 #include "screen/panes.h"
@@ -180,7 +183,7 @@ AttentionNode* SetAttentionString(char* value) {
     char* comma = nullptr;
     for (char* p = pos; *p; ++p) {
       unsigned char c = static_cast<unsigned char>(*p);
-      if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && p[1]) {
+      if (sjis::IsLead(c) && p[1]) {
         ++p;
         continue;
       }

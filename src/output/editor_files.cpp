@@ -1,3 +1,5 @@
+// The upload file and log copies in the locale's character set for the outside editor and pager, and
+// the panes that say what became of them.
 #include "output/editor_files.h"
 
 #include <fcntl.h>
@@ -104,7 +106,7 @@ std::string LogForOutside(ReaderContext* rc, const char* logFile) {
   std::string failed;
   std::string copy = localecopy::CopyOf(logFile, &err, &failed);
   if (!copy.empty()) return copy;
-  upload::FileError(rc, failed, err);
+  FileErrorPane(rc, failed, err);
   return logFile;
 }
 
@@ -146,19 +148,19 @@ Edited EditConverted(ReaderContext* rc, const std::string& path, const std::stri
   std::string bytes;
   int err = 0;
   if (!ReadAll(path, &bytes, &err)) {
-    upload::FileError(rc, path, err);
+    FileErrorPane(rc, path, err);
     return Edited::Failed;
   }
   localecopy::Handed handed(bytes);
   if (!WriteReplacing(path, handed.local(), &err)) {
-    upload::FileError(rc, path, err);
+    FileErrorPane(rc, path, err);
     return Edited::Failed;
   }
   for (;;) {
     upload::RunCommand(rc, program, command);
     std::string edited;
     if (!ReadAll(path, &edited, &err)) {
-      upload::FileError(rc, path, err);
+      FileErrorPane(rc, path, err);
       return Edited::Failed;
     }
     std::string sjis;
@@ -172,13 +174,13 @@ Edited EditConverted(ReaderContext* rc, const std::string& path, const std::stri
     if (sjis == handed.original()) {
       // Put back the very bytes it had, whatever the editor did to its line ends.
       if (!WriteReplacing(path, handed.original(), &err)) {
-        upload::FileError(rc, path, err);
+        FileErrorPane(rc, path, err);
         return Edited::Failed;
       }
       return Edited::Unchanged;
     }
     if (!WriteReplacing(path, sjis, &err)) {
-      upload::FileError(rc, path, err);
+      FileErrorPane(rc, path, err);
       return Edited::Failed;
     }
     return Edited::Changed;

@@ -29,13 +29,12 @@
 #include "log/sort_articles.h"
 #include "platform/cpus.h"
 #include "platform/dos_text.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 
 namespace mailexport {
 namespace {
 
-inline bool Lead(unsigned c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-inline bool Trail(unsigned c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
@@ -72,9 +71,9 @@ struct Utf8Table {
       single[c] = convert(&b, 1);
     }
     for (unsigned l = 0x81; l <= 0xFC; ++l) {
-      if (!Lead(l)) continue;
+      if (!sjis::IsLead(l)) continue;
       for (unsigned t = 0x40; t <= 0xFC; ++t) {
-        if (!Trail(t)) continue;
+        if (!sjis::IsTrail(t)) continue;
         char b[2] = {static_cast<char>(l), static_cast<char>(t)};
         pair[l << 8 | t] = convert(b, 2);
       }
@@ -114,7 +113,7 @@ void AppendUtf8(std::string_view s, std::string* out, size_t* replaced) {
     if (c < 0x80) {
       if (c != '\r') *o++ = static_cast<char>(c);
       ++p;
-    } else if (Lead(c) && p + 1 < end && Trail(p[1])) {
+    } else if (sjis::IsLead(c) && p + 1 < end && sjis::IsTrail(p[1])) {
       put(t.pair[c << 8 | p[1]]);
       p += 2;
     } else {
@@ -474,7 +473,7 @@ std::string_view MakeBody(std::string_view raw, bool quoteFrom, Scratch* scratch
     if (c < 0x80) {
       if (c != '\r') *o++ = static_cast<char>(c);
       ++p;
-    } else if (Lead(c) && p + 1 < end && Trail(p[1])) {
+    } else if (sjis::IsLead(c) && p + 1 < end && sjis::IsTrail(p[1])) {
       put(t.pair[c << 8 | p[1]]);
       p += 2;
     } else {

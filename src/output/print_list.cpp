@@ -11,6 +11,7 @@
 #include "output/save_articles.h"
 #include "platform/dos_text.h"
 #include "platform/text.h"
+#include "screen/keep_screen_state.h"
 #include "screen/menu.h"
 #include "screen/panes.h"
 
@@ -18,33 +19,32 @@ std::string PrintListPath(const ReaderContext* rc) { return rc->responsePath + "
 
 namespace {
 
-void ShowFileError(ReaderContext* rc, const std::string& name, int err) {
-  ErrorPane(rc, text::Format("%s : %s", text::ForDisplay(name).c_str(), text::ErrorText(err).c_str()).c_str());
-}
 
 }  // namespace
 
 int AddToPrintList(ReaderContext* rc) {
   Article* a = SelectedArticle(rc);
   if (!a) return 0;
-  KeepCallerState keep(rc);
+  // The question's menu sets the open menu, the selected data and the last key; the screen
+  // that called sees its own again.
+  KeepScreenState keep(rc, KeepMenu | KeepSelected | KeepLastKey);
   if (!AskYesNo(rc, " 印 刷 処 理 ", " 印 刷 す る ", " キャンセル ")) return 0;
 
   // The text is read before the list is touched, so an unreadable log creates no list file.
   std::vector<std::string> lines;
   int err = 0;
   if (!ReadArticleDosLines(a, &lines, &err)) {
-    ShowFileError(rc, a->logFile, err);
+    FileErrorPane(rc, a->logFile, err);
     return 0;
   }
   std::string list = PrintListPath(rc);
   ArticleAppender out;
   if (!out.open(list) || !out.append(lines)) {
-    ShowFileError(rc, list, errno);
+    FileErrorPane(rc, list, errno);
     return 0;
   }
   if (!out.close()) {
-    ShowFileError(rc, list, errno);
+    FileErrorPane(rc, list, errno);
     return 0;
   }
   a->flags |= ArticlePrinted;

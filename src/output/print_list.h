@@ -1,3 +1,4 @@
+// P in the viewer: the article onto the print list, and the list's file name.
 #pragma once
 #include <string>
 struct ReaderContext;

@@ -21,6 +21,7 @@
 #include "output/save_articles.h"
 #include "platform/signal_cleanup.h"
 #include "platform/text.h"
+#include "screen/keep_screen_state.h"
 #include "screen/menu.h"
 #include "screen/panes.h"
 
@@ -35,9 +36,7 @@ constexpr uint16_t AnalysisBits = ArticleChainSpare | ArticleInTree | ArticleRoo
 
 std::string ShownName() { return text::ForDisplay(ResumeFileName()); }
 
-void ShowFileError(ReaderContext* rc, int err) {
-  ErrorPane(rc, text::Format("%s : %s", ShownName().c_str(), text::ErrorText(err).c_str()).c_str());
-}
+void ShowFileError(ReaderContext* rc, int err) { FileErrorPane(rc, ResumeFileName(), err); }
 
 // Writes all of `s` to fd; false with errno set.
 bool WriteAll(int fd, const std::string& s) {
@@ -127,7 +126,9 @@ const char* ResumeFileName() {
 }
 
 int WriteResumeFile(ReaderContext* rc, ResumeFrom from) {
-  KeepCallerState keep(rc);
+  // The question's menu sets the open menu, the selected data and the last key; the screen
+  // that called sees its own again.
+  KeepScreenState keep(rc, KeepMenu | KeepSelected | KeepLastKey);
   const bool inViewer = from == ResumeFrom::Viewer;
   const bool inTree = from == ResumeFrom::ThreadTree;
 

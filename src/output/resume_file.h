@@ -1,3 +1,4 @@
+// The resume file: writing the reading state (X) and reading it back at the next start.
 #pragma once
 struct ReaderContext;
 // The screen X was pressed on: the viewer and the tree record the board open (the viewer its

@@ -12,28 +12,11 @@
 #include "app/article_text.h"
 #include "app/context.h"
 #include "platform/dos_text.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 #include "screen/key_codes.h"
+#include "screen/keep_screen_state.h"
 #include "screen/menu.h"
-
-std::string CutAtCharBoundary(const std::string& s, size_t bytes) {
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t n = IsLeadByte(static_cast<unsigned char>(s[i])) ? 2 : 1;
-    if (i + n > bytes) break;
-    i += n;
-  }
-  return s.substr(0, i < s.size() ? i : s.size());
-}
-
-KeepCallerState::KeepCallerState(ReaderContext* rc)
-    : rc_(rc), menu_(rc->currentMenu), selected_(rc->selectedData), key_(rc->lastKey) {}
-
-KeepCallerState::~KeepCallerState() {
-  rc_->currentMenu = menu_;
-  rc_->selectedData = selected_;
-  rc_->lastKey = key_;
-}
 
 ProgressPane::ProgressPane(ReaderContext* rc) {
   con::gettextinfo(&info_);
@@ -74,7 +57,7 @@ void ProgressPane::restoreConsole() {
 
 void ProgressPane::board(const std::string& name) {
   if (!open_) return;
-  std::string field = CutAtCharBoundary(name, 33);
+  std::string field = sjis::CutToBytesLeadIsTwo(name, 33);
   field.resize(33, ' ');
   con::textattr(15);
   con::gotoxy(left_ + 20, top_ + 1);
@@ -173,9 +156,6 @@ bool ArticleAppender::close() {
 
 namespace {
 
-void ShowFileError(ReaderContext* rc, const std::string& name, int err) {
-  ErrorPane(rc, text::Format("%s : %s", text::ForDisplay(name).c_str(), text::ErrorText(err).c_str()).c_str());
-}
 
 bool Chosen(const Article* a) { return !(a->flags & ArticleRead) || (a->flags & ArticleMarked); }
 
@@ -203,21 +183,23 @@ bool SaveFileName(ReaderContext* rc, std::string* file) {
     *file = path;
     return true;
   }
-  ShowFileError(rc, path, errno);
+  FileErrorPane(rc, path, errno);
   return false;
 }
 
 }  // namespace
 
 int SaveUnreadArticles(ReaderContext* rc) {
-  KeepCallerState keep(rc);
+  // The question's menu sets the open menu, the selected data and the last key; the screen
+  // that called sees its own again.
+  KeepScreenState keep(rc, KeepMenu | KeepSelected | KeepLastKey);
   if (!AskYesNo(rc, " 保 存 処 理 ", " 保 存 す る ", " キャンセル ")) return 0;
   std::string file;
   if (!SaveFileName(rc, &file)) return 0;
 
   ArticleAppender out;
   if (!out.open(file)) {
-    ShowFileError(rc, file, errno);
+    FileErrorPane(rc, file, errno);
     return 0;
   }
   std::string failedName;
@@ -248,11 +230,11 @@ int SaveUnreadArticles(ReaderContext* rc) {
     }
   }
   if (!failedName.empty()) {
-    ShowFileError(rc, failedName, failedErr);
+    FileErrorPane(rc, failedName, failedErr);
     return 0;
   }
   if (!out.close()) {
-    ShowFileError(rc, file, errno);
+    FileErrorPane(rc, file, errno);
     return 0;
   }
   InformPane(rc, text::Format("%d 件保存しました -> %s", saved, text::ForDisplay(file).c_str()).c_str());

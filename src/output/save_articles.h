@@ -1,3 +1,5 @@
+// Saving the unread and marked articles to a file, and the progress pane saving shares with the
+// resume file.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -35,26 +37,6 @@ class ProgressPane {
   SavedArea saved_;
   con::TextInfo info_{};
 };
-
-// What the question asked meanwhile changes in the context (its menu sets the open menu, the
-// selected data and the last key), put back when the action ends so that the screen that called
-// it sees its own again.
-class KeepCallerState {
- public:
-  explicit KeepCallerState(ReaderContext* rc);
-  ~KeepCallerState();
-  KeepCallerState(const KeepCallerState&) = delete;
-  KeepCallerState& operator=(const KeepCallerState&) = delete;
-
- private:
-  ReaderContext* rc_;
-  Menu* menu_;
-  void* selected_;
-  uint16_t key_;
-};
-
-// At most `bytes` bytes of a Shift-JIS text, never ending inside a double-byte character.
-std::string CutAtCharBoundary(const std::string& s, size_t bytes);
 
 // A file that whole articles are appended to as DOS text (CR LF). Each article goes out in one
 // piece, and one that cannot be written whole is cut off again, so the file never ends in half

@@ -1,3 +1,5 @@
+// The upload file the writers share: its name and creation, the quoted article, the editor and
+// pager command lines and their run, and the title and recipient panes.
 #include "output/upload_file.h"
 
 #include <fcntl.h>
@@ -203,14 +205,10 @@ bool AppendHandle(const std::string& path, const std::string& handle, int* err) 
   return true;
 }
 
-void FileError(ReaderContext* rc, const std::string& name, int err) {
-  ErrorPane(rc, text::Format("%s : %s", text::ForDisplay(name).c_str(), text::ErrorText(err).c_str()).c_str());
-}
-
 bool WriteLine(ReaderContext* rc, FILE* f, const std::string& uploadPath, const std::string& line) {
   errno = 0;
   if (dostext::WriteDosLine(f, line)) return true;
-  FileError(rc, uploadPath, errno ? errno : EIO);
+  FileErrorPane(rc, uploadPath, errno ? errno : EIO);
   return false;
 }
 
@@ -219,7 +217,7 @@ bool WriteQuote(ReaderContext* rc, FILE* f, const std::string& uploadPath, const
   std::vector<std::string> lines;
   int err = 0;
   if (!ReadArticleDosLines(source, &lines, &err)) {
-    FileError(rc, source->logFile, err);
+    FileErrorPane(rc, source->logFile, err);
     return false;
   }
   if (withRuler && !WriteLine(rc, f, uploadPath, FreeBoardRuler)) return false;
@@ -256,9 +254,7 @@ int AskTitle(ReaderContext* rc, char* buffer, size_t capacity) {
 bool RunCommand(ReaderContext* rc, const std::string& program, const std::string& cmdline) {
   if (IsBlank(program)) {
     // With no program set the interpreter would take the first file name for the program.
-    ErrorPane(rc, text::Format("%s : %s", text::ForDisplay(command::InterpreterName()).c_str(),
-                               "コマンドが指定されていません")
-                      .c_str());
+    NamedErrorPane(rc, command::InterpreterName(), "コマンドが指定されていません");
     return false;
   }
   con::_setcursortype(3);
@@ -270,9 +266,7 @@ bool RunCommand(ReaderContext* rc, const std::string& program, const std::string
   // The interpreter alone would not say which of the outside programs failed.
   std::string why = command::FailureText(status, err);
   std::string name = ProgramName(program);
-  ErrorPane(rc, text::Format("%s : %s", text::ForDisplay(name.empty() ? command::InterpreterName() : name).c_str(),
-                             why.c_str())
-                    .c_str());
+  NamedErrorPane(rc, name.empty() ? command::InterpreterName() : name, why);
   return false;
 }
 
@@ -320,16 +314,7 @@ uint16_t KindKey(const ReaderContext* rc) {
 void NoFreeNamePane(ReaderContext* rc, const std::string& lastName) {
   size_t slash = lastName.find_last_of('/');
   std::string base = slash == std::string::npos ? lastName : lastName.substr(slash + 1);
-  ErrorPane(rc, text::Format("%s : %s", text::ForDisplay(base).c_str(), "空き番号がありません").c_str());
-}
-
-KeepCaller::KeepCaller(ReaderContext* rc, uint16_t kind)
-    : rc_(rc), menu_(rc->currentMenu), selected_(rc->selectedData), kind_(kind) {}
-
-KeepCaller::~KeepCaller() {
-  rc_->currentMenu = menu_;
-  rc_->selectedData = selected_;
-  rc_->lastKey = kind_;
+  NamedErrorPane(rc, base, "空き番号がありません");
 }
 
 bool WholeScreen::Save(ReaderContext* rc) {
@@ -379,7 +364,7 @@ void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen) {
       case editorfiles::Edited::Unchanged: {
         int err = unlink(f.uploadPath.c_str()) == 0 ? 0 : errno;
         screen->Restore();
-        if (err) FileError(rc, f.uploadPath, err);
+        if (err) FileErrorPane(rc, f.uploadPath, err);
         else editorfiles::RemovedUnchangedPane(rc, f.uploadPath);
         return;
       }
@@ -395,7 +380,7 @@ void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen) {
     if (!filestat::Get(f.uploadPath, &before)) {
       int err = errno;
       screen->Restore();
-      FileError(rc, f.uploadPath, err);
+      FileErrorPane(rc, f.uploadPath, err);
       return;
     }
     con::clrscr();
@@ -403,7 +388,7 @@ void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen) {
     if (!filestat::Get(f.uploadPath, &after)) {
       int err = errno;
       screen->Restore();
-      FileError(rc, f.uploadPath, err);
+      FileErrorPane(rc, f.uploadPath, err);
       return;
     }
     std::string afterBytes;
@@ -411,7 +396,7 @@ void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen) {
       // Not saved: nothing of the member's is in it.
       int err = unlink(f.uploadPath.c_str()) == 0 ? 0 : errno;
       screen->Restore();
-      if (err) FileError(rc, f.uploadPath, err);
+      if (err) FileErrorPane(rc, f.uploadPath, err);
       else editorfiles::RemovedUnchangedPane(rc, f.uploadPath);
       return;
     }
@@ -423,13 +408,13 @@ void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen) {
     // No key answered: the question could not be shown. Keep what the member wrote.
     if (rc->lastKey == 0) return;
     if (rc->lastKey == KeyEsc && f.escAsksAgain) continue;
-    if (unlink(f.uploadPath.c_str()) != 0) FileError(rc, f.uploadPath, errno);
+    if (unlink(f.uploadPath.c_str()) != 0) FileErrorPane(rc, f.uploadPath, errno);
     return;
   }
   if (rc->userHandle.empty()) return;
   if (AskYesNo(rc, " ハンドルの自動付加 ", " 付 加 す る ", " そ の ま ま ") != 1) return;
   int err = 0;
-  if (!AppendHandle(f.uploadPath, rc->userHandle, &err)) FileError(rc, f.uploadPath, err);
+  if (!AppendHandle(f.uploadPath, rc->userHandle, &err)) FileErrorPane(rc, f.uploadPath, err);
 }
 
 void Discard(FILE** f, const std::string& path, WholeScreen* screen) {
@@ -445,7 +430,7 @@ bool CreateUpload(ReaderContext* rc, const std::function<std::string(int)>& name
   if (CreateFirstFree(nameFor, last, path, out, &err)) return true;
   screen->Restore();
   if (err == EEXIST) NoFreeNamePane(rc, *path);
-  else FileError(rc, *path, err);
+  else FileErrorPane(rc, *path, err);
   return false;
 }
 
@@ -453,7 +438,7 @@ void CloseAndEdit(ReaderContext* rc, FILE* f, const std::string& path, const Art
                   bool escAsksAgain, WholeScreen* screen) {
   if (fclose(f) != 0) {
     int e = errno;
-    FileError(rc, path, e);
+    FileErrorPane(rc, path, e);
     unlink(path.c_str());
     screen->Restore();
     return;

@@ -72,9 +72,6 @@ int AskLine(ReaderContext* rc, const char* prompt, int halfLeft, int halfRight, 
             char* buffer, size_t capacity);
 int AskTitle(ReaderContext* rc, char* buffer, size_t capacity);
 
-// "%s : %s" in the error pane with a name of the system's bytes and the error text.
-void FileError(ReaderContext* rc, const std::string& name, int err);
-
 // Runs a command line with the terminal handed over, the cursor shown meanwhile; a failure
 // names the program (the interpreter when the setting names none). program is the editor or pager setting the line starts with:
 // when it is blank nothing is run (the first file name would become the program).
@@ -93,21 +90,6 @@ uint16_t KindKey(const ReaderContext* rc);
 
 // "The last number is taken": every name of the form exists.
 void NoFreeNamePane(ReaderContext* rc, const std::string& lastName);
-
-// What the questions and panes asked meanwhile change in the context (the menu they run through
-// sets the open menu, the selected data and the last key), put back when the action ends so
-// that the screen that called it sees its own again.
-class KeepCaller {
- public:
-  KeepCaller(ReaderContext* rc, uint16_t kind);
-  ~KeepCaller();
-
- private:
-  ReaderContext* rc_;
-  Menu* menu_;
-  void* selected_;
-  uint16_t kind_;
-};
 
 // The whole screen, saved on entry and put back once on every way out.
 class WholeScreen {

@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
+#include "screen/keep_screen_state.h"
 
 namespace {
 
@@ -99,7 +100,10 @@ int WriteNewArticle(ReaderContext* rc) {
   }
   if (!target || ((logView || kind == 'R') && !source)) return 0;
 
-  upload::KeepCaller keep(rc, kind);
+  // The questions' menus set the open menu, the selected data and the last key: the caller sees
+  // its own menu and data again, and the key that asked for the writer.
+  KeepScreenState keep(rc, KeepMenu | KeepSelected);
+  keep.LeaveLastKey(kind);
   upload::WholeScreen screen;
   if (!screen.Save(rc)) return 0;
   if (logView) LogView(rc, source);

@@ -11,6 +11,7 @@
 #include "output/upload_file.h"
 #include "platform/text.h"
 #include "screen/panes.h"
+#include "screen/keep_screen_state.h"
 
 namespace {
 
@@ -56,7 +57,10 @@ int WriteMailReply(ReaderContext* rc) {
   Article* source = fromBoardMenu ? nullptr : SelectedArticle(rc);
   if (!fromBoardMenu && !source) return 0;
 
-  upload::KeepCaller keep(rc, kind);
+  // The questions' menus set the open menu, the selected data and the last key: the caller sees
+  // its own menu and data again, and the key that asked for the writer.
+  KeepScreenState keep(rc, KeepMenu | KeepSelected);
+  keep.LeaveLastKey(kind);
   upload::WholeScreen screen;
   if (!screen.Save(rc)) return 0;
   int id = fromBoardMenu ? 0 : source->number;

@@ -1,3 +1,4 @@
+// Command lines for outside programs (quoting, the interpreter, what a failure says) and file status.
 #include "platform/command.h"
 
 #include <sys/stat.h>

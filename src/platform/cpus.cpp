@@ -1,3 +1,4 @@
+// The processors this process may use, and how many threads to start for a piece of work.
 #include "platform/cpus.h"
 
 #include <sched.h>

@@ -1,3 +1,4 @@
+// Reading a stretch of a log back by path, offset and length, and writing DOS text (CR LF).
 #include "platform/dos_text.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Shift-JIS files converted to and from the locale for the outside programs, and the logs' copies.
 #include "platform/locale_copies.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sjis.h"
 #include "platform/text.h"
 
 namespace localecopy {
@@ -20,10 +22,7 @@ namespace {
 
 const char StandIn[] = "\x81\xac";  // "〓" in Shift-JIS
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool IsTrail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
-
-size_t SkipSjis(const unsigned char* p, size_t n) { return (IsLead(p[0]) && n >= 2 && IsTrail(p[1])) ? 2 : 1; }
+size_t SkipSjis(const unsigned char* p, size_t n) { return sjis::CharLength(p, n); }
 
 // One character of the locale (UTF-8 as the usual case; one byte of anything else).
 size_t SkipLocal(const unsigned char* p, size_t n) {

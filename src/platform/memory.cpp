@@ -1,3 +1,4 @@
+// The allocation check: whether a reported allocation may go ahead, and the tests' way to make it fail.
 #include "platform/memory.h"
 
 namespace mem {

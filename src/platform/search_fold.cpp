@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/sjis.h"
+
 namespace textfold {
 namespace {
 
-inline bool Lead(unsigned c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-inline bool Trail(unsigned c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 // Full-width forms of the half-width katakana 0xA1-0xDF, punctuation and marks included.
 constexpr uint16_t kWide[63] = {
@@ -73,7 +73,7 @@ size_t FoldTo(const unsigned char* s, size_t n, unsigned char* o, std::vector<ui
       *o++ = kLower.t[c];
       mark(i, o);
       ++i;
-    } else if (Lead(c) && i + 1 < n && Trail(s[i + 1])) {
+    } else if (sjis::IsLead(c) && i + 1 < n && sjis::IsTrail(s[i + 1])) {
       const unsigned t = s[i + 1];
       if (c != 0x82) {
         o[0] = static_cast<unsigned char>(c);
@@ -145,7 +145,7 @@ bool AtBoundary(std::string_view s, size_t p) {
   // The bytes just before p that could be lead bytes pair up from the first byte after the last
   // one that cannot (that byte ends a character whatever it is): an odd run means p is a trail.
   size_t run = 0;
-  while (run < p && Lead(static_cast<unsigned char>(s[p - run - 1]))) ++run;
+  while (run < p && sjis::IsLead(static_cast<unsigned char>(s[p - run - 1]))) ++run;
   if ((run & 1) == 0) return true;
   // The run reaches back to a lead byte whose pair is not valid only at the very end of the
   // text, which p cannot be; so an odd run is a trail byte.
@@ -175,7 +175,7 @@ std::vector<std::string> QueryWords(std::string_view typed) {
   size_t i = 0;
   while (i < typed.size()) {
     unsigned c = static_cast<unsigned char>(typed[i]);
-    bool pair = Lead(c) && i + 1 < typed.size() && Trail(static_cast<unsigned char>(typed[i + 1]));
+    bool pair = sjis::IsLead(c) && i + 1 < typed.size() && sjis::IsTrail(static_cast<unsigned char>(typed[i + 1]));
     if (c == ' ' || c == '\t') {
       flush();
       ++i;
@@ -204,7 +204,7 @@ std::string RawAnchor(std::string_view word) {
   size_t i = 0;
   while (i < word.size()) {
     unsigned c = static_cast<unsigned char>(word[i]);
-    bool pair = Lead(c) && i + 1 < word.size() && Trail(static_cast<unsigned char>(word[i + 1]));
+    bool pair = sjis::IsLead(c) && i + 1 < word.size() && sjis::IsTrail(static_cast<unsigned char>(word[i + 1]));
     if (pair && oneForm(static_cast<uint16_t>(c << 8 | static_cast<unsigned char>(word[i + 1])))) {
       run.append(word, i, 2);
     } else {

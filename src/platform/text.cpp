@@ -1,4 +1,7 @@
+// The conversions between Shift-JIS and the locale's character set, standard output and error,
+// and the system's error texts.
 #include "platform/text.h"
+#include "platform/sjis.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -77,9 +80,7 @@ std::string Convert(Converter& c, const std::string& from, const std::string& to
 }
 
 size_t SkipSjis(const unsigned char* p, size_t n) {
-  bool lead = (p[0] >= 0x81 && p[0] <= 0x9F) || (p[0] >= 0xE0 && p[0] <= 0xFC);
-  bool trail = n >= 2 && ((p[1] >= 0x40 && p[1] <= 0x7E) || (p[1] >= 0x80 && p[1] <= 0xFC));
-  return (lead && trail) ? 2 : 1;
+  return sjis::CharLength(p, n);
 }
 
 size_t SkipLocale(const unsigned char* p, size_t n) {

@@ -13,6 +13,7 @@
 #include "output/resume_file.h"
 #include "platform/text.h"
 #include "screen/console.h"
+#include "screen/keep_screen_state.h"
 #include "screen/key_codes.h"
 #include "screen/help.h"
 #include "screen/key_wait.h"
@@ -284,13 +285,13 @@ int PageArticle(ReaderContext* rc, MenuLine* first) {
         break;
       case '?':
       case KeyEnd: {
-        const int savedTop = rc->menuTop, savedLeft = rc->menuLeft;
-        rc->menuTop = 1;
-        rc->menuLeft = 2;
-        con::window(1, 1, rc->screenCols, rc->screenRows);
-        ShowHelp(rc, &kViewerHelp);
-        rc->menuTop = savedTop;
-        rc->menuLeft = savedLeft;
+        {
+          KeepScreenState keep(rc, KeepListPlace);
+          rc->menuTop = 1;
+          rc->menuLeft = 2;
+          con::window(1, 1, rc->screenCols, rc->screenRows);
+          ShowHelp(rc, &kViewerHelp);
+        }
         area.select();
         break;
       }

@@ -16,6 +16,7 @@
 #include "output/save_articles.h"
 #include "platform/dos_text.h"
 #include "platform/memory.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 #include "reader/article_pager.h"
 #include "reader/jump_list.h"
@@ -33,21 +34,12 @@ constexpr uint8_t kTextColor = 15;
 constexpr uint8_t kAttentionColor = 14;
 constexpr uint8_t kEndLineColor = 0x30;  // on background 0: black on cyan
 
-// Length of the Shift-JIS character that starts at s[i]: a lead byte counts as a pair only when
-// a valid trail byte follows it.
-inline size_t CharLength(std::string_view s, size_t i) {
-  if (i + 1 < s.size() && IsLeadByte(static_cast<unsigned char>(s[i])) &&
-      IsTrailByte(static_cast<unsigned char>(s[i + 1])))
-    return 2;
-  return 1;
-}
-
 // A match must begin on a character boundary, so that the trail byte of one character and the
 // lead byte of the next never count as a match.
 bool ContainsOnBoundary(std::string_view text, std::string_view word) {
   if (word.empty() || word.size() > text.size()) return false;
   const size_t last = text.size() - word.size();
-  for (size_t i = 0; i <= last; i += CharLength(text, i))
+  for (size_t i = 0; i <= last; i += sjis::CharLength(text, i))
     if (text.compare(i, word.size(), word) == 0) return true;
   return false;
 }
@@ -92,7 +84,7 @@ MenuLine* AddArticleLine(ReaderContext* rc, Article* a, MenuLine** first, MenuLi
 size_t PieceLength(std::string_view rest, size_t cols) {
   size_t i = 0;
   while (i < cols) {
-    size_t n = CharLength(rest, i);
+    size_t n = sjis::CharLength(rest, i);
     if (i + n > cols) break;
     i += n;
   }
@@ -151,9 +143,7 @@ MenuLine* ReadArticleLines(Article* a, ReaderContext* rc) {
   }
   if (!ok) {
     // The log changed or went away since it was analysed.
-    std::string msg = text::Format("%s : %s", text::ForDisplay(a->logFile ? a->logFile : "").c_str(),
-                                   text::ErrorText(err ? err : EIO).c_str());
-    ErrorPane(rc, msg.c_str());
+    FileErrorPane(rc, a->logFile ? a->logFile : "", err ? err : EIO);
     return nullptr;
   }
 

@@ -14,6 +14,7 @@
 #include "output/write_mail.h"
 #include "output/resume_file.h"
 #include "platform/memory.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 #include "reader/tree_lines.h"
 #include "reader/quit_reading.h"
@@ -103,16 +104,6 @@ MenuLine* FirstLineOf(const Menu* md) {
   return l;
 }
 
-// The title row holds at most n bytes; a double-byte character that would be split goes whole.
-std::string CutToBytes(const std::string& s, size_t n) {
-  size_t i = 0;
-  while (i < s.size() && i < n) {
-    size_t w = IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
-    if (i + w > n) break;
-    i += w;
-  }
-  return s.substr(0, i);
-}
 
 // The lines belong to this screen and go on every path out of it.
 struct BoardLines {
@@ -248,7 +239,9 @@ int RunBoardMenu(ReaderContext* rc) {
     md.height = md.width = -1;
     md.titleAttr = 0x30;
     title = std::string(TitleLegend) + std::string(TitleBlanks, ' ');
-    title = CutToBytes(title, rc->screenCols > 1 ? rc->screenCols - 1 : 0);
+    // The title row holds a byte less than the screen's width; a double-byte character that would
+    // be split goes whole.
+    title = sjis::CutToBytes(title, rc->screenCols > 1 ? rc->screenCols - 1 : 0);
     md.title = title.c_str();
     md.help = &TopHelp;
     rc->currentArticle = nullptr;

@@ -14,6 +14,7 @@
 #include "log/article_search.h"
 #include "platform/dos_text.h"
 #include "platform/search_fold.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 #include "reader/article_pager.h"
 #include "reader/article_viewer.h"
@@ -52,8 +53,8 @@ const HelpText kResultHelp{static_cast<int>(sizeof kResultHelpLines / sizeof kRe
                            kResultHelpLines};
 
 inline bool PairAt(std::string_view s, size_t i) {
-  return i + 1 < s.size() && IsLeadByte(static_cast<unsigned char>(s[i])) &&
-         IsTrailByte(static_cast<unsigned char>(s[i + 1]));
+  return i + 1 < s.size() && sjis::IsLead(static_cast<unsigned char>(s[i])) &&
+         sjis::IsTrail(static_cast<unsigned char>(s[i + 1]));
 }
 
 // Up to `limit` bytes of `src` in whole characters, control bytes as blanks (a log line may hold
@@ -67,7 +68,7 @@ void AppendCut(std::string& out, std::string_view src, size_t limit, size_t pad)
       out.append(src, i, 2);
     } else {
       unsigned char c = static_cast<unsigned char>(src[i]);
-      out.push_back(c < 0x20 || c == 0x7F || IsLeadByte(c) ? ' ' : static_cast<char>(c));
+      out.push_back(c < 0x20 || c == 0x7F || sjis::IsLead(c) ? ' ' : static_cast<char>(c));
     }
     i += n;
   }

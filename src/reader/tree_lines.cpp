@@ -15,6 +15,7 @@
 #include "output/write_mail.h"
 #include "output/resume_file.h"
 #include "platform/memory.h"
+#include "platform/sjis.h"
 #include "reader/article_viewer.h"
 #include "reader/board_menu.h"
 #include "reader/search.h"
@@ -46,13 +47,14 @@ int ResumeFromTree(ReaderContext* rc) {
 // line end must not break the tree's row), without splitting a double-byte character: a
 // character that does not fit ends the copy and a blank takes its first byte, so the columns
 // after it stay where they were. A lead byte without its trail byte, and the bell and backspace
-// (which the console acts on instead of showing), become blanks.
+// (which the console acts on instead of showing), become blanks. Not one of the sjis:: cuts: the
+// tree's columns need the blanks in place of what is left out.
 void AppendWhole(std::string& out, std::string_view src, size_t limit) {
   size_t i = 0, n = src.size();
   while (i < n && i < limit) {
     unsigned char c = static_cast<unsigned char>(src[i]);
     if (c == 0 || c == '\r' || c == '\n') break;
-    if (IsLeadByte(c) && i + 1 < n && IsTrailByte(static_cast<unsigned char>(src[i + 1]))) {
+    if (sjis::IsLead(c) && i + 1 < n && sjis::IsTrail(static_cast<unsigned char>(src[i + 1]))) {
       if (i + 2 > limit) {
         out.push_back(' ');
         break;
@@ -61,7 +63,7 @@ void AppendWhole(std::string& out, std::string_view src, size_t limit) {
       i += 2;
       continue;
     }
-    out.push_back(IsLeadByte(c) || c == 7 || c == 8 ? ' ' : static_cast<char>(c));
+    out.push_back(sjis::IsLead(c) || c == 7 || c == 8 ? ' ' : static_cast<char>(c));
     ++i;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "app/context.h"
 #include "app/selection.h"
+#include "platform/sjis.h"
 #include "reader/tree_lines.h"
 #include "screen/key_codes.h"
 #include "screen/menu.h"
@@ -63,14 +64,7 @@ std::string MakeTreeTitle(const ReaderContext* rc, const Board* board) {
   // for the first byte of a character that does not fit.
   size_t limit = rc->screenCols > 1 ? static_cast<size_t>(rc->screenCols - 1) : 0;
   if (title.size() > limit) {
-    size_t i = 0;
-    while (i < limit) {
-      bool pair = IsLeadByte(static_cast<unsigned char>(title[i])) && i + 1 < title.size() &&
-                  IsTrailByte(static_cast<unsigned char>(title[i + 1]));
-      if (pair && i + 2 > limit) break;
-      i += pair ? 2 : 1;
-    }
-    title.resize(i);
+    title = sjis::CutToBytesTrailChecked(title, limit);
     title.resize(limit, ' ');
   }
   return title;

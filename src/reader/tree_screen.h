@@ -1,3 +1,4 @@
+// The thread-tree screen of a board, its refresh and its title row.
 #pragma once
 #include <string>
 struct ReaderContext;

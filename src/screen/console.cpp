@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/sjis.h"
 #include "screen/terminal.h"
 
 namespace con {
@@ -35,9 +36,9 @@ int g_pendingScan = -1;  // getch() of an extended key gives 0 first, then the s
 // Whether the cell at x begins a double-byte character, the row read from its start as the
 // screen shows it (a trail byte can look like a lead byte).
 bool pairAt(int x, int y) {
-  if (x >= g_screen.cols || !IsLead(g_screen.at(x, y).ch) || !IsTrail(g_screen.at(x + 1, y).ch)) return false;
+  if (x >= g_screen.cols || !sjis::IsLead(g_screen.at(x, y).ch) || !sjis::IsTrail(g_screen.at(x + 1, y).ch)) return false;
   int i = 1;
-  while (i < x) i += IsLead(g_screen.at(i, y).ch) && IsTrail(g_screen.at(i + 1, y).ch) ? 2 : 1;
+  while (i < x) i += sjis::IsLead(g_screen.at(i, y).ch) && sjis::IsTrail(g_screen.at(i + 1, y).ch) ? 2 : 1;
   return i == x;
 }
 
@@ -247,7 +248,7 @@ void cputs(const char* s) {
   for (; *p; ++p) {
     uint8_t c = *p;
     if (detail::writeControl(c)) continue;
-    if (detail::IsLead(c) && detail::IsTrail(p[1])) {
+    if (sjis::IsLead(c) && sjis::IsTrail(p[1])) {
       // A double-byte character never splits over two rows: at the window's last column the
       // cell stays blank and the character goes on the next row.
       if (g_screen.cursorX == g_win.right) {
@@ -392,7 +393,7 @@ void print(const char* s) {
       default:
         break;
     }
-    if (detail::IsLead(c) && detail::IsTrail(p[1]) && x == g_screen.cols) {
+    if (sjis::IsLead(c) && sjis::IsTrail(p[1]) && x == g_screen.cols) {
       g_screen.at(x, y).ch = ' ';
       newline();
     }

@@ -27,5 +27,3 @@ uint16_t ReadKey();  // waits
 int KeyWaiting();       // nonzero when a key waits
 int ShiftHeld();   // nonzero while Shift is held (for the key just taken)
 
-inline bool IsLeadByte(unsigned c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-inline bool IsTrailByte(unsigned c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/sjis.h"
 #include "platform/text.h"
 
 namespace con::keys {
@@ -108,8 +109,7 @@ Decoder::Parse Decoder::step(std::vector<KeyEvent>& out) {
 Decoder::Parse Decoder::text(std::vector<KeyEvent>& out) {
   uint8_t c = static_cast<uint8_t>(held_[0]);
   if (cp932_) {
-    bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-    if (!lead) {
+    if (!sjis::IsLead(c)) {
       held_.erase(0, 1);
       out.push_back(Chr(c));
       return Parse::Done;

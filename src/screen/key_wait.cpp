@@ -19,16 +19,6 @@
 
 namespace {
 
-void ReportCommandFailure(ScreenState* rc, const std::string& cmdline, int status, int err) {
-  std::string msg = text::ForDisplay(cmdline) + " : " + command::FailureText(status, err);
-  ErrorPane(rc, msg.c_str());
-}
-
-void ReportFileError(ScreenState* rc, const std::string& name, int err) {
-  std::string msg = text::ForDisplay(name) + " : " + text::ErrorText(err);
-  ErrorPane(rc, msg.c_str());
-}
-
 // Milliseconds to the next change of the second, so the wait wakes once a second at most.
 int MillisToNextSecond() {
   struct timespec t = con::nowPrecise();
@@ -154,7 +144,7 @@ void RunScreenShutter(ScreenState* rc) {
   if (!NoShutterCommand(rc)) {
     int status = con::runCommand(rc->shutterCommand);
     int err = errno;
-    if (status != 0) ReportCommandFailure(rc, rc->shutterCommand, status, err);
+    if (status != 0) NamedErrorPane(rc, rc->shutterCommand, command::FailureText(status, err));
   } else {
     TwinkleShutter(rc);
   }
@@ -241,11 +231,11 @@ void ShowBossScreen(ScreenState* rc) {
   if (rc->flags & FlagBossCommand) {
     int status = con::runCommand(rc->bossCommand);
     int err = errno;
-    if (status != 0) ReportCommandFailure(rc, rc->bossCommand, status, err);
+    if (status != 0) NamedErrorPane(rc, rc->bossCommand, command::FailureText(status, err));
   } else if (rc->flags & FlagBossFile) {
     FILE* f = fopen(rc->bossCommand.c_str(), "r");
     if (!f) {
-      ReportFileError(rc, rc->bossCommand, errno);
+      FileErrorPane(rc, rc->bossCommand, errno);
     } else {
       con::gotoxy(1, 1);
       char* line = nullptr;
@@ -254,7 +244,7 @@ void ShowBossScreen(ScreenState* rc) {
       free(line);
       bool closed = fclose(f) == 0;
       int err = errno;
-      if (!closed) ReportFileError(rc, rc->bossCommand, err);
+      if (!closed) FileErrorPane(rc, rc->bossCommand, err);
       con::flush();
       while (!con::waitkey(-1) && con::active()) {
       }

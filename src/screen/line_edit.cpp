@@ -4,10 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sjis.h"
 #include "screen/screen_state.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
 #include "screen/help.h"
+#include "screen/keep_screen_state.h"
 #include "screen/key_wait.h"
 #include "screen/menu.h"
 
@@ -27,8 +29,8 @@ const char* const GetValueHelpLines[] = {
 const HelpText GetValueHelp = {9, GetValueHelpLines};
 
 bool PairAt(const char* t, int i, int length) {
-  return i + 1 < length && IsLeadByte(static_cast<unsigned char>(t[i])) &&
-         IsTrailByte(static_cast<unsigned char>(t[i + 1]));
+  return i + 1 < length && sjis::IsLead(static_cast<unsigned char>(t[i])) &&
+         sjis::IsTrail(static_cast<unsigned char>(t[i + 1]));
 }
 
 // Bytes of the character at i (0 at the end).
@@ -138,16 +140,14 @@ int EditLine(ScreenState* rc, char* text, size_t capacity, int row, int column) 
         con::_setcursortype(0);
         con::TextInfo ti;
         con::gettextinfo(&ti);
-        int keepTop = rc->menuTop, keepLeft = rc->menuLeft;
-        Menu* keepMenu = rc->currentMenu;
-        rc->menuTop = ti.wintop;
-        rc->menuLeft = ti.winleft;
-        con::window(1, 1, rc->screenCols, rc->screenRows);
-        ShowHelp(rc, &GetValueHelp);
-        rc->currentMenu = keepMenu;
-        con::window(ti.winleft, ti.wintop, ti.winright, ti.winbottom);
-        rc->menuTop = keepTop;
-        rc->menuLeft = keepLeft;
+        {
+          KeepScreenState keep(rc, KeepMenu | KeepListPlace);
+          rc->menuTop = ti.wintop;
+          rc->menuLeft = ti.winleft;
+          con::window(1, 1, rc->screenCols, rc->screenRows);
+          ShowHelp(rc, &GetValueHelp);
+          con::window(ti.winleft, ti.wintop, ti.winright, ti.winbottom);
+        }
         modeCursor();
         continue;
       }
@@ -158,9 +158,9 @@ int EditLine(ScreenState* rc, char* text, size_t capacity, int row, int column) 
 
     char typed[2] = {static_cast<char>(key), 0};
     int n = 1;
-    if (IsLeadByte(key)) {
+    if (sjis::IsLead(key)) {
       int trail = con::getch();  // the second byte follows at once
-      if (!IsTrailByte(static_cast<unsigned>(trail) & 0xFF)) continue;  // no character to be made
+      if (!sjis::IsTrail(static_cast<unsigned>(trail) & 0xFF)) continue;  // no character to be made
       typed[1] = static_cast<char>(trail);
       n = 2;
     }

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sjis.h"
 #include "screen/screen_state.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
 #include "screen/help.h"
+#include "screen/keep_screen_state.h"
 #include "screen/key_wait.h"
 
 namespace {
@@ -42,33 +44,16 @@ void PaintFromStart(Menu* md) {
 
 // The text of the line before the whole row, at a character boundary: a title wider than the
 // screen must not wrap onto the list.
-std::string CutToWidth(const char* s, int width) {
-  std::string t = s ? s : "";
-  int i = 0;
-  while (i < static_cast<int>(t.size())) {
-    int n = (IsLeadByte(static_cast<unsigned char>(t[i])) && i + 1 < static_cast<int>(t.size())) ? 2 : 1;
-    if (i + n > width) break;
-    i += n;
-  }
-  t.resize(i);
-  return t;
-}
+std::string CutToWidth(const char* s, int width) { return sjis::CutToBytes(s ? s : "", width > 0 ? width : 0); }
 
 bool IsCharKey(uint16_t key) { return key >= 1 && key <= 255; }
 
-// Keeps currentMenu, menuTop and menuLeft across a call out of the menu.
-struct CallOut {
-  ScreenState* rc;
-  Menu* menu;
-  int top, left;
-  CallOut(ScreenState* r, const ListArea& a) : rc(r), menu(r->currentMenu), top(r->menuTop), left(r->menuLeft) {
-    rc->menuTop = a.top;
-    rc->menuLeft = a.left;
-  }
-  ~CallOut() {
-    rc->currentMenu = menu;
-    rc->menuTop = top;
-    rc->menuLeft = left;
+// Keeps currentMenu, menuTop and menuLeft across a call out of the menu; what is called opens
+// its lists where this menu's list is.
+struct CallOut : KeepScreenState {
+  CallOut(ScreenState* r, const ListArea& a) : KeepScreenState(r, KeepMenu | KeepListPlace) {
+    r->menuTop = a.top;
+    r->menuLeft = a.left;
   }
 };
 
@@ -90,8 +75,9 @@ void PaintMenuRow(Menu* md, MenuLine* line, int row, int attr) {
   }
   // A double-byte character that would be cut by the row's end shows as a blank. Walk the
   // characters from the start so that a trail byte in the lead range is not taken for a lead.
+  // Not one of the sjis:: cuts: the row keeps its width, a blank standing in for the lead byte.
   for (int i = 0; i < width;) {
-    if (IsLeadByte(static_cast<unsigned char>(cells[i]))) {
+    if (sjis::IsLead(static_cast<unsigned char>(cells[i]))) {
       if (i == width - 1) {
         cells[i] = ' ';
         break;
@@ -163,9 +149,10 @@ int RunMenu(ScreenState* rc, Menu* md) {
     if (md->refresh && key != KeyDown && key != '2' && key != KeyUp && key != '8' && key != KeyEnd &&
         key != '?' && key != '!') {
       con::window(1, 1, cols, rows);
-      Menu* keepMenu = rc->currentMenu;
-      md->refresh(rc);
-      rc->currentMenu = keepMenu;
+      {
+        KeepScreenState keep(rc, KeepMenu);
+        md->refresh(rc);
+      }
       ListWindow(md, area);
       PaintFromStart(md);
       md->scrollOffset = md->startIndex;
@@ -318,9 +305,10 @@ int RunMenu(ScreenState* rc, Menu* md) {
     }
     ListWindow(md, area);
     if (md->afterAction) {
-      Menu* keepMenu = rc->currentMenu;
-      md->afterAction(rc);
-      rc->currentMenu = keepMenu;
+      {
+        KeepScreenState keep(rc, KeepMenu);
+        md->afterAction(rc);
+      }
       ListWindow(md, area);
     }
   }

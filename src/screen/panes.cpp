@@ -8,6 +8,7 @@
 
 #include "screen/screen_state.h"
 #include "platform/memory.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
@@ -54,31 +55,19 @@ void RestoreEdge(const SavedArea& ws) {
     const size_t row = static_cast<size_t>(y - ws.top);
     const uint8_t* last = &ws.cells[(row * w + w - 1) * 2];
     const uint8_t* after = &ws.edge[row * 2];
-    if (!IsLeadByte(last[0]) || !IsTrailByte(after[0])) continue;
+    if (!sjis::IsLead(last[0]) || !sjis::IsTrail(after[0])) continue;
     uint8_t now[2];
     if (!con::gettext(ws.right + 1, y, ws.right + 1, y, now) || now[0] != ' ' || now[1] != after[1]) continue;
     con::puttext(ws.right + 1, y, ws.right + 1, y, after);
   }
 }
 
-// The message cut to what the pane holds, never inside a double-byte character.
-std::string CutMessage(const char* message, size_t limit) {
-  std::string m = message ? message : "";
-  size_t i = 0;
-  while (i < m.size()) {
-    size_t n = (IsLeadByte(static_cast<unsigned char>(m[i])) && i + 1 < m.size()) ? 2 : 1;
-    if (i + n > limit) break;
-    i += n;
-  }
-  m.resize(i);
-  return m;
-}
-
 void Pane(ScreenState* rc, const char* message, int attr) {
   con::TextInfo ti;
   con::gettextinfo(&ti);
   WholeScreen();
-  const std::string msg = CutMessage(message, 56);
+  // Cut to what the pane holds, never inside a double-byte character.
+  const std::string msg = sjis::CutToBytes(message ? message : "", 56);
   const int len = static_cast<int>(msg.size());
   SavedArea ws;
   ws.top = 10;
@@ -193,5 +182,13 @@ void MakeBorder(int top, int left, int bottom, int right, const char* title, con
 }
 
 void ErrorPane(ScreenState* rc, const char* message) { Pane(rc, message, 12); }
+
+void NamedErrorPane(ScreenState* rc, const std::string& name, const std::string& why) {
+  ErrorPane(rc, (text::ForDisplay(name) + " : " + why).c_str());
+}
+
+void FileErrorPane(ScreenState* rc, const std::string& name, int err) {
+  NamedErrorPane(rc, name, text::ErrorText(err));
+}
 
 void InformPane(ScreenState* rc, const char* message) { Pane(rc, message, 15); }

@@ -1,6 +1,7 @@
 // Saved screen rectangles, frames and the two message panes.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct ScreenState;
@@ -19,4 +20,8 @@ int SaveWholeScreen(ScreenState* rc, SavedArea* ws);  // SaveWindow of the whole
 int RestoreWindow(SavedArea* ws);                  // 0, or -1 (the copy stays)
 void MakeBorder(int top, int left, int bottom, int right, const char* title, const char* footer);
 void ErrorPane(ScreenState* rc, const char* message);
+// "name : why" in the error pane, the name (a path or command line in the system's bytes) shown
+// in the screen's characters; FileErrorPane gives the system's text for err as the why.
+void NamedErrorPane(ScreenState* rc, const std::string& name, const std::string& why);
+void FileErrorPane(ScreenState* rc, const std::string& name, int err);
 void InformPane(ScreenState* rc, const char* message);

@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include "platform/signal_cleanup.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 #include "screen/console.h"
 
@@ -96,9 +97,9 @@ GlyphTables::GlyphTables() {
   }
   pairs.resize(0x7D * 256);
   for (int lead = 0x81; lead <= 0xFC; ++lead) {
-    if (!detail::IsLead(lead)) continue;
+    if (!sjis::IsLead(lead)) continue;
     for (int trail = 0x40; trail <= 0xFC; ++trail) {
-      if (!detail::IsTrail(trail)) continue;
+      if (!sjis::IsTrail(trail)) continue;
       Glyph& g = pairs[(lead - 0x80) * 256 + trail];
       char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
       uint32_t cp = DecodeCp932(cd, in, 2);
@@ -137,7 +138,7 @@ const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // DOS colour number -> ANSI col
 
 Glyph SingleGlyph(uint8_t b) { return Tables().single[b]; }
 Glyph PairGlyph(uint8_t lead, uint8_t trail) {
-  if (!detail::IsLead(lead) || !detail::IsTrail(trail)) return Glyph{" ", "", false, false};
+  if (!sjis::IsLead(lead) || !sjis::IsTrail(trail)) return Glyph{" ", "", false, false};
   return Tables().pairs[(lead - 0x80) * 256 + trail];
 }
 
@@ -267,7 +268,7 @@ void Renderer::flush(const VirtualScreen& vs) {
     // What the row should show, unit by unit.
     for (int x = 1; x <= cols_;) {
       const Cell& c = vs.at(x, y);
-      if (detail::IsLead(c.ch) && x < cols_ && detail::IsTrail(vs.at(x + 1, y).ch)) {
+      if (sjis::IsLead(c.ch) && x < cols_ && sjis::IsTrail(vs.at(x + 1, y).ch)) {
         uint32_t code = uint32_t(c.ch) << 8 | vs.at(x + 1, y).ch;
         keys[x - 1] = Key(c.attr, kPairLeft, code);
         keys[x] = Key(c.attr, kPairRight, code);
@@ -276,7 +277,7 @@ void Renderer::flush(const VirtualScreen& vs) {
         x += 2;
       } else {
         // A lead byte without its trail byte shows as a blank.
-        keys[x - 1] = Key(c.attr, kSingle, detail::IsLead(c.ch) ? ' ' : c.ch);
+        keys[x - 1] = Key(c.attr, kSingle, sjis::IsLead(c.ch) ? ' ' : c.ch);
         widths[x - 1] = 1;
         ++x;
       }

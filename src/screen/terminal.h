@@ -30,9 +30,6 @@ struct VirtualScreen {
 
 namespace detail {
 
-inline bool IsLead(unsigned c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-inline bool IsTrail(unsigned c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
-
 // What shows the virtual screen and delivers keys.
 class Backend {
  public:

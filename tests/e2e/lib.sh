@@ -238,6 +238,8 @@ e2e_quit_reading() {
 
 e2e_stop() {
   _tmux kill-server 2>/dev/null || true
+  # A killed server leaves its socket behind.
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$E2E_SOCK"
   rm -rf "$E2E_DIR"
 }
 

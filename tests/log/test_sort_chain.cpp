@@ -11,32 +11,18 @@
 #include "log/sort_articles.h"
 #include "model/records.h"
 #include "log_scanner_fixture.h"
+#include "support/record_builder.h"
 
 namespace {
 
 // A board built by hand: (number, parent) pairs in the order of the logs.
 struct HandBoard {
   Board b;
+  testsupport::RecordBuilder records;
   explicit HandBoard(std::vector<std::pair<int, int>> arts) {
     SetAnalysisProgress(false);
     int k = 0;
-    for (auto [n, p] : arts) {
-      Article* a = new Article;
-      a->number = n;
-      a->parentNumber = p;
-      a->lineNo = ++k;  // order of appearance
-      a->prev = b.lastArticle;
-      if (b.lastArticle) b.lastArticle->next = a;
-      else b.firstArticle = a;
-      b.lastArticle = a;
-    }
-  }
-  ~HandBoard() {
-    for (Article* a = b.firstArticle; a;) {
-      Article* n = a->next;
-      delete a;
-      a = n;
-    }
+    for (auto [n, p] : arts) records.article(&b, n, p)->lineNo = ++k;  // order of appearance
   }
   void sortAndChain() {
     SortArticles(&b.firstArticle, &b.lastArticle);

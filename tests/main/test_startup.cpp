@@ -1,3 +1,5 @@
+// Start-up settings: defaults, environment, options and their bounds, attention lists, paths and
+// wildcard log names.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -17,6 +17,7 @@
 #include "app/context.h"
 #include "screen/headless.h"
 #include "output_files_fixture.h"
+#include "support/record_builder.h"
 
 namespace outtest {
 
@@ -36,21 +37,11 @@ inline unsigned Mode(const std::string& path) {
 // in call order, which stands for the sorted list order.
 struct World {
   ReaderContext rc;
-  std::vector<std::unique_ptr<Board>> boards;
-  std::vector<std::unique_ptr<Article>> articles;
+  testsupport::RecordBuilder records;
   std::string log = FixturePath();
   std::string logBytes = ReadFile(FixturePath());
 
-  Board* board(const std::string& name) {
-    boards.push_back(std::make_unique<Board>());
-    Board* b = boards.back().get();
-    b->name = name;
-    b->prev = rc.lastBoard;
-    if (rc.lastBoard) rc.lastBoard->next = b;
-    else rc.firstBoard = b;
-    rc.lastBoard = b;
-    return b;
-  }
+  Board* board(const std::string& name) { return records.board(name, 0, &rc); }
 
   // The article whose text starts at the `occurrence`-th line beginning with `header` and runs
   // up to the host's next prompt line.
@@ -63,20 +54,11 @@ struct World {
       from = start + 1;
     }
     size_t end = logBytes.find("\r\n次のメッセージ", start);
-    articles.push_back(std::make_unique<Article>());
-    Article* a = articles.back().get();
-    a->board = b;
+    Article* a = records.article(b, number, -1, flags);
     a->logFile = log.c_str();
     a->offset = static_cast<int64_t>(start);
     a->length = static_cast<uint32_t>(end + 2 - start);
     a->logSize = static_cast<int64_t>(logBytes.size());
-    a->number = number;
-    a->flags = flags;
-    a->prev = b->lastArticle;
-    if (b->lastArticle) b->lastArticle->next = a;
-    else b->firstArticle = a;
-    b->lastArticle = a;
-    ++b->articleCount;
     return a;
   }
 

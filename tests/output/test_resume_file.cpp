@@ -49,7 +49,7 @@ struct ResumeWorld : World {
   }
   int writeResume() { return WriteResumeFile(&rc, screen); }
   void clearFlags() {
-    for (auto& a : articles) a->flags &= ArticleRoot;
+    for (auto& a : records.articles()) a->flags &= ArticleRoot;
   }
 };
 
@@ -288,7 +288,7 @@ TEST(ApplyResumeFile, WhatXWroteComesBack) {
   ResumeWorld w;
   w.openScreen(ResumeFrom::Viewer, w.a125);
   std::vector<uint16_t> flags;
-  for (auto& a : w.articles) flags.push_back(a->flags);
+  for (auto& a : w.records.articles()) flags.push_back(a->flags);
   hl::pushKey('Y');
   ASSERT_EQ(w.writeResume(), 0);
 
@@ -296,7 +296,7 @@ TEST(ApplyResumeFile, WhatXWroteComesBack) {
   next.clearFlags();
   ReadResult r = Read(&next.rc);
   EXPECT_EQ(r.code, 0);
-  for (size_t i = 0; i < flags.size(); ++i) EXPECT_EQ(next.articles[i]->flags, flags[i]) << i;
+  for (size_t i = 0; i < flags.size(); ++i) EXPECT_EQ(next.records.articles()[i]->flags, flags[i]) << i;
   EXPECT_EQ(next.rc.resumeBoard, Board5);
   EXPECT_EQ(next.rc.resumeArticle, 125);
   int when[6] = {125, 3, 4, 5, 6, 7};  // a three-digit year reads like a two-digit one

@@ -12,6 +12,7 @@
 #include "output/resume_file.h"
 #include "output/save_articles.h"
 #include "screen/menu.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 #include "screen/key_codes.h"
 #include "save_articles_fixture.h"
@@ -53,7 +54,7 @@ TEST(SaveUnreadArticles, AppendsUnreadAndMarkedArticlesTwiceWhenDoneTwice) {
   HeadlessScreen screen;
   SaveWorld w;
   std::vector<uint16_t> flagsBefore;
-  for (auto& a : w.articles) flagsBefore.push_back(a->flags);
+  for (auto& a : w.records.articles()) flagsBefore.push_back(a->flags);
 
   AnswerYesAndSeeSaid();
   EXPECT_EQ(SaveUnreadArticles(&w.rc), 0);
@@ -64,7 +65,7 @@ TEST(SaveUnreadArticles, AppendsUnreadAndMarkedArticlesTwiceWhenDoneTwice) {
 
   EXPECT_EQ(w.rc.savePath, "./");
   EXPECT_EQ(hl::pendingKeys(), 0u);
-  for (size_t i = 0; i < w.articles.size(); ++i) EXPECT_EQ(w.articles[i]->flags, flagsBefore[i]);
+  for (size_t i = 0; i < w.records.articles().size(); ++i) EXPECT_EQ(w.records.articles()[i]->flags, flagsBefore[i]);
 }
 
 TEST(SaveUnreadArticles, SaysHowManyWereSavedAndWhere) {
@@ -142,10 +143,10 @@ TEST(SaveUnreadArticles, SavePathNamesTheFileOrItsDirectory) {
 TEST(SaveUnreadArticles, ABoardNameIsCutAtACharacterBoundary) {
   // 32 bytes, then a double-byte character across byte 33.
   std::string name = "#05 " + std::string(28, 'x') + "漢字";
-  EXPECT_EQ(CutAtCharBoundary(name, 33), "#05 " + std::string(28, 'x'));
-  EXPECT_EQ(CutAtCharBoundary(name, 34), name.substr(0, 34));
-  EXPECT_EQ(CutAtCharBoundary("ｱｲｳ", 2), "ｱｲ");  // half-width katakana are one byte each
-  EXPECT_EQ(CutAtCharBoundary("ab", 33), "ab");
+  EXPECT_EQ(sjis::CutToBytesLeadIsTwo(name, 33), "#05 " + std::string(28, 'x'));
+  EXPECT_EQ(sjis::CutToBytesLeadIsTwo(name, 34), name.substr(0, 34));
+  EXPECT_EQ(sjis::CutToBytesLeadIsTwo("ｱｲｳ", 2), "ｱｲ");  // half-width katakana are one byte each
+  EXPECT_EQ(sjis::CutToBytesLeadIsTwo("ab", 33), "ab");
 }
 
 TEST(SaveUnreadArticles, TheProgressPaneShowsNamesCutAndPadded) {

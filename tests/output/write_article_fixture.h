@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/context.h"
+#include "model/record_lists.h"
 #include "output_files_fixture.h"
 
 namespace makeart_test {
@@ -91,12 +92,8 @@ struct Boards {
     free.flags = BoardFreePost;
     b05.name = "#05 General";
     b07.name = "#07 Other";
-    mail.next = &free;
-    free.prev = &mail;
-    free.next = &b05;
-    b05.prev = &free;
-    b05.next = &b07;
-    b07.prev = &b05;
+    BoardList list;  // only the links between the boards are kept
+    for (Board* b : {&mail, &free, &b05, &b07}) LinkBoard(&list, b);
 
     auto set = [&](Article& a, Board& b, size_t off, size_t end, int number, const char* title, int lineNo) {
       a.board = &b;
@@ -108,7 +105,7 @@ struct Boards {
       a.logSize = static_cast<int64_t>(log.size());
       a.number = number;
       a.lineNo = lineNo;
-      b.firstArticle = b.lastArticle = &a;
+      LinkArticle(&b, &a);
       b.articleCount = 1;
     };
     set(a123, b05, off123, end123, 123, "Greetings", 4);

@@ -1,3 +1,5 @@
+// The platform services: text conversions and formatting, command quoting, reading logs back and
+// DOS text, file status.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

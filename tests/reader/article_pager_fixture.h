@@ -16,6 +16,7 @@
 #include "screen/key_codes.h"
 #include "screen/headless.h"
 #include "screen/menu.h"
+#include "support/record_builder.h"
 
 namespace viewertest {
 
@@ -50,7 +51,7 @@ inline std::string Trimmed(std::string s) {
 struct World {
   ReaderContext rc;
   Board board;
-  std::vector<std::unique_ptr<Article>> articles;
+  testsupport::RecordBuilder records;
   std::string log;
   std::vector<std::vector<std::string>> screens;  // the screen at every key wait
   std::deque<std::pair<uint16_t, bool>> script;   // keys given one per wait
@@ -92,24 +93,11 @@ struct World {
 
   // Articles in number order; each links after the last one added.
   Article* add(int number, int parent = -1, uint16_t flags = 0) {
-    articles.push_back(std::make_unique<Article>());
-    Article* a = articles.back().get();
-    a->number = number;
-    a->parentNumber = parent;
-    a->flags = flags | (parent < 0 ? ArticleRoot : 0);
-    a->board = &board;
+    Article* a = records.article(&board, number, parent, flags | (parent < 0 ? ArticleRoot : 0));
     a->logFile = log.c_str();
     a->logSize = 1000;
     a->writer = "たろう";
     a->title = "題";
-    if (board.lastArticle) {
-      board.lastArticle->next = a;
-      a->prev = board.lastArticle;
-    } else {
-      board.firstArticle = a;
-    }
-    board.lastArticle = a;
-    ++board.articleCount;
     return a;
   }
   // Thread order, as the chainer would give it.

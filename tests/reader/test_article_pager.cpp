@@ -1,3 +1,4 @@
+// The article pager: the status row and its fields, colours, scrolling and the keys that end it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// The article viewer: an article cut into screen lines, attention lines, the keys of the viewer
+// and the flags they leave, and an article no longer readable.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -15,6 +15,7 @@
 #include "screen/headless.h"
 #include "screen/menu.h"
 #include "reader_steps_fixture.h"
+#include "support/record_builder.h"
 
 namespace hl = con::headless;
 
@@ -22,39 +23,13 @@ namespace {
 
 // Boards and articles built as records, as the analysis leaves them after sorting.
 struct Boards {
-  std::vector<std::unique_ptr<Board>> boards;
-  std::vector<std::unique_ptr<Article>> articles;
+  testsupport::RecordBuilder records;
 
-  Board* Add(ReaderContext* rc, const std::string& name, uint16_t flags = 0) {
-    boards.push_back(std::make_unique<Board>());
-    Board* b = boards.back().get();
-    b->name = name;
-    b->flags = flags;
-    if (rc->lastBoard) {
-      rc->lastBoard->next = b;
-      b->prev = rc->lastBoard;
-    } else {
-      rc->firstBoard = b;
-    }
-    rc->lastBoard = b;
-    return b;
-  }
+  Board* Add(ReaderContext* rc, const std::string& name, uint16_t flags = 0) { return records.board(name, flags, rc); }
   Article* AddArticle(Board* b, int number, uint16_t flags = 0) {
-    articles.push_back(std::make_unique<Article>());
-    Article* a = articles.back().get();
-    a->number = number;
-    a->flags = flags;
-    a->board = b;
+    Article* a = records.article(b, number, -1, flags);
     a->writer = "writer";
     a->title = "title";
-    if (b->lastArticle) {
-      b->lastArticle->next = a;
-      a->prev = b->lastArticle;
-    } else {
-      b->firstArticle = a;
-    }
-    b->lastArticle = a;
-    ++b->articleCount;
     return a;
   }
   void Articles(Board* b, int count, uint16_t flags = 0) {
@@ -253,11 +228,11 @@ TEST_F(BoardMenu, ClearReachesBoardsBelowTheScreen) {
   steps.Then(nullptr, {'Q', 'Y'});
   steps.Install();
   RunBoardMenu(&rc);
-  for (const auto& a : b.articles) {
+  for (const auto& a : b.records.articles()) {
     EXPECT_EQ(a->flags & (ArticleRead | ArticleMarked), 0);
   }
   EXPECT_EQ(many.back()->firstArticle->flags & ArticleAttention, ArticleAttention);
-  for (const auto& x : b.boards) EXPECT_EQ(x->flags & BoardMarked, 0);
+  for (const auto& x : b.records.boards()) EXPECT_EQ(x->flags & BoardMarked, 0);
   EXPECT_EQ(mail->flags & BoardMail, BoardMail);
 }
 

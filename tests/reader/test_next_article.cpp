@@ -1,3 +1,4 @@
+// Moving to the next article by number and along the threads, with the questions and panes at the ends.
 #include <gtest/gtest.h>
 
 #include "reader/next_article.h"

@@ -68,7 +68,7 @@ TEST_F(TreeLinesTest, LinesCarryTheirArticleColourAndTheTreeKeys) {
   EXPECT_EQ(fg, (std::vector<uint8_t>{11, 2, 14, 15}));
   EXPECT_EQ(lines->data, b.at(1));
   EXPECT_EQ(lines->next->data, b.at(2));
-  for (auto& a : b.acbs) EXPECT_FALSE(a->flags & ArticleInTree);
+  for (auto& a : b.records.articles()) EXPECT_FALSE(a->flags & ArticleInTree);
   FreeTreeLines(lines);
 }
 
@@ -141,10 +141,10 @@ TEST_F(TreeLinesTest, RootsFollowNumberOrderAndAnswersToMissingArticlesAreRoots)
 
 TEST_F(TreeLinesTest, StaleTreeMarksAreClearedBeforeAndAfter) {
   TestBoard b({{1, -1}, {2, 1}, {3, -1}});
-  for (auto& a : b.acbs) a->flags |= ArticleInTree;
+  for (auto& a : b.records.articles()) a->flags |= ArticleInTree;
   int n = 0;
   EXPECT_EQ(Build(b, &n).size(), 3u);
-  for (auto& a : b.acbs) EXPECT_EQ(a->flags & ArticleInTree, 0);
+  for (auto& a : b.records.articles()) EXPECT_EQ(a->flags & ArticleInTree, 0);
 }
 
 TEST_F(TreeLinesTest, WriterHandlesAreCutOrPaddedToSixteenBytes) {
@@ -285,7 +285,7 @@ TEST_F(TreeLinesTest, OutOfMemoryAtAnyPointGivesNothingAndRestoresTheScreen) {
       EXPECT_TRUE(textPane) << "a line text that cannot be had is reported";
       return;
     }
-    for (auto& a : b.acbs) EXPECT_EQ(a->flags & ArticleInTree, 0) << budget;
+    for (auto& a : b.records.articles()) EXPECT_EQ(a->flags & ArticleInTree, 0) << budget;
     std::vector<std::string> after = Screen(40);
     for (int y = 13; y <= 40; ++y) EXPECT_EQ(after[y - 1], before[y - 1]) << budget << " row " << y;
     bool thisLine = seen.find("メモリー不足（メニュー作成）") != std::string::npos;

@@ -113,7 +113,7 @@ TEST_F(TreeScreenTest, TitleRowUsesItsAttribute) {
 }
 
 TEST_F(TreeScreenTest, EverythingReadStartsOnTheFirstLine) {
-  for (auto& a : board.acbs) a->flags = (a->flags | ArticleRead) & ~ArticleMarked;
+  for (auto& a : board.records.articles()) a->flags = (a->flags | ArticleRead) & ~ArticleMarked;
   std::string row2;
   Steps steps;
   steps.Then([&] { row2 = Trimmed(hl::rowText(2)); }, {KeyEsc});
@@ -152,7 +152,7 @@ TEST_F(TreeScreenTest, ClearMakesEveryLineUnreadAndStartsFromTheTop) {
           {KeyEsc});
   steps.Install();
   EXPECT_EQ(Run(), 0);
-  for (auto& a : board.acbs) EXPECT_EQ(a->flags & (ArticleRead | ArticleMarked), 0);
+  for (auto& a : board.records.articles()) EXPECT_EQ(a->flags & (ArticleRead | ArticleMarked), 0);
   ASSERT_EQ(after.size(), 25u);
   EXPECT_EQ(Trimmed(after[1]), "0001" + W("alice") + "First");
   EXPECT_EQ(Trimmed(after[2]), "┣0002" + W("bob"));
@@ -160,7 +160,7 @@ TEST_F(TreeScreenTest, ClearMakesEveryLineUnreadAndStartsFromTheTop) {
 }
 
 TEST_F(TreeScreenTest, ClearMarksRecoloursTheMarkedLine) {
-  for (auto& a : board.acbs) a->flags |= ArticleRead;
+  for (auto& a : board.records.articles()) a->flags |= ArticleRead;
   board.bcb.flags |= BoardMarked;
   std::vector<uint8_t> attrs;
   std::string row2;
@@ -300,7 +300,7 @@ TEST_F(TreeCallbackTest, RefreshLeavesTheStartAloneDuringAResume) {
 TEST_F(TreeCallbackTest, RecolourStartsAtTheFirstRowShown) {
   TestBoard b({{1, -1}, {2, -1}, {3, -1}, {4, -1}, {5, -1}});
   Open(b);
-  for (auto& a : b.acbs) a->flags |= ArticleRead;
+  for (auto& a : b.records.articles()) a->flags |= ArticleRead;
   b.at(5)->flags |= ArticleMarked;
   for (MenuLine* l = lines; l; l = l->next) {
     l->fg = 9;

@@ -15,6 +15,7 @@
 #include "screen/headless.h"
 #include "screen/menu.h"
 #include "reader_steps_fixture.h"
+#include "support/record_builder.h"
 
 namespace treetest {
 
@@ -57,37 +58,24 @@ inline void Chain(Article* first) {
 
 struct TestBoard {
   Board bcb;
-  std::vector<std::unique_ptr<Article>> acbs;
-  std::deque<std::string> texts;  // what the records' writer and title view
+  testsupport::RecordBuilder records;
 
   explicit TestBoard(std::vector<Art> arts, const std::string& name = "#01 テスト", uint16_t flags = 0,
                  bool chain = true) {
     bcb.name = name;
     bcb.flags = flags;
     for (const Art& x : arts) {
-      auto a = std::make_unique<Article>();
-      a->number = x.number;
-      a->parentNumber = x.parent;
-      a->writer = texts.emplace_back(x.writer);
-      a->title = texts.emplace_back(x.title);
-      a->board = &bcb;
+      Article* a = records.article(&bcb, x.number, x.parent);
+      a->writer = records.text(x.writer);
+      a->title = records.text(x.title);
       a->logFile = "none.log";
-      if (bcb.lastArticle) {
-        bcb.lastArticle->next = a.get();
-        a->prev = bcb.lastArticle;
-      } else {
-        bcb.firstArticle = a.get();
-      }
-      bcb.lastArticle = a.get();
-      ++bcb.articleCount;
-      acbs.push_back(std::move(a));
     }
     if (chain) Chain(bcb.firstArticle);
     // Reading flags come after the chainer, which clears them.
-    for (size_t i = 0; i < arts.size(); ++i) acbs[i]->flags |= arts[i].flags;
+    for (size_t i = 0; i < arts.size(); ++i) records.articles()[i]->flags |= arts[i].flags;
   }
   Article* at(int number) {
-    for (auto& a : acbs)
+    for (auto& a : records.articles())
       if (a->number == number) return a.get();
     return nullptr;
   }

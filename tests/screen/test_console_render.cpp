@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sjis.h"
 #include "screen/console.h"
 #include "screen/headless.h"
 #include "screen/terminal.h"
@@ -151,12 +152,12 @@ std::string ExpectedRow(int y) {
   const int cols = con::detail::screen().cols;
   for (int x = 1; x <= cols;) {
     uint8_t c = hl::charAt(x, y);
-    if (con::detail::IsLead(c) && x < cols && con::detail::IsTrail(hl::charAt(x + 1, y))) {
+    if (sjis::IsLead(c) && x < cols && sjis::IsTrail(hl::charAt(x + 1, y))) {
       con::tty::Glyph g = con::tty::PairGlyph(c, hl::charAt(x + 1, y));
       s += g.text + g.fill;
       x += 2;
     } else {
-      s += con::detail::IsLead(c) ? " " : con::tty::SingleGlyph(c).text;
+      s += sjis::IsLead(c) ? " " : con::tty::SingleGlyph(c).text;
       ++x;
     }
   }
@@ -192,10 +193,10 @@ class Render : public ::testing::Test {
         if (term.at(x, y).g.empty()) continue;
         // A unit's second column takes the attribute of its first.
         int ax = x;
-        if (x > 1 && con::detail::IsLead(hl::charAt(x - 1, y)) && con::detail::IsTrail(hl::charAt(x, y))) {
+        if (x > 1 && sjis::IsLead(hl::charAt(x - 1, y)) && sjis::IsTrail(hl::charAt(x, y))) {
           int start = 1;
           while (start < x - 1) {
-            bool pair = con::detail::IsLead(hl::charAt(start, y)) && con::detail::IsTrail(hl::charAt(start + 1, y));
+            bool pair = sjis::IsLead(hl::charAt(start, y)) && sjis::IsTrail(hl::charAt(start + 1, y));
             start += pair ? 2 : 1;
           }
           if (start == x - 1) ax = x - 1;

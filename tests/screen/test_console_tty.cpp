@@ -243,8 +243,11 @@ TEST(ConsoleTty, OutsideProgramGetsTheStartModesAndTheScreenComesBack) {
     }
     return s;
   };
-  EXPECT_FALSE(slurp(f0).empty());
-  EXPECT_EQ(slurp(f0), slurp(f1));
+  std::string start = slurp(f0), inside = slurp(f1);
+  unlink(f0.c_str());
+  unlink(f1.c_str());
+  EXPECT_FALSE(start.empty());
+  EXPECT_EQ(start, inside);
   // After the program the whole screen is sent again.
   size_t first = r.output.find("BEFORE");
   ASSERT_NE(first, std::string::npos);

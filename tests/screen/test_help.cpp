@@ -1,3 +1,4 @@
+// Help panes (nesting, cutting, out of memory) and the user's shell run from them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Key words to key codes and the Shift state of the key taken.
 #include <gtest/gtest.h>
 
 #include "screen/key_codes.h"

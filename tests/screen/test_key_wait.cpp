@@ -1,3 +1,4 @@
+// The key wait: the clock, keys typed before and during it, Shift, and the screen shutter.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

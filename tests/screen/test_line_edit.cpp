@@ -1,3 +1,4 @@
+// Line input: moving, deleting and typing over double-byte characters, insert and overwrite, Esc.
 #include <gtest/gtest.h>
 
 #include <cstring>

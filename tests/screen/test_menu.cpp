@@ -1,3 +1,5 @@
+// The menu engine: moving, paging, key matching, frames, row painting, display-only menus and the
+// order of refresh and after-action.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Saved rectangles, frames and the error and information panes.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The yes/no question box: its keys, its size, the boss key and a box that cannot open.
 #include <gtest/gtest.h>
 
 #include <string>

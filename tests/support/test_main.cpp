@@ -1,3 +1,4 @@
+// The main of every unit test binary: the locale first, as the reader sets it.
 #include <gtest/gtest.h>
 
 #include "platform/text.h"
