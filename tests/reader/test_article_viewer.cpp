@@ -137,8 +137,29 @@ TEST(ReadArticleLines, AttentionLinesInYellowOnCharacterBoundaries) {
 }
 
 TEST(ReadArticleLines, AnArticleNoLongerInItsLogGivesTheErrorPane) {
+  // The pane cuts its text to its width: the log sits at a short path, so that its name shows
+  // wherever the sources were checked out.
+  char dir[] = "/tmp/rv-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string shortPath = std::string(dir) + "/viewer_lines.log";
+  {
+    std::string bytes = ReadAll(FixturePath("viewer_lines.log"));
+    FILE* f = fopen(shortPath.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  }
+  struct Cleanup {
+    std::string path, dir;
+    ~Cleanup() {
+      unlink(path.c_str());
+      rmdir(dir.c_str());
+    }
+  } cleanup{shortPath, dir};
   World w;
   Article* a = WholeLog(w, "viewer_lines.log");
+  w.log = shortPath;
+  a->logFile = w.log.c_str();
   const uint32_t size = a->length;
   a->offset = size - 10;  // the log is shorter than recorded
   a->length = 100;
