@@ -71,7 +71,7 @@ const char kUsage[] =
     "次ボードの検索せず\n\t-sp 保存ファイルパス\n\nファイル１、ファイル２,...\t入力ログファイル（ワイルドカード可能）\n\n";
 
 const char kExtensionUsage[] =
-    "拡張オプション\n\t--list  解析結果を標準出力に一覧表示して終了\n\t--help  この説明を表示\n\n";
+    "拡張オプション\n\t--list  解析結果を標準出力に一覧表示して終了\n\t--help  この説明を表示\n\t--no-mouse  マウスを使わない（端末の範囲選択のため）\n\n";
 
 }  // namespace
 
@@ -226,6 +226,7 @@ int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--list") == 0) ext->list = true;
     else if (strcmp(argv[i], "--help") == 0) ext->help = true;
+    else if (strcmp(argv[i], "--no-mouse") == 0) con::setMouse(false);
   }
   bool quiet = ext->list && !ext->help;
   SetAnalysisProgress(!quiet);
@@ -266,7 +267,7 @@ int Init(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
   std::vector<LogJob> jobs;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (strcmp(arg, "--list") == 0) continue;
+    if (strcmp(arg, "--list") == 0 || strcmp(arg, "--no-mouse") == 0) continue;
     if (ApplyOption(rc, arg)) continue;
     for (std::string& name : ExpandArgument(arg)) {
       const char* stored = arg;

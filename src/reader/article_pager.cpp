@@ -16,6 +16,7 @@
 #include "screen/key_wait.h"
 #include "screen/menu.h"
 #include "screen/panes.h"
+#include "screen/relayout.h"
 
 namespace {
 
@@ -160,11 +161,23 @@ void DrawArticleStatus(ReaderContext* rc) {
   con::putch('*');
 }
 
-int PageArticle(ReaderContext* rc, MenuLine* first) {
+int PageArticle(ReaderContext* rc, MenuLine* first, const RecutLines& recut) {
   TextArea area{rc, rc->screenRows - 1};
   DrawArticleStatus(rc);
   area.select();
   Paint(area, first);
+  MenuLine* top = first;
+  // A size change: the lines cut again for the new width, the same line of the article at the
+  // top, the status line and the text painted for the new size.
+  Relayout again([&](ScreenState*) {
+    if (recut) {
+      if (MenuLine* t = recut(top)) top = t;
+    }
+    area.rows = rc->screenRows - 1;
+    DrawArticleStatus(rc);
+    area.select();
+    Paint(area, top);
+  });
 
   if (rc->flags & FlagResume) {
     if (rc->flags & FlagVerbose) {
@@ -178,10 +191,9 @@ int PageArticle(ReaderContext* rc, MenuLine* first) {
   }
 
   con::_setcursortype(0);
-  MenuLine* top = first;
-  const int page = rc->screenRows - 2;
   for (;;) {
     uint16_t key = WaitKey(rc);
+    const int page = rc->screenRows - 2;
     if (key < 256 && std::islower(key)) key = static_cast<uint16_t>(std::toupper(key));
     rc->lastKey = key;
     switch (key) {
@@ -202,6 +214,12 @@ int PageArticle(ReaderContext* rc, MenuLine* first) {
       case '8':
       case KeyUp:
         ScrollBack(area, top, 1);
+        break;
+      case KeyWheelDown:
+        ScrollForward(area, top, 3);
+        break;
+      case KeyWheelUp:
+        ScrollBack(area, top, 3);
         break;
       case '1':
       case KeyPgDn:

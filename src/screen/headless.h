@@ -20,6 +20,11 @@ void stop();
 // the reader waits, so the flush at the start of each wait keeps them.
 void pushKey(uint16_t biosword, bool shift = false);
 void pushKeys(std::initializer_list<uint16_t> keys);
+// A mouse report (KeyWheelUp, KeyWheelDown, KeyClick) at the absolute cell x, y.
+void pushMouse(uint16_t biosword, int x, int y);
+// The terminal takes this size when the keys pushed so far have been taken: the wait then
+// wakes without a key, and the key wait lays the screen out again.
+void pushResize(int cols, int rows);
 void pushText(const std::string& cp932);  // each byte a key (a double-byte character: lead, trail)
 // A key typed before the reader looks: the type-ahead flush at the start of a key wait drops it.
 void pushTypeAhead(uint16_t biosword, bool shift = false);
