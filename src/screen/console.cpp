@@ -33,6 +33,7 @@ std::deque<KeyEvent> g_typed;
 KeyEvent g_lastTaken;
 int g_pendingScan = -1;  // getch() of an extended key gives 0 first, then the scan code
 int g_generation = 0;
+bool g_relayout = false;
 
 // Whether the cell at x begins a double-byte character, the row read from its start as the
 // screen shows it (a trail byte can look like a lead byte).
@@ -163,6 +164,7 @@ void resetScreen(int cols, int rows) {
   g_typed.clear();
   g_lastTaken = {};
   g_pendingScan = -1;
+  g_relayout = false;
 }
 
 void resizeScreen(int cols, int rows) {
@@ -522,6 +524,12 @@ bool takeResize(int* cols, int* rows) {
   return true;
 }
 int screenGeneration() { return detail::g_generation; }
+void requestRelayout() { detail::g_relayout = true; }
+bool takeRelayoutRequest() {
+  bool r = detail::g_relayout;
+  detail::g_relayout = false;
+  return r;
+}
 bool terminalFits() { return !g_backend || g_backend->fits(); }
 void flushEvery(int ms) {
   static struct timespec last{};

@@ -82,6 +82,9 @@ void refreshSize();
 // screen generation: rectangles saved in an earlier one no longer fit the screen.
 bool takeResize(int* cols, int* rows);
 int screenGeneration();
+// Asks the next key wait to lay the open screens out again (a fresh screen forgets it).
+void requestRelayout();
+bool takeRelayoutRequest();
 // False while the terminal is smaller than 72 x 14: it then shows a one-line notice instead of
 // the screen.
 bool terminalFits();

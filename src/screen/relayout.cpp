@@ -8,7 +8,6 @@
 namespace {
 
 Relayout* g_top = nullptr;  // the screen opened last
-bool g_repaint = false;
 
 }  // namespace
 
@@ -25,7 +24,7 @@ Relayout::~Relayout() {
   }
 }
 
-void RequestRepaint() { g_repaint = true; }
+void RequestRepaint() { con::requestRelayout(); }
 
 void RelayoutAll(ScreenState* rc);
 
@@ -38,8 +37,7 @@ bool CheckResize(ScreenState* rc) {
     con::flushkeys();
     if (con::takeResize(&cols, &rows)) changed = true;
   }
-  if (!changed && !g_repaint) return false;
-  g_repaint = false;
+  if (!con::takeRelayoutRequest() && !changed) return false;
   RelayoutAll(rc);
   return true;
 }

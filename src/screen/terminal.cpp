@@ -584,6 +584,12 @@ class Terminal final : public detail::Backend {
     for (;;) {
       readAvailable(typed);
       if (!typed.empty()) return true;
+      if (wake_) {
+        // The size changed since the last wait began (seen by a flush or a signal): the wait
+        // returns once without a key, so that a key wait lays the screen out again.
+        wake_ = false;
+        return false;
+      }
       int wait = timeout_ms;
       if (decoder_.waiting()) {
         int64_t left = keys::kEscTimeoutMs - MsSince(heldSince_);
@@ -606,8 +612,7 @@ class Terminal final : public detail::Backend {
       struct pollfd pf{g_in, POLLIN, 0};
       int r = poll(&pf, 1, wait);
       if (r < 0 && errno == EINTR) {
-        if (g_winch || g_cont) flush();  // a resize: repaint within the new size
-        if (sizeChanged_) return !typed.empty();  // the key wait lays the screen out again
+        if (g_winch || g_cont) flush();  // a resize: the notice when too small, and a wake-up
         continue;
       }
       if (r > 0 && (pf.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(pf.revents & POLLIN)) hangUp();
@@ -652,13 +657,14 @@ class Terminal final : public detail::Backend {
   bool sizeChanged(int* cols, int* rows) override {
     noteSize();
     if (!sizeChanged_) return false;
-    sizeChanged_ = false;
+    sizeChanged_ = wake_ = false;
     *cols = termCols_;
     *rows = termRows_;
     return true;
   }
 
   bool fits() override { return termCols_ >= kMinCols && termRows_ >= kMinRows; }
+
 
   void repaint() override {
     renderer_.invalidate();
@@ -752,7 +758,8 @@ class Terminal final : public detail::Backend {
     termCols_ = c;
     termRows_ = r;
     renderer_.setTerminalSize(c, r);
-    sizeChanged_ = true;
+    sizeChanged_ = wake_ = true;
+    noticeShown_ = false;  // a notice shown is drawn again for the new width
   }
 
   // Too small for the screens: one line that says so, in place of them, until it grows.
@@ -808,6 +815,7 @@ class Terminal final : public detail::Backend {
   struct timespec heldSince_{};
   bool suspended_ = false;
   bool sizeChanged_ = false;
+  bool wake_ = false;
   bool noticeShown_ = false;
   int termCols_ = 80, termRows_ = 25;
 };
