@@ -73,7 +73,7 @@ void repaint();    // send the whole screen again (after an outside program drew
 void suspend();    // give the terminal to an outside program: cooked mode, cursor shown
 void resume();     // take it back and repaint
 void endTerminal();  // give the terminal back exactly as it was
-// Read the terminal size again (after a shell); the virtual screen takes the new size.
+// Read the terminal size again (after a shell); a change is then given by takeResize.
 void refreshSize();
 
 // True once after the terminal's size changed (a resize seen by a key wait, or one made while

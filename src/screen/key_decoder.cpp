@@ -172,6 +172,13 @@ Decoder::Parse Decoder::escape(std::vector<KeyEvent>& out) {
     held_.erase(0, i);
     return Parse::Done;
   }
+  if (kind == '[' && final == 'M' && i == 2) {
+    // The old mouse report (a terminal without the SGR form): three raw bytes follow, which
+    // must not become keys.
+    if (held_.size() < 6) return Parse::NeedMore;
+    held_.erase(0, 6);
+    return Parse::Done;
+  }
   std::string params = held_.substr(2, paramEnd - 2);
   bool plainParams = paramEnd == i;  // no intermediate bytes
   held_.erase(0, i + 1);

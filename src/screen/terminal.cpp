@@ -485,11 +485,13 @@ void EndRunningCommand(int sig) {
 }
 
 void OnTerminate(int sig) {
+  const pid_t child = static_cast<pid_t>(detail::g_runningChild);
+  const bool childHeldTerminal = child > 0 && tcgetpgrp(g_in) == child;
   EndRunningCommand(sig);
   RemoveAbortFile();
-  // The command may have held the terminal's foreground: take it back, or giving the modes
-  // back would stop the reader (SIGTTOU is held while the handler runs).
-  if (tcgetpgrp(g_in) != getpgrp()) tcsetpgrp(g_in, getpgrp());
+  // The command held the terminal's foreground: the reader takes it back to give the modes
+  // back (SIGTTOU is held while the handler runs).
+  if (childHeldTerminal) tcsetpgrp(g_in, getpgrp());
   GiveBack();
   _exit(128 + sig);
 }

@@ -176,6 +176,8 @@ TEST(Keys, MouseReportsBecomeKeysWithTheirCell) {
     EXPECT_EQ(keys[0].mouseX, c.x) << c.bytes + 1;
     EXPECT_EQ(keys[0].mouseY, c.y) << c.bytes + 1;
   }
+  // The old form of a report (three raw bytes after CSI M) gives no keys.
+  EXPECT_EQ(Show(Decode("\x1b[M !!q")), Show({K('q')}));
   // A burst of reports and keys comes out whole and in order.
   EXPECT_EQ(Decode("\x1b[<65;1;1M\x1b[<65;1;1Mq").size(), 3u);
 }
