@@ -18,6 +18,7 @@
 #include "reader/board_menu.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
+#include "screen/relayout.h"
 
 namespace {
 
@@ -85,6 +86,12 @@ int Run(ReaderContext& rc, int argc, char** argv) {
 
   text::FlushOut();
   con::enterFullScreen();
+  // Page keys that move by the screen's height follow it when the terminal is resized.
+  int rowsSeen = rc.screenRows;
+  Relayout followHeight([&](ScreenState*) {
+    if (rc.scrollLines == rowsSeen - 2) rc.scrollLines = rc.screenRows - 2;
+    rowsSeen = rc.screenRows;
+  });
   for (;;) {
     if (RunBoardMenu(&rc) < 0) break;
     if (EndsReading(rc.lastKey)) break;

@@ -79,6 +79,7 @@ const char kUsage[] =
 const char kExtensionUsage[] =
     "拡張オプション\n\t--list  解析結果を標準出力に一覧表示して終了\n\t--help  この説明を表示\n"
     "\t--version  版数を表示\n\t--editor-sjis  エディターとページャーにシフトJISのまま渡す\n"
+    "\t--no-mouse  マウスを使わない（端末の範囲選択のため）\n"
     "\t--export mbox|maildir ディレクトリ  ボードごとのメールフォルダーに書き出して終了\n"
     "\t--resume ファイル  書き出しに使うレジュームファイル（変更しません）\n"
     "\t--  以降の引数はすべて入力ログファイル\n\n";
@@ -91,7 +92,7 @@ int ExtensionValues(const char* arg) {
 }
 
 // The options of this build; each begins with "--".
-enum class Extension { List, Help, Version, EditorShiftJis };
+enum class Extension { List, Help, Version, EditorShiftJis, NoMouse };
 struct ExtensionName {
   const char* name;
   Extension which;
@@ -101,6 +102,7 @@ const ExtensionName kExtensions[] = {
     {"--help", Extension::Help},
     {"--version", Extension::Version},
     {"--editor-sjis", Extension::EditorShiftJis},
+    {"--no-mouse", Extension::NoMouse},
 };
 
 bool IsExtension(const char* arg) {
@@ -155,6 +157,7 @@ void ReadExtensionOptions(int argc, char** argv, ExtensionOptions* ext) {
         case Extension::Help: ext->help = true; break;
         case Extension::Version: ext->version = true; break;
         case Extension::EditorShiftJis: ext->editorShiftJis = true; break;
+        case Extension::NoMouse: con::setMouse(false); break;
       }
     }
     if (!known && ext->unknown.empty()) ext->unknown = arg;

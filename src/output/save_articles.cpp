@@ -38,6 +38,7 @@ ProgressPane::ProgressPane(ReaderContext* rc) {
   con::cputs("処理ボード名    ：");
   con::gotoxy(left_ + 2, top_ + 2);
   con::cputs("アーティクル番号：");
+  con::flush();  // the save runs without a key wait: the pane must show now
 }
 
 ProgressPane::~ProgressPane() { close(); }
@@ -62,6 +63,7 @@ void ProgressPane::board(const std::string& name) {
   con::textattr(15);
   con::gotoxy(left_ + 20, top_ + 1);
   con::cputs(field.c_str());
+  con::flushEvery(50);
 }
 
 void ProgressPane::article(int number, unsigned flags) {
@@ -69,6 +71,7 @@ void ProgressPane::article(int number, unsigned flags) {
   con::textattr((flags & ArticleMarked) ? 2 : (flags & ArticleAttention) ? 14 : 15);
   con::gotoxy(left_ + 20, top_ + 2);
   con::cputs(text::Format("%-4d", number).c_str());
+  con::flushEvery(50);
 }
 
 namespace {

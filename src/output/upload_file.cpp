@@ -228,21 +228,29 @@ bool WriteQuote(ReaderContext* rc, FILE* f, const std::string& uploadPath, const
 
 int AskLine(ReaderContext* rc, const char* prompt, int halfLeft, int halfRight, int frameRight, char* buffer,
             size_t capacity) {
-  con::window(1, 1, rc->screenCols, rc->screenRows);
-  int top = rc->screenRows / 2 - 1;
-  int left = rc->screenCols / 2 - halfLeft;
   SavedArea pane;
-  pane.top = top;
-  pane.left = left;
-  pane.bottom = top + 2;
-  pane.right = rc->screenCols / 2 + halfRight;
-  if (SaveWindow(rc, &pane) != 0) return -2;
-  MakeBorder(top, left, top + 2, rc->screenCols / 2 + frameRight, nullptr, PaneFooter);
-  con::textattr(15);
-  con::gotoxy(left + 2, top + 1);
-  con::cputs(prompt);
+  // The pane in the middle of the screen; laid out again the same way after a size change.
+  auto place = [&](int* row, int* column) {
+    con::window(1, 1, rc->screenCols, rc->screenRows);
+    int top = rc->screenRows / 2 - 1;
+    int left = rc->screenCols / 2 - halfLeft;
+    pane.top = top;
+    pane.left = left;
+    pane.bottom = top + 2;
+    pane.right = rc->screenCols / 2 + halfRight;
+    if (SaveWindow(rc, &pane) != 0) return false;
+    MakeBorder(top, left, top + 2, rc->screenCols / 2 + frameRight, nullptr, PaneFooter);
+    con::textattr(15);
+    con::gotoxy(left + 2, top + 1);
+    con::cputs(prompt);
+    *row = top + 1;
+    *column = left + 2 + static_cast<int>(strlen(prompt));
+    return true;
+  };
+  int row = 0, column = 0;
+  if (!place(&row, &column)) return -2;
   memset(buffer, 0, capacity);
-  int got = EditLine(rc, buffer, capacity, top + 1, left + 2 + static_cast<int>(strlen(prompt)));
+  int got = EditLine(rc, buffer, capacity, row, column, [&](int* r, int* c) { place(r, c); });
   RestoreWindow(&pane);
   return got < 0 ? -1 : got;
 }
@@ -355,6 +363,11 @@ bool ReadWhole(const std::string& path, std::string* bytes) {
 }  // namespace
 
 void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen) {
+  // Until the user says to use it, the file goes with a hang-up or termination; past here it
+  // has been removed, kept by the user, or kept because nobody could be asked.
+  struct Accepted {
+    ~Accepted() { con::removeOnAbort(nullptr); }
+  } accepted;
   if (editorfiles::Converting(rc)) {
     con::clrscr();
     switch (editorfiles::EditConverted(rc, f.uploadPath, f.program, f.command)) {
@@ -404,7 +417,10 @@ void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen) {
   screen->Restore();
   for (;;) {
     rc->lastKey = 0;
-    if (AskYesNo(rc, f.question, " 使 用 す る ", " 削 除 す る ") == 1) break;
+    if (AskYesNo(rc, f.question, " 使 用 す る ", " 削 除 す る ") == 1) {
+      con::removeOnAbort(nullptr);
+      break;
+    }
     // No key answered: the question could not be shown. Keep what the member wrote.
     if (rc->lastKey == 0) return;
     if (rc->lastKey == KeyEsc && f.escAsksAgain) continue;
@@ -421,13 +437,17 @@ void Discard(FILE** f, const std::string& path, WholeScreen* screen) {
   if (*f) fclose(*f);
   *f = nullptr;
   unlink(path.c_str());
+  con::removeOnAbort(nullptr);
   screen->Restore();
 }
 
 bool CreateUpload(ReaderContext* rc, const std::function<std::string(int)>& nameFor, int last,
                   std::string* path, FILE** out, WholeScreen* screen) {
   int err = 0;
-  if (CreateFirstFree(nameFor, last, path, out, &err)) return true;
+  if (CreateFirstFree(nameFor, last, path, out, &err)) {
+    con::removeOnAbort(path->c_str());  // nothing of it is the user's yet
+    return true;
+  }
   screen->Restore();
   if (err == EEXIST) NoFreeNamePane(rc, *path);
   else FileErrorPane(rc, *path, err);
@@ -440,6 +460,7 @@ void CloseAndEdit(ReaderContext* rc, FILE* f, const std::string& path, const Art
     int e = errno;
     FileErrorPane(rc, path, e);
     unlink(path.c_str());
+    con::removeOnAbort(nullptr);
     screen->Restore();
     return;
   }

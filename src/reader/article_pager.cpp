@@ -19,6 +19,7 @@
 #include "screen/key_wait.h"
 #include "screen/menu.h"
 #include "screen/panes.h"
+#include "screen/relayout.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ void DrawArticleStatus(ReaderContext* rc) {
   con::putch('*');
 }
 
-int PageArticle(ReaderContext* rc, MenuLine* first) {
+int PageArticle(ReaderContext* rc, MenuLine* first, const RecutLines& recut) {
   TextArea area{rc, rc->screenRows - 1};
   Matches matches;
   MenuLine* top = first;
@@ -236,6 +237,33 @@ int PageArticle(ReaderContext* rc, MenuLine* first) {
   DrawArticleStatus(rc);
   area.select();
   Paint(area, top);
+  // A size change: the lines cut again for the new width, the same line of the article at the
+  // top, the status line and the text painted for the new size.
+  Relayout again([&](ScreenState*) {
+    if (recut) {
+      if (MenuLine* t = recut(top)) {
+        top = t;
+        // The search marks were of the lines cut before, which are gone: made again.
+        if (area.matches) {
+          MenuLine* head = top;
+          while (head->prev) head = head->prev;
+          matches.lines.clear();
+          matches.index.clear();
+          for (MenuLine* l = head; l; l = l->next) {
+            matches.index[l] = matches.lines.size();
+            matches.lines.push_back(l);
+          }
+          matches.marks = g_marks->MarksOf(rc->currentArticle, rc->screenCols);
+          matches.marks.resize(std::min(matches.marks.size(), matches.lines.size()));
+          if (!matches.seek(0, 0)) matches.line = matches.marks.size();
+        }
+      }
+    }
+    area.rows = rc->screenRows - 1;
+    DrawArticleStatus(rc);
+    area.select();
+    Paint(area, top);
+  });
 
   if (rc->flags & FlagResume) {
     if (rc->flags & FlagVerbose) {
@@ -249,9 +277,9 @@ int PageArticle(ReaderContext* rc, MenuLine* first) {
   }
 
   con::_setcursortype(0);
-  const int page = rc->screenRows - 2;
   for (;;) {
     uint16_t key = WaitKey(rc);
+    const int page = rc->screenRows - 2;
     if (key < 256 && std::islower(key)) key = static_cast<uint16_t>(std::toupper(key));
     rc->lastKey = key;
     switch (key) {
@@ -272,6 +300,12 @@ int PageArticle(ReaderContext* rc, MenuLine* first) {
       case '8':
       case KeyUp:
         ScrollBack(area, top, 1);
+        break;
+      case KeyWheelDown:
+        ScrollForward(area, top, 3);
+        break;
+      case KeyWheelUp:
+        ScrollBack(area, top, 3);
         break;
       case '1':
       case KeyPgDn:

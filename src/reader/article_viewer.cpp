@@ -2,6 +2,7 @@
 // runs the browser loop and carries out the command the reader left it with.
 #include "reader/article_viewer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <string>
@@ -127,7 +128,7 @@ void FreeArticleLines(MenuLine* first) {
   }
 }
 
-MenuLine* ReadArticleLines(Article* a, ReaderContext* rc) {
+MenuLine* ReadArticleLines(Article* a, ReaderContext* rc, std::vector<size_t>* starts) {
   if (!mem::Available(a->length + 255)) {
     ErrorPane(rc, "メモリ領域不足です（アーティクル表示領域）");
     return nullptr;
@@ -150,12 +151,14 @@ MenuLine* ReadArticleLines(Article* a, ReaderContext* rc) {
   const size_t cols = rc->screenCols > 0 ? static_cast<size_t>(rc->screenCols) : 80;
   MenuLine* first = nullptr;
   MenuLine* last = nullptr;
+  std::string_view all(bytes);
+  if (starts) starts->clear();
   auto add = [&](std::string_view piece) {
     last = AddArticleLine(rc, a, &first, last, piece);
+    if (starts && last) starts->push_back(static_cast<size_t>(piece.data() - all.data()));
     return last != nullptr;
   };
 
-  std::string_view all(bytes);
   size_t pos = 0;
   while (pos < all.size()) {
     size_t lf = all.find('\n', pos);
@@ -178,10 +181,13 @@ MenuLine* ReadArticleLines(Article* a, ReaderContext* rc) {
       return nullptr;
     }
   }
-  if (!add(EndOfArticleLine(static_cast<int>(cols)))) {
+  std::string endLine = EndOfArticleLine(static_cast<int>(cols));
+  last = AddArticleLine(rc, a, &first, last, endLine);
+  if (!last) {
     FreeArticleLines(first);
     return nullptr;
   }
+  if (starts) starts->push_back(all.size() + 1);
   last->fg = kEndLineColor;
   last->bg = 0;
   return first;
@@ -198,7 +204,23 @@ int ViewArticle(ReaderContext* rc) {
   SavedArea screen;
   if (SaveWholeScreen(rc, &screen) != 0) return ViewerNotOpened;
 
-  MenuLine* lines = ReadArticleLines(a, rc);
+  std::vector<size_t> starts;
+  MenuLine* lines = ReadArticleLines(a, rc, &starts);
+  // A change of the screen's width: the article cut again, the top line the one that holds
+  // what the old top line began with.
+  auto recut = [&](MenuLine* top) -> MenuLine* {
+    size_t index = 0;
+    for (MenuLine* l = lines; l && l != top; l = l->next) ++index;
+    const size_t at = index < starts.size() ? starts[index] : 0;
+    std::vector<size_t> again;
+    MenuLine* cut = ReadArticleLines(a, rc, &again);
+    if (!cut) return nullptr;
+    FreeArticleLines(lines);
+    lines = cut;
+    starts = std::move(again);
+    size_t k = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin());
+    return SkipLines(lines, k > 0 ? static_cast<int>(k - 1) : 0);
+  };
   if (!lines) {
     // The error pane has said why; the tree comes back, and a resume replay that cannot reach
     // its article ends here instead of trying again.
@@ -210,7 +232,7 @@ int ViewArticle(ReaderContext* rc) {
 
   int result = 0;
   for (;;) {
-    PageArticle(rc, lines);
+    PageArticle(rc, lines, recut);
     a->flags |= ArticleRead;
     const uint16_t key = rc->lastKey;
     bool load = false;
@@ -323,7 +345,7 @@ int ViewArticle(ReaderContext* rc) {
     }
     a = rc->currentArticle;
     FreeArticleLines(lines);
-    lines = ReadArticleLines(a, rc);
+    lines = ReadArticleLines(a, rc, &starts);
     if (!lines) {
       // The article moved to could not be read back: its pane has been shown, and the tree
       // comes back rather than the board menu.

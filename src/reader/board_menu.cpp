@@ -238,16 +238,18 @@ int RunBoardMenu(ReaderContext* rc) {
     md.top = md.left = 1;
     md.height = md.width = -1;
     md.titleAttr = 0x30;
-    title = std::string(TitleLegend) + std::string(TitleBlanks, ' ');
-    // The title row holds a byte less than the screen's width; a double-byte character that would
-    // be split goes whole.
-    title = sjis::CutToBytes(title, rc->screenCols > 1 ? rc->screenCols - 1 : 0);
-    md.title = title.c_str();
+    md.relayout = [&title](ScreenState* s, Menu* m) {
+      title = std::string(TitleLegend) + std::string(TitleBlanks, ' ');
+      title = sjis::CutToBytes(title, s->screenCols > 1 ? s->screenCols - 1 : 0);
+      m->title = title.c_str();
+    };
+    md.relayout(rc, &md);
     md.help = &TopHelp;
     rc->currentArticle = nullptr;
   } else {
     md.flags = 0;
     PlacePopup(rc, &md, longest);
+    md.relayout = [longest](ScreenState* s, Menu* m) { PlacePopup(static_cast<ReaderContext*>(s), m, longest); };
     md.titleAttr = 7;
     md.title = " ボード選択メニュー ";
     md.help = &PopupHelp;

@@ -61,10 +61,14 @@ int RunJumpList(ReaderContext* rc) {
   md.kind = MenuKind::JumpList;
   md.flags = 0;
   md.lineCount = count;
-  md.height = std::min(count, rc->screenRows - 4);
-  md.width = std::min(std::max(longest, titleFit), rc->screenCols - 8);
-  md.top = rc->screenRows / 2 - md.height / 2;
-  md.left = rc->screenCols / 2 - md.width / 2;
+  auto place = [count, longest, titleFit](ScreenState* rc, Menu* md) {
+    md->height = std::min(count, rc->screenRows - 4);
+    md->width = std::min(std::max(longest, titleFit), rc->screenCols - 8);
+    md->top = rc->screenRows / 2 - md->height / 2;
+    md->left = rc->screenCols / 2 - md->width / 2;
+  };
+  place(rc, &md);
+  md.relayout = place;
   md.startIndex = 0;
   md.titleAttr = 7;
   md.title = kJumpTitle;

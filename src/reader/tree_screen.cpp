@@ -114,6 +114,10 @@ int RunTreeScreen(ReaderContext* rc) {
   md.afterAction = ReaderAction<RecolorTreeLines>;
   md.help = &kTreeHelp;
   md.firstLine = lines;
+  md.relayout = [&title, board](ScreenState* s, Menu* m) {
+    title = MakeTreeTitle(static_cast<ReaderContext*>(s), board);
+    m->title = title.c_str();
+  };
 
   for (;;) {
     int r = RunMenu(rc, &md);

@@ -3,6 +3,7 @@
 #include "screen/console.h"
 
 #include <signal.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,8 @@ bool g_wscroll = true;
 std::deque<KeyEvent> g_typed;
 KeyEvent g_lastTaken;
 int g_pendingScan = -1;  // getch() of an extended key gives 0 first, then the scan code
+int g_generation = 0;
+bool g_relayout = false;
 
 // Whether the cell at x begins a double-byte character, the row read from its start as the
 // screen shows it (a trail byte can look like a lead byte).
@@ -162,6 +165,7 @@ void resetScreen(int cols, int rows) {
   g_typed.clear();
   g_lastTaken = {};
   g_pendingScan = -1;
+  g_relayout = false;
 }
 
 void resizeScreen(int cols, int rows) {
@@ -180,6 +184,8 @@ void resizeScreen(int cols, int rows) {
 
 int Backend::run(const std::string& cmdline) { return RunShell(cmdline); }
 
+volatile sig_atomic_t g_runningChild = 0;
+
 int RunShell(const std::string& cmdline) {
   // As system() does: the reader ignores the keyboard signals while the command has the terminal.
   struct sigaction ign{}, oldInt{}, oldQuit{};
@@ -190,25 +196,44 @@ int RunShell(const std::string& cmdline) {
   sigset_t block, oldMask;
   sigemptyset(&block);
   sigaddset(&block, SIGCHLD);
+  sigaddset(&block, SIGTTOU);  // handing the terminal's foreground over and back
   sigprocmask(SIG_BLOCK, &block, &oldMask);
+  // The command runs as a job of its own in the terminal's foreground, as a shell runs it, so
+  // that a hang-up or termination of the reader reaches every process of it (the shell does not
+  // always exec the program it starts).
+  const bool ownTerminal = isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
   int status = -1;
   pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
+    if (ownTerminal) tcsetpgrp(STDIN_FILENO, getpid());
     struct sigaction dfl{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE}) sigaction(s, &dfl, nullptr);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGCONT}) sigaction(s, &dfl, nullptr);
     sigprocmask(SIG_SETMASK, &oldMask, nullptr);
     execl("/bin/sh", "sh", "-c", cmdline.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   if (pid > 0) {
-    while (waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) {
+    setpgid(pid, pid);  // whichever of the two runs first
+    if (ownTerminal) tcsetpgrp(STDIN_FILENO, pid);
+    g_runningChild = pid;
+    for (;;) {
+      pid_t w = waitpid(pid, &status, WUNTRACED);
+      if (w < 0) {
+        if (errno == EINTR) continue;
         status = -1;
         break;
       }
+      if (!WIFSTOPPED(status)) break;
+      // Stopped (Ctrl+Z in the program): the reader cannot take the terminal while it is held
+      // by a stopped job, so the program goes on.
+      if (ownTerminal) tcsetpgrp(STDIN_FILENO, pid);
+      kill(-pid, SIGCONT);
     }
+    g_runningChild = 0;
+    if (ownTerminal) tcsetpgrp(STDIN_FILENO, getpgrp());
   }
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
@@ -466,6 +491,11 @@ bool waitkey(int timeout_ms) {
   return g_backend->gather(detail::g_typed, timeout_ms < 0 ? -1 : timeout_ms);
 }
 
+void mousePosition(int* x, int* y) {
+  *x = detail::g_lastTaken.mouseX;
+  *y = detail::g_lastTaken.mouseY;
+}
+
 time_t now() { return g_backend ? g_backend->now() : time(nullptr); }
 
 struct timespec nowPrecise() {
@@ -483,6 +513,33 @@ void flush() {
 }
 void repaint() {
   if (g_backend) g_backend->repaint();
+}
+bool takeResize(int* cols, int* rows) {
+  int c = 0, r = 0;
+  if (!g_backend || !g_backend->sizeChanged(&c, &r)) return false;
+  // The fixed panes need 72 x 14; a terminal smaller than that shows a notice meanwhile.
+  detail::resizeScreen(std::max(c, 72), std::max(r, 14));
+  ++detail::g_generation;
+  *cols = g_screen.cols;
+  *rows = g_screen.rows;
+  return true;
+}
+int screenGeneration() { return detail::g_generation; }
+void requestRelayout() { detail::g_relayout = true; }
+bool takeRelayoutRequest() {
+  bool r = detail::g_relayout;
+  detail::g_relayout = false;
+  return r;
+}
+bool terminalFits() { return !g_backend || g_backend->fits(); }
+void flushEvery(int ms) {
+  static struct timespec last{};
+  struct timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  int64_t since = (t.tv_sec - last.tv_sec) * 1000 + (t.tv_nsec - last.tv_nsec) / 1000000;
+  if (since < ms) return;
+  last = t;
+  flush();
 }
 void suspend() {
   if (g_backend) g_backend->suspend();

@@ -53,6 +53,8 @@ int getch();       // next byte (the trail byte of a typed double-byte character
 void flushkeys();  // discard the type-ahead
 // Sleep until a key arrives or timeout_ms passes (-1: no limit); true when a key waits.
 bool waitkey(int timeout_ms);
+// Where the mouse report taken last happened (absolute cell, 1-based); 0, 0 after a key.
+void mousePosition(int* x, int* y);
 time_t now();  // wall clock in seconds (the headless back-end's clock is set by the test)
 struct timespec nowPrecise();
 
@@ -71,8 +73,30 @@ void repaint();    // send the whole screen again (after an outside program drew
 void suspend();    // give the terminal to an outside program: cooked mode, cursor shown
 void resume();     // take it back and repaint
 void endTerminal();  // give the terminal back exactly as it was
-// Read the terminal size again (after a shell); the virtual screen takes the new size.
+// Read the terminal size again (after a shell); a change is then given by takeResize.
 void refreshSize();
+
+// True once after the terminal's size changed (a resize seen by a key wait, or one made while
+// an outside program ran): the virtual screen has then been given the new size (never below
+// 72 x 14, what the fixed panes need), which *cols and *rows tell. Each such change starts a new
+// screen generation: rectangles saved in an earlier one no longer fit the screen.
+bool takeResize(int* cols, int* rows);
+int screenGeneration();
+// Asks the next key wait to lay the open screens out again (a fresh screen forgets it).
+void requestRelayout();
+bool takeRelayoutRequest();
+// False while the terminal is smaller than 72 x 14: it then shows a one-line notice instead of
+// the screen.
+bool terminalFits();
+// A flush when the last one is at least `ms` milliseconds ago: for a pane updated in a loop.
+void flushEvery(int ms);
+// Mouse reporting (SGR), asked for and undone with the keyboard protocols; on unless turned off
+// before the full screen is entered (also by a non-empty REVUVA_NO_MOUSE).
+void setMouse(bool on);
+bool mouseOn();
+// A file being made that the user has not accepted yet (null: none): removed when the program
+// is ended by a signal or loses its terminal. A command running meanwhile gets the signal too.
+void removeOnAbort(const char* path);
 
 // Run a command line through /bin/sh -c with the terminal handed over; the shell's status
 // as system() gives it (-1 when it could not run).

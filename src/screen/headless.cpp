@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <memory>
 
 #include "screen/console.h"
@@ -26,6 +27,11 @@ struct Scheduled {
 class Headless final : public detail::Backend {
  public:
   std::deque<KeyEvent> future;
+  // Size changes, by the number of pushed keys taken before they happen.
+  std::map<size_t, std::pair<int, int>> resizes;
+  size_t taken = 0;
+  bool resized = false;
+  int newCols = 80, newRows = 25;
   std::deque<Scheduled> scheduled;  // in time order
   int64_t clockMs = 0;
   std::function<void()> emptyHook;
@@ -41,14 +47,33 @@ class Headless final : public detail::Backend {
       typed.push_back(scheduled.front().key);
       scheduled.pop_front();
     }
-    if (typed.empty() && !future.empty()) {
+    if (typed.empty() && (!future.empty() || resizes.count(taken))) {
+      if (resizes.count(taken)) {
+        // A size change the test placed here: the wait wakes without a key.
+        auto [c, r] = resizes[taken];
+        resizes.erase(taken);
+        newCols = c;
+        newRows = r;
+        resized = true;
+        return;
+      }
       typed.push_back(future.front());
       future.pop_front();
+      ++taken;
     }
+  }
+
+  bool sizeChanged(int* cols, int* rows) override {
+    if (!resized) return false;
+    resized = false;
+    *cols = newCols;
+    *rows = newRows;
+    return true;
   }
 
   bool gather(std::deque<KeyEvent>& typed, int timeout_ms) override {
     reveal(typed);
+    if (resized && typed.empty()) return false;
     if (!typed.empty()) {
       idlePolls = 0;
       return true;
@@ -142,6 +167,20 @@ void stop() {
 void pushKey(uint16_t biosword, bool shift) {
   hl().future.push_back(KeyEvent{biosword, shift});
   hl().idlePolls = 0;
+}
+
+void pushMouse(uint16_t biosword, int x, int y) {
+  KeyEvent k{biosword, false};
+  k.mouseX = static_cast<int16_t>(x);
+  k.mouseY = static_cast<int16_t>(y);
+  hl().future.push_back(k);
+  hl().idlePolls = 0;
+}
+
+void pushResize(int cols, int rows) {
+  Headless& h = hl();
+  h.resizes[h.taken + h.future.size()] = {cols, rows};
+  h.idlePolls = 0;
 }
 
 void pushKeys(std::initializer_list<uint16_t> keys) {

@@ -17,11 +17,16 @@ void stop();
 // whether Shift was held.
 // Keys pushed with pushKey/pushKeys/pushText become typed one at a time, when the reader looks for
 // a key (bioskey, kbhit, getch, waitkey) and no other is typed: they stand for keys pressed while
-// the reader waits, so the flush at the start of each wait keeps them.
+// the reader waits, so an explicit type-ahead flush (the shutter's, the boss screen's) keeps them.
 void pushKey(uint16_t biosword, bool shift = false);
 void pushKeys(std::initializer_list<uint16_t> keys);
+// A mouse report (KeyWheelUp, KeyWheelDown, KeyClick) at the absolute cell x, y.
+void pushMouse(uint16_t biosword, int x, int y);
+// The terminal takes this size when the keys pushed so far have been taken: the wait then
+// wakes without a key, and the key wait lays the screen out again.
+void pushResize(int cols, int rows);
 void pushText(const std::string& cp932);  // each byte a key (a double-byte character: lead, trail)
-// A key typed before the reader looks: the type-ahead flush at the start of a key wait drops it.
+// A key typed before the reader looks: kept by a key wait, dropped by a type-ahead flush.
 void pushTypeAhead(uint16_t biosword, bool shift = false);
 size_t pendingKeys();  // pushed, scheduled or typed, and not yet taken
 // A key that becomes available when the clock reaches t (waiting advances the clock to it).

@@ -16,6 +16,7 @@
 #include "screen/console.h"
 #include "screen/menu.h"
 #include "screen/panes.h"
+#include "screen/relayout.h"
 
 namespace {
 
@@ -114,17 +115,22 @@ void ShowHelp(ScreenState* rc, const HelpText* help) {
   md.footer = plainFooter;
   md.firstLine = &lines[0];
   md.help = &HelpOfHelp;
-  if (n == 1) {
+  auto centre = [help, width](ScreenState* rc, Menu* md) {
+    md->footer = plainFooter;
     if (help->count > rc->screenRows - 2) {
-      md.height = rc->screenRows - 2;
-      md.top = 2;
-      md.footer = cutFooter;
+      md->height = rc->screenRows - 2;
+      md->top = 2;
+      md->footer = cutFooter;
     } else {
-      md.height = help->count;
-      md.top = rc->screenRows / 2 - help->count / 2;
-      if (md.top < 2) md.top = 2;
+      md->height = help->count;
+      md->top = rc->screenRows / 2 - help->count / 2;
+      if (md->top < 2) md->top = 2;
     }
-    md.left = rc->screenCols / 2 - width / 2;
+    md->left = rc->screenCols / 2 - width / 2;
+  };
+  if (n == 1) {
+    centre(rc, &md);
+    md.relayout = centre;
   } else {
     md.height = help->count;
     md.top = rc->menuTop + 1;
@@ -152,14 +158,11 @@ int RunUserShell(ScreenState* rc) {
     ErrorPane(rc, msg.c_str());
   }
 
-  // The user may have resized the terminal meanwhile.
-  con::refreshSize();
-  con::TextInfo ti;
-  con::gettextinfo(&ti);
-  rc->screenRows = ti.screenheight;
-  rc->screenCols = ti.screenwidth;
-
   con::_setcursortype(0);
+  // The user may have resized the terminal meanwhile: the screens are then laid out again for
+  // the new size, and the copy from before, which no longer fits, is not put back.
+  con::refreshSize();
+  if (CheckResize(rc)) return 0;
   con::window(1, 1, rc->screenCols, rc->screenRows);
   RestoreWindow(&ws);
   return 0;

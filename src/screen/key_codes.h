@@ -22,6 +22,10 @@ constexpr uint16_t KeyPgDn = 0x5100;
 constexpr uint16_t KeyIns = 0x5200;
 constexpr uint16_t KeyDel = 0x5300;
 constexpr uint16_t KeyShifted = 0x8000;
+// Mouse reports (see con::mousePosition for where): a wheel turn, a left-button press.
+constexpr uint16_t KeyWheelUp = 0xF100;
+constexpr uint16_t KeyWheelDown = 0xF200;
+constexpr uint16_t KeyClick = 0xF300;
 
 uint16_t ReadKey();  // waits
 int KeyWaiting();       // nonzero when a key waits

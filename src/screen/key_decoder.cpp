@@ -172,6 +172,13 @@ Decoder::Parse Decoder::escape(std::vector<KeyEvent>& out) {
     held_.erase(0, i);
     return Parse::Done;
   }
+  if (kind == '[' && final == 'M' && i == 2) {
+    // The old mouse report (a terminal without the SGR form): three raw bytes follow, which
+    // must not become keys.
+    if (held_.size() < 6) return Parse::NeedMore;
+    held_.erase(0, 6);
+    return Parse::Done;
+  }
   std::string params = held_.substr(2, paramEnd - 2);
   bool plainParams = paramEnd == i;  // no intermediate bytes
   held_.erase(0, i + 1);
@@ -190,6 +197,8 @@ Decoder::Parse Decoder::escape(std::vector<KeyEvent>& out) {
       else break;
     }
   }
+  if (privateParams && params[0] == '<' && plainParams && (final == 'M' || final == 'm'))
+    return mouse(params.substr(1), final == 'M', out);
   if (privateParams || !plainParams) return Parse::Done;  // no key of ours
   int mods = count >= 2 ? p[1] : 1;
   KeyEvent k;
@@ -257,6 +266,39 @@ Decoder::Parse Decoder::escape(std::vector<KeyEvent>& out) {
       if (LetterKey(final, &k, ShiftIn(mods))) out.push_back(k);
       // Anything else (reports, mouse, unknown keys) is dropped whole.
   }
+  return Parse::Done;
+}
+
+// SGR mouse report "CSI < button ; column ; row M" (press) or "... m" (release). A wheel turn and
+// a press of the left button are keys; releases, motion and the other buttons are dropped.
+Decoder::Parse Decoder::mouse(const std::string& params, bool press, std::vector<KeyEvent>& out) {
+  int v[3] = {0, 0, 0};
+  const char* s = params.c_str();
+  for (int n = 0; n < 3; ++n) {
+    char* end = nullptr;
+    long x = strtol(s, &end, 10);
+    if (end == s || x < 0 || x > 32767) return Parse::Done;
+    v[n] = static_cast<int>(x);
+    s = end;
+    if (n < 2) {
+      if (*s != ';') return Parse::Done;
+      ++s;
+    }
+  }
+  if (!press || (v[0] & 32)) return Parse::Done;  // a release, or the mouse moving
+  uint8_t scan;
+  if (v[0] & 64) {
+    if ((v[0] & 3) > 1) return Parse::Done;  // a sideways wheel
+    scan = (v[0] & 1) ? kScanWheelDown : kScanWheelUp;
+  } else if ((v[0] & 3) == 0) {
+    scan = kScanClick;
+  } else {
+    return Parse::Done;
+  }
+  KeyEvent k = Ext(scan, (v[0] & 4) != 0);
+  k.mouseX = static_cast<int16_t>(v[1]);
+  k.mouseY = static_cast<int16_t>(v[2]);
+  out.push_back(k);
   return Parse::Done;
 }
 

@@ -12,6 +12,7 @@ namespace con {
 struct KeyEvent {
   uint16_t word = 0;   // as bioskey(0) gives it
   bool shift = false;  // Shift held (from the modifier parameter of the sequence)
+  int16_t mouseX = 0, mouseY = 0;  // the cell of a mouse click or wheel turn, 1-based
   bool operator==(const KeyEvent&) const = default;
 };
 
@@ -21,6 +22,8 @@ namespace keys {
 constexpr int kEscTimeoutMs = 50;
 
 // Scan codes of the extended keys.
+// The mouse reports (SGR mode) become keys of their own, past the BIOS scan codes.
+constexpr uint8_t kScanWheelUp = 0xF1, kScanWheelDown = 0xF2, kScanClick = 0xF3;
 constexpr uint8_t kScanF1 = 0x3B, kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft = 0x4B,
                   kScanRight = 0x4D, kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51, kScanIns = 0x52,
                   kScanDel = 0x53, kScanBackTab = 0x0F;
@@ -49,6 +52,7 @@ class Decoder {
   Parse step(std::vector<KeyEvent>& out);  // consumes from the front of held_
   Parse escape(std::vector<KeyEvent>& out);
   Parse text(std::vector<KeyEvent>& out);
+  Parse mouse(const std::string& params, bool press, std::vector<KeyEvent>& out);
 
   std::string held_;
   bool cp932_;

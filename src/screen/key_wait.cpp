@@ -16,6 +16,7 @@
 #include "screen/console.h"
 #include "screen/key_codes.h"
 #include "screen/panes.h"
+#include "screen/relayout.h"
 
 namespace {
 
@@ -82,11 +83,12 @@ uint16_t WaitKey(ScreenState* rc) {
   // Without a back-end nothing can ever be typed: take the console's stand-in key (Esc) rather
   // than waiting for ever.
   if (!con::active()) return ReadKey();
-  con::flushkeys();
+  // Keys typed ahead are kept: a burst (a paste, a wheel, keys typed quickly) arrives whole.
   bool idle = false;
   time_t idleStart = 0;
   int shownHour = -1, shownMin = -1, shownSec = -1;
   for (;;) {
+    if (CheckResize(rc)) shownHour = -1;  // the clock goes where the new width puts it
     if (KeyWaiting()) {
       uint16_t key = ReadKey();
       switch (key) {
@@ -144,6 +146,7 @@ void RunScreenShutter(ScreenState* rc) {
   if (!NoShutterCommand(rc)) {
     int status = con::runCommand(rc->shutterCommand);
     int err = errno;
+    con::flushkeys();  // what was typed to end the shutter does nothing else
     if (status != 0) NamedErrorPane(rc, rc->shutterCommand, command::FailureText(status, err));
   } else {
     TwinkleShutter(rc);
@@ -231,6 +234,7 @@ void ShowBossScreen(ScreenState* rc) {
   if (rc->flags & FlagBossCommand) {
     int status = con::runCommand(rc->bossCommand);
     int err = errno;
+    con::flushkeys();  // keys typed for the boss screen are its own
     if (status != 0) NamedErrorPane(rc, rc->bossCommand, command::FailureText(status, err));
   } else if (rc->flags & FlagBossFile) {
     FILE* f = fopen(rc->bossCommand.c_str(), "r");
@@ -252,4 +256,14 @@ void ShowBossScreen(ScreenState* rc) {
     }
   }
   GiveScreenBack(&ws, ti);
+}
+
+uint16_t ReadKeyAt(ScreenState* rc) {
+  while (!KeyWaiting()) {
+    if (!con::active()) return ReadKey();
+    if (CheckResize(rc)) continue;
+    con::waitkey(-1);
+  }
+  CheckResize(rc);
+  return ReadKey();
 }

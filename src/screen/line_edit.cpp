@@ -12,6 +12,7 @@
 #include "screen/keep_screen_state.h"
 #include "screen/key_wait.h"
 #include "screen/menu.h"
+#include "screen/relayout.h"
 
 namespace {
 
@@ -77,7 +78,8 @@ int DoubleByteAroundCursor(const char* text, int cursor, int length) {
   return result;
 }
 
-int EditLine(ScreenState* rc, char* text, size_t capacity, int row, int column) {
+int EditLine(ScreenState* rc, char* text, size_t capacity, int row, int column,
+             const std::function<void(int* row, int* column)>& relayout) {
   if (!text || capacity == 0) return -1;
   con::window(1, 1, rc->screenCols, rc->screenRows);
   int length = static_cast<int>(strnlen(text, capacity - 1));
@@ -91,10 +93,17 @@ int EditLine(ScreenState* rc, char* text, size_t capacity, int row, int column) 
   bool insert = true;
   auto modeCursor = [&insert]() { con::_setcursortype(insert ? 3 : 1); };
   modeCursor();
+  Relayout again([&](ScreenState*) {
+    if (relayout) relayout(&field.row, &field.column);
+    field.cols = rc->screenCols;
+    con::window(1, 1, rc->screenCols, rc->screenRows);
+    field.writeFrom(0, 0);
+    modeCursor();
+  });
 
   for (;;) {
     field.place(cursor);
-    uint16_t key = ReadKey();
+    uint16_t key = ReadKeyAt(rc);
     switch (key) {
       case KeyEnter:
       case KeyLF:

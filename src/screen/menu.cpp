@@ -2,6 +2,7 @@
 // display-only help panes.
 #include "screen/menu.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "screen/help.h"
 #include "screen/keep_screen_state.h"
 #include "screen/key_wait.h"
+#include "screen/relayout.h"
 
 namespace {
 
@@ -95,15 +97,18 @@ void PaintMenuRow(Menu* md, MenuLine* line, int row, int attr) {
   con::setwscroll(scroll);
 }
 
-int RunMenu(ScreenState* rc, Menu* md) {
+namespace {
+
+// Saves what the menu covers and paints its frame (a framed menu) or its title (a full-screen
+// one); the list area is where its lines go. False when the rectangle could not be saved.
+bool OpenMenu(ScreenState* rc, Menu* md, ListArea* area) {
   const int rows = rc->screenRows, cols = rc->screenCols;
   con::window(1, 1, cols, rows);
-  ListArea area{};
   if (md->flags & MenuFullScreen) {
-    if (SaveWholeScreen(rc, &md->saved) != 0) return MenuCancelled;
+    if (SaveWholeScreen(rc, &md->saved) != 0) return false;
     md->height = rows;
     md->width = cols;
-    area = {1, 1};
+    *area = {1, 1};
     if (md->title) {
       con::window(1, 1, cols, rows);
       con::textattr(md->titleAttr);
@@ -113,7 +118,7 @@ int RunMenu(ScreenState* rc, Menu* md) {
       con::setwscroll(false);
       con::cputs(CutToWidth(md->title, cols).c_str());
       con::setwscroll(scroll);
-      area.top = 2;
+      area->top = 2;
       md->height -= 1;
     }
   } else {
@@ -121,11 +126,29 @@ int RunMenu(ScreenState* rc, Menu* md) {
     md->saved.bottom = md->top + md->height;
     md->saved.left = md->left - 3;
     md->saved.right = md->left + md->width + 2 + (md->width % 2 != 0 ? 1 : 0);
-    if (SaveWindow(rc, &md->saved) != 0) return MenuCancelled;
+    if (SaveWindow(rc, &md->saved) != 0) return false;
     MakeBorder(md->saved.top, md->saved.left + 1, md->saved.bottom, md->saved.right - 1, md->title, md->footer);
-    area = {md->top, md->left};
+    *area = {md->top, md->left};
   }
+  return true;
+}
 
+// A framed menu without its own placing, after a size change: moved up and left as far as it
+// must to stay on the screen, and cut to it.
+void KeepInside(const ScreenState* rc, Menu* md) {
+  md->height = std::min(md->height, rc->screenRows - 2);
+  md->width = std::min(md->width, rc->screenCols - 6);
+  if (md->top + md->height > rc->screenRows) md->top = rc->screenRows - md->height;
+  if (md->left + md->width + 3 > rc->screenCols) md->left = rc->screenCols - md->width - 3;
+  md->top = std::max(md->top, 2);
+  md->left = std::max(md->left, 4);
+}
+
+}  // namespace
+
+int RunMenu(ScreenState* rc, Menu* md) {
+  ListArea area{};
+  if (!OpenMenu(rc, md, &area)) return -1;
   ListWindow(md, area);
   if (!md->refresh) PaintFromStart(md);
   rc->currentMenu = md;
@@ -138,17 +161,42 @@ int RunMenu(ScreenState* rc, Menu* md) {
   int repeat = 0;
   const bool displayOnly = (md->flags & MenuDisplayOnly) != 0;
 
+  auto whole = [&] { con::window(1, 1, rc->screenCols, rc->screenRows); };
   auto close = [&]() {
-    con::window(1, 1, cols, rows);
+    whole();
     RestoreWindow(&md->saved);
     return md->scrollOffset + md->cursorRow;
   };
+
+  // A size change: placed again, what it covers saved again, painted with the bar on the same
+  // line (at the same row when that still fits).
+  Relayout again([&](ScreenState*) {
+    if (md->relayout) md->relayout(rc, md);
+    else if (!(md->flags & MenuFullScreen)) KeepInside(rc, md);
+    if (!OpenMenu(rc, md, &area)) return;
+    ListWindow(md, area);
+    con::normvideo();
+    con::clrscr();
+    const int index = md->scrollOffset + md->cursorRow;
+    int row = std::clamp(md->cursorRow, 0, std::max(md->height - 1, 0));
+    int offset = index - row;
+    if (md->lineCount - offset < md->height) offset = std::max(0, md->lineCount - md->height);
+    md->scrollOffset = offset;
+    md->cursorRow = index - offset;
+    MenuLine* line = LineAt(md, offset);
+    for (int r = 0; r < md->height && line; ++r, line = line->next) PaintMenuRow(md, line, r, NormalAttr(line));
+    if (!displayOnly && md->currentLine) {
+      PaintMenuRow(md, md->currentLine, md->cursorRow, HighlightAttr(md->currentLine));
+      md->shownRow = md->cursorRow;
+      md->shownLine = md->currentLine;
+    }
+  });
 
   for (;;) {
     // Refresh: on opening and after an action that kept the menu open, not while moving.
     if (md->refresh && key != KeyDown && key != '2' && key != KeyUp && key != '8' && key != KeyEnd &&
         key != '?' && key != '!') {
-      con::window(1, 1, cols, rows);
+      whole();
       {
         KeepScreenState keep(rc, KeepMenu);
         md->refresh(rc);
@@ -183,15 +231,33 @@ int RunMenu(ScreenState* rc, Menu* md) {
     }
 
     bool down = false, up = false;
+    if (key == KeyClick) {
+      // A click on a line moves the bar there; on the bar's line it is Enter.
+      int x = 0, y = 0;
+      con::mousePosition(&x, &y);
+      const int row = y - area.top, column = x - area.left;
+      if (displayOnly) return close();
+      key = KeyDown;  // no refresh on the next pass
+      if (row < 0 || row >= md->height || column < 0 || column >= md->width ||
+          md->scrollOffset + row >= md->lineCount)
+        continue;
+      if (row != md->cursorRow) {
+        md->currentLine = LineAt(md, md->scrollOffset + row);
+        md->cursorRow = row;
+        continue;
+      }
+      key = KeyEnter;
+      rc->lastKey = KeyEnter;
+    }
     switch (key) {
       case '!':
-        con::window(1, 1, cols, rows);
+        whole();
         RunUserShell(rc);
         ListWindow(md, area);
         continue;
       case '?':
       case KeyEnd: {
-        con::window(1, 1, cols, rows);
+        whole();
         {
           CallOut keep(rc, area);
           ShowHelp(rc, md->help);
@@ -221,6 +287,14 @@ int RunMenu(ScreenState* rc, Menu* md) {
         break;
       case KeyUp | KeyShifted:
         repeat += 3;
+        up = true;
+        break;
+      case KeyWheelDown:  // three lines
+        repeat += 2;
+        down = true;
+        break;
+      case KeyWheelUp:
+        repeat += 2;
         up = true;
         break;
       default:
@@ -290,7 +364,7 @@ int RunMenu(ScreenState* rc, Menu* md) {
     }
     rc->selectedData = line->data;
     if (!match->action) return close();
-    con::window(1, 1, cols, rows);
+    whole();
     int result;
     {
       CallOut keep(rc, area);
@@ -298,7 +372,7 @@ int RunMenu(ScreenState* rc, Menu* md) {
     }
     if (result != MenuStays) return close();
     if (rc->flags & FlagResume) {
-      con::window(1, 1, cols, rows);
+      whole();
       RestoreWindow(&md->saved);
       rc->lastKey = KeyEsc;
       return MenuCancelled;

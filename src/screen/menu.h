@@ -1,6 +1,7 @@
 // The selection menu that runs every list of the reader.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "screen/panes.h"
@@ -55,6 +56,10 @@ struct Menu {
   MenuAction refresh = nullptr;
   MenuAction afterAction = nullptr;
   const HelpText* help = nullptr;
+  // After a size change (rc->screenRows and screenCols are the new size): a framed menu sets its
+  // top, left, height and width again, a full-screen one its title. Without it a framed menu
+  // keeps its place, moved inside the screen when it no longer fits.
+  std::function<void(ScreenState*, Menu*)> relayout;
   MenuLine* firstLine = nullptr;
   MenuLine* currentLine = nullptr;
   MenuLine* shownLine = nullptr;

@@ -13,6 +13,7 @@
 #include "screen/console.h"
 #include "screen/key_codes.h"
 #include "screen/key_wait.h"
+#include "screen/relayout.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ enum class SaveResult { Saved, NoMemory, OffScreen };
 SaveResult CopyRectangle(SavedArea* ws) {
   long w = ws->right - ws->left + 1, h = ws->bottom - ws->top + 1;
   ws->size = static_cast<int32_t>(w * h * 2);
+  ws->generation = con::screenGeneration();
   ws->cells.clear();
   ws->cells.shrink_to_fit();
   if (w <= 0 || h <= 0) return SaveResult::OffScreen;
@@ -84,23 +86,32 @@ void Pane(ScreenState* rc, const char* message, int attr) {
     con::window(ti.winleft, ti.wintop, ti.winright, ti.winbottom);
     return;
   }
-  MakeBorder(10, 11, 12, 70, nullptr, nullptr);
-  bool scroll = con::wscroll();
-  con::setwscroll(false);
-  con::textattr(attr);
-  // A message near the 56-byte limit would put its right padding over the frame: the padding
-  // stops at the frame's inner edge (column 69).
-  const int x = 40 - len / 2;
-  std::string padded = "  " + msg + "  ";
-  if (x + static_cast<int>(padded.size()) - 1 > 69) padded.resize(static_cast<size_t>(std::max(0, 69 - x + 1)));
-  con::gotoxy(x, 11);
-  con::cputs(padded.c_str());
-  static const char prompt[] = "何かキーを押して下さい";
-  con::textattr(3);
-  con::gotoxy(40 - static_cast<int>(strlen(prompt)) / 2, 12);
-  con::cputs(prompt);
-  con::setwscroll(scroll);
-  WaitKey(rc);
+  auto draw = [&] {
+    MakeBorder(10, 11, 12, 70, nullptr, nullptr);
+    bool scroll = con::wscroll();
+    con::setwscroll(false);
+    con::textattr(attr);
+    // A message near the 56-byte limit would put its right padding over the frame: the padding
+    // stops at the frame's inner edge (column 69).
+    const int x = 40 - len / 2;
+    std::string padded = "  " + msg + "  ";
+    if (x + static_cast<int>(padded.size()) - 1 > 69) padded.resize(static_cast<size_t>(std::max(0, 69 - x + 1)));
+    con::gotoxy(x, 11);
+    con::cputs(padded.c_str());
+    static const char prompt[] = "何かキーを押して下さい";
+    con::textattr(3);
+    con::gotoxy(40 - static_cast<int>(strlen(prompt)) / 2, 12);
+    con::cputs(prompt);
+    con::setwscroll(scroll);
+  };
+  draw();
+  {
+    // The pane keeps its place on any size (the screens are never below 72 x 14).
+    Relayout again([&](ScreenState*) {
+      if (CopyRectangle(&ws) == SaveResult::Saved) draw();
+    });
+    WaitKey(rc);
+  }
   WholeScreen();
   RestoreWindow(&ws);
   con::textattr(ti.attribute);
@@ -149,6 +160,13 @@ int SaveWholeScreen(ScreenState* rc, SavedArea* ws) {
 
 int RestoreWindow(SavedArea* ws) {
   if (ws->cells.empty() || static_cast<int32_t>(ws->cells.size()) != ws->size) return -1;
+  if (ws->generation != con::screenGeneration()) {
+    ws->cells.clear();
+    ws->cells.shrink_to_fit();
+    ws->edge.clear();
+    RequestRepaint();
+    return 0;
+  }
   WholeScreen();
   if (!con::puttext(ws->left, ws->top, ws->right, ws->bottom, ws->cells.data())) return -1;
   if (!ws->edge.empty()) RestoreEdge(*ws);

@@ -13,11 +13,14 @@ struct SavedArea {
   // The column right of the rectangle: a double-byte character that the rectangle's right edge
   // cuts loses its second byte when the first is written over, and gets it back on restoring.
   std::vector<uint8_t> edge;
+  int generation = 0;  // the screen generation it was saved in (see con::takeResize)
 };
 
 int SaveWindow(ScreenState* rc, SavedArea* ws);  // 0, or -1 (after its pane)
 int SaveWholeScreen(ScreenState* rc, SavedArea* ws);  // SaveWindow of the whole screen
-int RestoreWindow(SavedArea* ws);                  // 0, or -1 (the copy stays)
+// 0, or -1 (the copy stays). A copy from before the last size change is not put back: the open
+// screens paint what it covered again at the next key wait.
+int RestoreWindow(SavedArea* ws);
 void MakeBorder(int top, int left, int bottom, int right, const char* title, const char* footer);
 void ErrorPane(ScreenState* rc, const char* message);
 // "name : why" in the error pane, the name (a path or command line in the system's bytes) shown

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -134,6 +135,49 @@ uint32_t Key(uint8_t attr, uint32_t kind, uint32_t code) { return uint32_t(attr)
 
 const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // DOS colour number -> ANSI colour number
 
+// The 16 DOS colours as the VGA shows them.
+const uint8_t kVga[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+// The entry of the 256-colour palette nearest each VGA colour, among the fixed entries 16-255
+// (colour cube and grey ramp; 0-15 are the user's palette, which is what must be avoided).
+struct Indexed {
+  int index[16];
+  Indexed() {
+    static const int kLevels[6] = {0, 95, 135, 175, 215, 255};
+    for (int c = 0; c < 16; ++c) {
+      int best = 16;
+      long bestDist = -1;
+      for (int i = 16; i < 256; ++i) {
+        int rgb[3];
+        if (i < 232) {
+          int n = i - 16;
+          rgb[0] = kLevels[n / 36];
+          rgb[1] = kLevels[n / 6 % 6];
+          rgb[2] = kLevels[n % 6];
+        } else {
+          rgb[0] = rgb[1] = rgb[2] = 8 + 10 * (i - 232);
+        }
+        long d = 0;
+        for (int k = 0; k < 3; ++k) d += long(rgb[k] - kVga[c][k]) * (rgb[k] - kVga[c][k]);
+        if (bestDist < 0 || d < bestDist) {
+          bestDist = d;
+          best = i;
+        }
+      }
+      index[c] = best;
+    }
+  }
+};
+const Indexed& IndexedColours() {
+  static const Indexed t;
+  return t;
+}
+
 }  // namespace
 
 Glyph SingleGlyph(uint8_t b) { return Tables().single[b]; }
@@ -180,11 +224,34 @@ void Renderer::moveTo(int x, int y) {
 
 void Renderer::setAttr(uint8_t attr) {
   if (sgr_ == attr) return;
-  int m = kAnsi[attr & 7], b = kAnsi[(attr >> 4) & 7];
-  char buf[32];
-  snprintf(buf, sizeof buf, "\x1b[%d;%dm", (attr & 8) ? 90 + m : 30 + m, (attr & 0x80) ? 100 + b : 40 + b);
+  char buf[64];
+  const int fg = attr & 15, bg = attr >> 4 & 15;
+  switch (palette_) {
+    case Palette::Ansi: {
+      int m = kAnsi[fg & 7], b = kAnsi[bg & 7];
+      snprintf(buf, sizeof buf, "\x1b[%d;%dm", (fg & 8) ? 90 + m : 30 + m, (bg & 8) ? 100 + b : 40 + b);
+      break;
+    }
+    case Palette::Indexed:
+      snprintf(buf, sizeof buf, "\x1b[38;5;%d;48;5;%dm", IndexedColours().index[fg], IndexedColours().index[bg]);
+      break;
+    case Palette::Direct:
+      snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", kVga[fg][0], kVga[fg][1], kVga[fg][2],
+               kVga[bg][0], kVga[bg][1], kVga[bg][2]);
+      break;
+  }
   out_ += buf;
   sgr_ = attr;
+}
+
+Renderer::Palette PaletteFromEnvironment(const char* colorterm, const char* term) {
+  std::string ct = colorterm ? colorterm : "";
+  if (ct == "truecolor" || ct == "24bit") return Renderer::Palette::Direct;
+  std::string t = term ? term : "";
+  const std::string tail = "-256color";
+  if (t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0)
+    return Renderer::Palette::Indexed;
+  return Renderer::Palette::Ansi;
 }
 
 void Renderer::lineScroll(int top, int bottom, int row, bool insert) {
@@ -328,6 +395,7 @@ namespace con::tty {
 namespace {
 
 constexpr int kMinCols = 72, kMinRows = 14;
+constexpr size_t kTypeAheadLimit = 512;
 
 int g_in = 0, g_out = 1;
 struct termios g_saved;
@@ -336,13 +404,20 @@ volatile sig_atomic_t g_alt = 0;        // on the alternate screen
 volatile sig_atomic_t g_protocols = 0;  // keyboard protocols asked for
 volatile sig_atomic_t g_winch = 0;      // the size changed
 volatile sig_atomic_t g_cont = 0;       // continued after a stop: modes may have been changed
+volatile sig_atomic_t g_mouse = 0;      // mouse reporting asked for
+bool g_mouseWanted = true;
 uint64_t g_bytes = 0;
+// The file removeOnAbort named; empty: none.
+char g_abortFile[4096];
+volatile sig_atomic_t g_abortSet = 0;
 
 constexpr char kProtocolsOn[] = "\x1b[>4;1m\x1b[>1u";    // modifyOtherKeys 1, kitty flag 1 (push)
 constexpr char kProtocolsOff[] = "\x1b[<u\x1b[>4m";      // kitty pop, modifyOtherKeys back
 constexpr char kModesBack[] = "\x1b[0m\x1b[r\x1b[0 q\x1b[?25h";
 constexpr char kAltOn[] = "\x1b[?1049h";
 constexpr char kAltOff[] = "\x1b[?1049l";
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";   // button reports (wheel included), SGR form
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
 
 void WriteRaw(const char* p, size_t n) {
   while (n > 0) {
@@ -369,6 +444,8 @@ void GiveBack() {
   g_up = 0;
   if (g_protocols) WriteLit(kProtocolsOff);  // the kitty stack belongs to the alternate screen
   g_protocols = 0;
+  if (g_mouse) WriteLit(kMouseOff);
+  g_mouse = 0;
   WriteLit(kModesBack);
   if (g_alt) WriteLit(kAltOff);
   g_alt = 0;
@@ -388,8 +465,36 @@ void TakeForegroundBack(pid_t foreground) {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+void RemoveAbortFile() {
+  if (g_abortSet) unlink(g_abortFile);
+  g_abortSet = 0;
+}
+
+// A command running meanwhile (the editor) ends with the reader: it gets the signal, and a short
+// while to go, before the file it was given is removed and the terminal given back.
+void EndRunningCommand(int sig) {
+  pid_t child = static_cast<pid_t>(detail::g_runningChild);
+  if (child <= 0) return;
+  kill(-child, sig);
+  kill(-child, SIGCONT);
+  for (int i = 0; i < 200; ++i) {  // 2 s
+    if (waitpid(child, nullptr, WNOHANG) != 0) return;
+    struct timespec t{0, 10000000L};
+    nanosleep(&t, nullptr);
+  }
+  kill(-child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
 void OnTerminate(int sig) {
   signal_cleanup::RemoveNow();
+  const pid_t child = static_cast<pid_t>(detail::g_runningChild);
+  const bool childHeldTerminal = child > 0 && tcgetpgrp(g_in) == child;
+  EndRunningCommand(sig);
+  RemoveAbortFile();
+  // The command held the terminal's foreground: the reader takes it back to give the modes
+  // back (SIGTTOU is held while the handler runs).
+  if (childHeldTerminal) tcsetpgrp(g_in, getpgrp());
   GiveBack();
   _exit(128 + sig);
 }
@@ -398,6 +503,7 @@ struct sigaction g_oldCrash[NSIG];
 
 void OnCrash(int sig, siginfo_t* info, void*) {
   signal_cleanup::RemoveNow();
+  RemoveAbortFile();
   GiveBack();
   // Let the usual report (a core, the sanitizer) happen: the fault repeats under the old handler.
   sigaction(sig, &g_oldCrash[sig], nullptr);
@@ -413,7 +519,7 @@ void InstallHandlers() {
   done = true;
   struct sigaction sa{};
   sigemptyset(&sa.sa_mask);
-  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&sa.sa_mask, s);
+  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTTOU}) sigaddset(&sa.sa_mask, s);
   sa.sa_handler = OnTerminate;
   for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(s, &sa, nullptr);
   sa.sa_handler = OnWinch;  // no SA_RESTART: the key wait wakes up to repaint
@@ -466,8 +572,9 @@ class Terminal final : public detail::Backend {
     termCols_ = cols;
     termRows_ = rows;
     renderer_.setTerminalSize(cols, rows);
+    renderer_.setPalette(PaletteFromEnvironment(getenv("COLORTERM"), getenv("TERM")));
     renderer_.invalidate();
-    fullScreen = suspended_ = false;
+    fullScreen = suspended_ = sizeChanged_ = noticeShown_ = false;
     decoder_.reset();
   }
 
@@ -483,6 +590,12 @@ class Terminal final : public detail::Backend {
     for (;;) {
       readAvailable(typed);
       if (!typed.empty()) return true;
+      if (wake_) {
+        // The size changed since the last wait began (seen by a flush or a signal): the wait
+        // returns once without a key, so that a key wait lays the screen out again.
+        wake_ = false;
+        return false;
+      }
       int wait = timeout_ms;
       if (decoder_.waiting()) {
         int64_t left = keys::kEscTimeoutMs - MsSince(heldSince_);
@@ -505,7 +618,7 @@ class Terminal final : public detail::Backend {
       struct pollfd pf{g_in, POLLIN, 0};
       int r = poll(&pf, 1, wait);
       if (r < 0 && errno == EINTR) {
-        if (g_winch || g_cont) flush();  // a resize: repaint within the new size
+        if (g_winch || g_cont) flush();  // a resize: the notice when too small, and a wake-up
         continue;
       }
       if (r > 0 && (pf.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(pf.revents & POLLIN)) hangUp();
@@ -538,18 +651,26 @@ class Terminal final : public detail::Backend {
       rawMode();
       renderer_.invalidate();
     }
-    if (g_winch) {
-      g_winch = 0;
-      int c, r;
-      if (TermSize(&c, &r)) {
-        termCols_ = c;
-        termRows_ = r;
-        renderer_.setTerminalSize(c, r);
-      }
-      renderer_.invalidate();
+    noteSize();
+    if (!fits()) {
+      showTooSmall();
+      return;
     }
+    noticeShown_ = false;
     renderer_.flush(detail::screen());
   }
+
+  bool sizeChanged(int* cols, int* rows) override {
+    noteSize();
+    if (!sizeChanged_) return false;
+    sizeChanged_ = wake_ = false;
+    *cols = termCols_;
+    *rows = termRows_;
+    return true;
+  }
+
+  bool fits() override { return termCols_ >= kMinCols && termRows_ >= kMinRows; }
+
 
   void repaint() override {
     renderer_.invalidate();
@@ -565,6 +686,8 @@ class Terminal final : public detail::Backend {
     flush();
     if (g_protocols) WriteLit(kProtocolsOff);
     g_protocols = 0;
+    if (g_mouse) WriteLit(kMouseOff);
+    g_mouse = 0;
     WriteLit(kModesBack);
     // Resetting the scroll region homed the cursor: put it back where the reader left it, so
     // that the program's output follows what the reader printed (the shell's banner).
@@ -580,21 +703,17 @@ class Terminal final : public detail::Backend {
   void resume() override {
     if (!suspended_ || !g_up) return;
     suspended_ = false;
-    rawMode();
+    rawMode();  // the alternate screen and every mode again: the program may have undone them
     decoder_.reset();
+    g_winch = 1;  // the terminal may have been resized meanwhile
     renderer_.invalidate();  // the outside program drew over everything
     flush();
   }
 
+  // The size is read again; a change is taken by the next key wait (con::takeResize).
   void refreshSize() override {
-    int c, r;
-    if (!TermSize(&c, &r)) return;
-    termCols_ = c;
-    termRows_ = r;
-    renderer_.setTerminalSize(c, r);
-    // The fixed panes of the reader need 72 x 14; a smaller terminal shows the top-left part.
-    detail::resizeScreen(std::max(c, kMinCols), std::max(r, kMinRows));
-    repaint();
+    g_winch = 1;
+    noteSize();
   }
 
   int run(const std::string& cmdline) override {
@@ -627,8 +746,43 @@ class Terminal final : public detail::Backend {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(g_in, TCSADRAIN, &raw);
+    WriteLit(kAltOn);
+    g_alt = 1;
     WriteLit(kProtocolsOn);
     g_protocols = 1;
+    if (g_mouseWanted) {
+      WriteLit(kMouseOn);
+      g_mouse = 1;
+    }
+  }
+
+  void noteSize() {
+    if (!g_winch) return;
+    g_winch = 0;
+    int c, r;
+    if (!TermSize(&c, &r) || (c == termCols_ && r == termRows_)) return;
+    termCols_ = c;
+    termRows_ = r;
+    renderer_.setTerminalSize(c, r);
+    sizeChanged_ = wake_ = true;
+    noticeShown_ = false;  // a notice shown is drawn again for the new width
+  }
+
+  // Too small for the screens: one line that says so, in place of them, until it grows.
+  void showTooSmall() {
+    if (noticeShown_) return;
+    noticeShown_ = true;
+    renderer_.invalidate();
+    std::string notice = text::Format("端末が小さすぎます（%d桁×%d行以上に広げて下さい）", kMinCols, kMinRows);
+    size_t i = 0;  // cut to the width: a Shift-JIS byte is one column
+    while (i < notice.size()) {
+      size_t n = sjis::IsLead(static_cast<unsigned char>(notice[i])) && i + 1 < notice.size() ? 2 : 1;
+      if (i + n > static_cast<size_t>(termCols_)) break;
+      i += n;
+    }
+    notice.resize(i);
+    std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[?25l" + text::ToLocale(notice);
+    WriteRaw(out.data(), out.size());
   }
 
   void readAvailable(std::deque<KeyEvent>& typed) {
@@ -647,13 +801,17 @@ class Terminal final : public detail::Backend {
       if (n <= 0) hangUp();
       std::vector<KeyEvent> out;
       decoder_.feed(std::string_view(buf, static_cast<size_t>(n)), out);
-      typed.insert(typed.end(), out.begin(), out.end());
+      // Type-ahead is kept, up to a bound: a flood of input (a long paste) cannot make the
+      // reader busy for minutes.
+      for (const KeyEvent& k : out)
+        if (typed.size() < kTypeAheadLimit) typed.push_back(k);
       if (decoder_.waiting()) heldSince_ = Monotonic();
     }
   }
 
   // The terminal went away: nobody can answer a key any more.
   [[noreturn]] void hangUp() {
+    RemoveAbortFile();
     GiveBack();
     std::exit(128 + SIGHUP);
   }
@@ -662,6 +820,9 @@ class Terminal final : public detail::Backend {
   keys::Decoder decoder_;
   struct timespec heldSince_{};
   bool suspended_ = false;
+  bool sizeChanged_ = false;
+  bool wake_ = false;
+  bool noticeShown_ = false;
   int termCols_ = 80, termRows_ = 25;
 };
 
@@ -692,6 +853,8 @@ bool startTerminal(std::string* why) {
   g_up = 1;
   WriteLit(kAltOn);
   g_alt = 1;
+  const char* noMouse = getenv("REVUVA_NO_MOUSE");
+  if (noMouse && *noMouse) g_mouseWanted = false;
   g_terminal->start(cols, rows);
   detail::resetScreen(cols, rows);
   detail::setBackend(g_terminal);
@@ -700,6 +863,23 @@ bool startTerminal(std::string* why) {
 
 void enterFullScreen() {
   if (tty::g_terminal && detail::backend() == tty::g_terminal) tty::g_terminal->enterFullScreen();
+}
+
+}  // namespace con
+
+namespace con {
+
+void setMouse(bool on) { tty::g_mouseWanted = on; }
+bool mouseOn() { return tty::g_mouse != 0; }
+
+void removeOnAbort(const char* path) {
+  using namespace tty;
+  g_abortSet = 0;
+  if (!path || !*path) return;
+  size_t n = strlen(path);
+  if (n >= sizeof g_abortFile) return;  // no such name can have been made
+  memcpy(g_abortFile, path, n + 1);
+  g_abortSet = 1;
 }
 
 }  // namespace con

@@ -3,6 +3,7 @@
 // Only console, headless and terminal include this; everyone else uses console.h.
 #pragma once
 #include <cstdint>
+#include <csignal>
 #include <ctime>
 #include <deque>
 #include <functional>
@@ -51,6 +52,9 @@ class Backend {
   virtual void refreshSize() {}
   virtual int run(const std::string& cmdline);
   virtual uint64_t bytesSent() { return 0; }
+  // A size change not yet taken: the terminal's new size.
+  virtual bool sizeChanged(int* /*cols*/, int* /*rows*/) { return false; }
+  virtual bool fits() { return true; }
   virtual void end() {}
 };
 
@@ -65,6 +69,8 @@ void resetScreen(int cols, int rows);
 void resizeScreen(int cols, int rows);
 // /bin/sh -c cmdline, waited for; the status as system() gives it (-1 when it could not run).
 int RunShell(const std::string& cmdline);
+// The command RunShell waits for (0: none), for the handlers that pass a signal on to it.
+extern volatile sig_atomic_t g_runningChild;
 
 }  // namespace detail
 
@@ -77,6 +83,9 @@ class Renderer {
   using Sink = std::function<void(const std::string&)>;
   explicit Renderer(Sink sink);
   void setTerminalSize(int cols, int rows);
+  // How colours are sent: 16 ANSI colours, the 256-colour palette, or 24-bit values.
+  enum class Palette { Ansi, Indexed, Direct };
+  void setPalette(Palette p) { palette_ = p; sgr_ = -1; }
   // What the terminal shows is unknown (start, an outside program, a resize): the next flush
   // sends every cell.
   void invalidate();
@@ -102,7 +111,11 @@ class Renderer {
   int sgr_ = -1;                  // attribute the terminal writes with; -1 unknown
   int shape_ = -1;                // cursor shape last sent
   bool clear_ = true;             // clear the terminal before the next flush
+  Palette palette_ = Palette::Ansi;
 };
+
+// The palette the environment says the terminal has (COLORTERM, TERM).
+Renderer::Palette PaletteFromEnvironment(const char* colorterm, const char* term);
 
 // The text of one cell unit as the terminal is sent it (tests): the glyph in UTF-8 and, for a
 // unit two columns wide whose glyph the terminal may draw one column wide, the filler of the

@@ -53,6 +53,10 @@ int AskYesNo(ScreenState* rc, const char* question, const char* yesText, const c
   md.lineCount = 2;
   md.top = rc->screenRows / 2 - 1;
   md.left = rc->screenCols / 2 - width / 2;
+  md.relayout = [width](ScreenState* rc, Menu* md) {
+    md->top = rc->screenRows / 2 - 1;
+    md->left = rc->screenCols / 2 - width / 2;
+  };
   md.height = 2;
   md.width = width;
   md.startIndex = 0;

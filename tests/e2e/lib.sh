@@ -53,7 +53,8 @@ mv $E2E_DIR/rc.tmp $E2E_DIR/rc
 echo "__E2E_DONE__"
 sleep 600
 RUN
-  _tmux -f /dev/null new-session -d -x "$cols" -y "$rows" -s e2e "env ${E2E_ENV:-} bash $E2E_DIR/run.sh"
+  # The 16-colour palette unless a test asks for more (E2E_ENV="TERM=xterm-256color", ...).
+  _tmux -f /dev/null new-session -d -x "$cols" -y "$rows" -s e2e "env -u COLORTERM TERM=screen ${E2E_ENV:-} bash $E2E_DIR/run.sh"
   _tmux set-option -t e2e status off >/dev/null
   _tmux resize-window -t e2e -x "$cols" -y "$rows" 2>/dev/null || true
 }
@@ -61,8 +62,7 @@ RUN
 e2e_screen() { _tmux capture-pane -p -t e2e; }
 e2e_screen_e() { _tmux capture-pane -p -e -t e2e; }
 e2e_keys() { _tmux send-keys -t e2e "$@"; }
-# e2e_keys_apart KEY...: one key at a time; every key wait of the program starts by dropping keys
-# typed ahead, so keys sent together would be lost.
+# e2e_keys_apart KEY...: one key at a time, as a user types them.
 e2e_keys_apart() {
   local x
   for x in "$@"; do

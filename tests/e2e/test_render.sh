@@ -87,10 +87,12 @@ e2e_wait "list line 19"
 [ "$(e2e_row 8)" = "list line 02" ] || e2e_fail "row 8 after the scroll: $(e2e_row 8)"
 [ "$(e2e_row 24)" = "list line 18" ] || e2e_fail "row 24 after the scroll: $(e2e_row 24)"
 
-# A resize is repainted within the new size: smaller shows the top-left part, larger the whole.
+# A resize below 72 x 14 shows a notice on one line instead of a cut screen; grown again, the
+# whole screen comes back.
 _tmux resize-window -t e2e -x 60 -y 20
+e2e_wait "端末が小さすぎます"
 e2e_wait_gone "list line 19"
-check_col "┣━" 18
+[ "$(e2e_screen | grep -c .)" = 1 ] || e2e_fail "the notice is not one line alone"
 _tmux resize-window -t e2e -x 100 -y 30
 e2e_wait "list line 19"
 check_col "漢字" 10

@@ -358,3 +358,41 @@ TEST(ReadArticleLines, OutOfMemoryIsReportedAndNothingIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// A size change while the article is read: its lines are cut again for the new width and the
+// line of the article that was at the top stays there.
+TEST(ViewArticle, AWiderScreenCutsTheLinesAgainWithTheSameLineOnTop) {
+  World w;
+  char path[] = "/tmp/revuva-recut-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::string text = "Message  #   1\r\n" + std::string(120, 'a') + "\r\n" + std::string(79, 'b') + "\x8a\xbf\r\n";
+  for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + "\r\n";
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+  w.log = path;
+  Article* a = w.add(1);
+  a->logFile = w.log.c_str();
+  a->offset = 0;
+  a->length = static_cast<uint32_t>(text.size());
+  a->logSize = a->length;
+  // At 80 columns: the header, two rows of "a", the 79 "b" and then the kanji on a row of its
+  // own. Three lines down the "b" line is on top; at 100 columns the kanji joins it.
+  for (int i = 0; i < 3; ++i) con::headless::pushKey(KeyDown);
+  con::headless::pushResize(100, 30);
+  w.keys({KeyEsc});
+  w.rc.selectedData = a;
+  EXPECT_EQ(ViewArticle(&w.rc), 0);
+  unlink(path);
+  ASSERT_FALSE(w.screens.empty());
+  const std::vector<std::string>& s = w.screens.back();
+  ASSERT_EQ(s.size(), 30u);
+  EXPECT_EQ(viewertest::Trimmed(s[1]), std::string(79, 'b') + "\x8a\xbf");
+  EXPECT_EQ(viewertest::Trimmed(s[2]), "line 1");
+  EXPECT_EQ(viewertest::Trimmed(s[29]), "line 28");
+  EXPECT_EQ(w.rc.screenCols, 100);
+}
+
+}  // namespace

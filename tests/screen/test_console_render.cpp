@@ -406,3 +406,57 @@ TEST_F(Render, RandomOperationsKeepTheTerminalEqualToTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The palette a terminal says it has, and the colour sequences sent in each.
+TEST(RenderPalette, EnvironmentChoosesThePalette) {
+  using P = con::tty::Renderer::Palette;
+  struct Case {
+    const char* colorterm;
+    const char* term;
+    P want;
+  } cases[] = {
+      {nullptr, "xterm", P::Ansi},           {nullptr, "screen", P::Ansi},
+      {nullptr, nullptr, P::Ansi},           {nullptr, "xterm-256color", P::Indexed},
+      {"", "tmux-256color", P::Indexed},     {"truecolor", "xterm", P::Direct},
+      {"24bit", "screen-256color", P::Direct}, {"yes", "xterm", P::Ansi},
+      {nullptr, "xterm-256color-italic", P::Ansi},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(con::tty::PaletteFromEnvironment(c.colorterm, c.term), c.want)
+        << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-");
+}
+
+TEST(RenderPalette, DosColoursAsAnsiIndexedOrVgaValues) {
+  using P = con::tty::Renderer::Palette;
+  struct Case {
+    P palette;
+    uint8_t attr;
+    const char* want;
+  } cases[] = {
+      {P::Ansi, 0x7F, "\x1b[97;47m"},  // the bar: bright white on light grey
+      {P::Ansi, 0x01, "\x1b[34;40m"},  // DOS blue is ANSI 4
+      {P::Ansi, 0xC0, "\x1b[30;101m"},
+      {P::Indexed, 0x7F, "\x1b[38;5;231;48;5;248m"},
+      {P::Indexed, 0x01, "\x1b[38;5;19;48;5;16m"},
+      {P::Indexed, 0x0E, "\x1b[38;5;227;48;5;16m"},
+      {P::Direct, 0x7F, "\x1b[38;2;255;255;255;48;2;170;170;170m"},
+      {P::Direct, 0x06, "\x1b[38;2;170;85;0;48;2;0;0;0m"},
+      {P::Direct, 0xC9, "\x1b[38;2;85;85;255;48;2;255;85;85m"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    con::tty::Renderer r([&](const std::string& s) { out += s; });
+    r.setTerminalSize(4, 1);
+    r.setPalette(c.palette);
+    con::VirtualScreen vs;
+    vs.cols = 4;
+    vs.rows = 1;
+    vs.cells.assign(4, con::Cell{'x', c.attr});
+    r.flush(vs);
+    EXPECT_NE(out.find(c.want), std::string::npos) << int(c.attr) << ": " << testing::PrintToString(out);
+  }
+}
+
+}  // namespace

@@ -254,7 +254,7 @@ TEST(ConsoleTty, OutsideProgramGetsTheStartModesAndTheScreenComesBack) {
   EXPECT_NE(r.output.find("BEFORE", first + 1), std::string::npos);
 }
 
-TEST(ConsoleTty, ResizeIsNotedAndRefreshSizeTakesIt) {
+TEST(ConsoleTty, ResizeIsNotedAndTakenOnceByTakeResize) {
   bool resized = false;
   auto feed = [&](int master, const std::string& seen) {
     if (!resized && seen.find("READY") != std::string::npos) {
@@ -278,7 +278,9 @@ TEST(ConsoleTty, ResizeIsNotedAndRefreshSizeTakesIt) {
         con::TextInfo ti;
         con::gettextinfo(&ti);
         if (ti.screenwidth != 80) return 1;  // the reader takes the size where it asks for it
-        con::refreshSize();
+        int cols = 0, rows = 0;
+        if (!con::takeResize(&cols, &rows) || cols != 100 || rows != 30) return 3;
+        if (con::takeResize(&cols, &rows)) return 4;  // taken once
         con::gettextinfo(&ti);
         con::endTerminal();
         return ti.screenwidth == 100 && ti.screenheight == 30 ? 0 : 2;

@@ -129,7 +129,9 @@ TEST(Keys, TypedTextBecomesCp932) {
 TEST(Keys, UnknownSequencesAreDroppedWhole) {
   EXPECT_EQ(Show(Decode("\x1b[200~x")), Show({K('x')}));        // bracketed paste mark
   EXPECT_EQ(Show(Decode("\x1b[?1;2cq")), Show({K('q')}));       // a device attributes report
-  EXPECT_EQ(Show(Decode("\x1b[<0;10;5My")), Show({K('y')}));        // a mouse report
+  EXPECT_EQ(Show(Decode("\x1b[<0;10;5my")), Show({K('y')}));        // a mouse button let go
+  EXPECT_EQ(Show(Decode("\x1b[<35;10;5My")), Show({K('y')}));       // the mouse moving
+  EXPECT_EQ(Show(Decode("\x1b[<2;10;5My")), Show({K('y')}));        // the right button
   EXPECT_EQ(Show(Decode("\x1b[1 qz")), Show({K('z')}));         // intermediate bytes: not a key
   EXPECT_EQ(Show(Decode("\x1b[99~\x1b[A")), Show({K(kUp)}));
   EXPECT_EQ(Show(Decode("\x1b[1;2")), "");                      // cut, then the wait ran out
@@ -154,3 +156,28 @@ TEST(Keys, ShiftJisTerminalPassesBytesThrough) {
 }
 
 }  // namespace
+
+// SGR mouse reports: the wheel and a left click become keys that carry their cell.
+TEST(Keys, MouseReportsBecomeKeysWithTheirCell) {
+  struct Case {
+    const char* bytes;
+    uint16_t word;
+    int x, y;
+  } cases[] = {
+      {"\x1b[<64;3;4M", 0xF100, 3, 4},      // wheel up
+      {"\x1b[<65;80;25M", 0xF200, 80, 25},  // wheel down
+      {"\x1b[<0;12;7M", 0xF300, 12, 7},     // left button pressed
+      {"\x1b[<4;1;1M", 0xF300, 1, 1},       // with Shift
+  };
+  for (const Case& c : cases) {
+    std::vector<con::KeyEvent> keys = Decode(c.bytes);
+    ASSERT_EQ(keys.size(), 1u) << c.bytes + 1;
+    EXPECT_EQ(keys[0].word, c.word) << c.bytes + 1;
+    EXPECT_EQ(keys[0].mouseX, c.x) << c.bytes + 1;
+    EXPECT_EQ(keys[0].mouseY, c.y) << c.bytes + 1;
+  }
+  // The old form of a report (three raw bytes after CSI M) gives no keys.
+  EXPECT_EQ(Show(Decode("\x1b[M !!q")), Show({K('q')}));
+  // A burst of reports and keys comes out whole and in order.
+  EXPECT_EQ(Decode("\x1b[<65;1;1M\x1b[<65;1;1Mq").size(), 3u);
+}

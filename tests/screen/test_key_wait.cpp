@@ -62,10 +62,12 @@ TEST_F(KeyWaitTest, ClockFollowsTheScreenWidth) {
   EXPECT_EQ(hl::rowText(1, 93, 100), "23:59:59");
 }
 
-TEST_F(KeyWaitTest, KeysTypedBeforeTheWaitAreLostAndAKeyDuringItIsReturned) {
+TEST_F(KeyWaitTest, KeysTypedBeforeTheWaitAreKeptInOrder) {
   hl::pushTypeAhead('a');
   hl::pushTypeAhead(KeyDown);
   hl::pushKeyAt(hl::clock() + 2, 'b');
+  EXPECT_EQ(WaitKey(&rc), 'a');
+  EXPECT_EQ(WaitKey(&rc), KeyDown);
   EXPECT_EQ(WaitKey(&rc), 'b');
   EXPECT_EQ(hl::pendingKeys(), 0u);
 }
