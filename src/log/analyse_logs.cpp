@@ -50,9 +50,9 @@ class AttentionList {
 };
 
 // ScanLog on the reader's boards with the job's options.
-int AnalyseAsUsual(BoardList* boards, const LogJob& job) {
+int AnalyseAsUsual(BoardList* boards, const LogJob& job, BoardNumbers* numbers) {
   AttentionList attention(job.attention);
-  return ScanLog(boards, ScanSettings{job.flags, attention.head()}, job.name);
+  return ScanLog(boards, ScanSettings{job.flags, attention.head()}, job.name, numbers);
 }
 
 // A log analysed apart: its boards, its captured progress and its events.
@@ -63,36 +63,12 @@ struct Apart {
   ScanSettings settings;
   BoardList boards;
   LogEvents events;
-  progress::Capture capture;
   int code = 0;
-};
-
-// The reader's numbered boards by number, made when a log first asks about a board and kept as
-// logs join.
-class Numbers {
- public:
-  NumberIndex& of(Board* b) {
-    auto it = index_.find(b);
-    if (it == index_.end()) {
-      it = index_.emplace(b, NumberIndex()).first;
-      for (Article* a = b->firstArticle; a; a = a->next) it->second.add(a);
-    }
-    return it->second;
-  }
-  NumberIndex* made(Board* b) {
-    auto it = index_.find(b);
-    return it == index_.end() ? nullptr : &it->second;
-  }
-  // After a log analysed as usual: its boards changed behind our back.
-  void forget() { index_.clear(); }
-
- private:
-  std::unordered_map<Board*, NumberIndex> index_;
 };
 
 // The log's boards join the reader's in the order the log named them, its events are settled at
 // their place in its progress, and its articles follow the reader's board by board.
-int Join(BoardList* boards, Apart& log, const LogJob& job, Numbers& numbers) {
+int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers) {
   std::unordered_map<const Board*, Board*> to;
   for (Board* own = log.boards.firstBoard; own; own = own->next) {
     Board* b = FindOrAddBoard(own->name, boards);
@@ -105,22 +81,22 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, Numbers& numbers) {
     const int32_t before = to[own]->articleCount;
     for (Article* a = own->firstArticle; a; a = a->next) a->number += before;
   }
-  progress::Replay(log.capture, [&](size_t id) {
-    const LogEvents::Event& e = log.events.events[id];
-    if (e.kind == LogEvents::FreeNumber) {
-      PrintArticleNumber(e.article, job.flags);
-      return;
+  progress::BeginLog();
+  for (const LogEvents::Event& e : log.events.events) {
+    if (e.kind == LogEvents::Duplicate) {
+      progress::Duplicate(job.name, e.lineNo, e.number, job.flags);
+      continue;
     }
     Board* b = to[e.board];
     NumberIndex& known = numbers.of(b);
     if (Article* dup = known.find(e.number)) {
-      PrintDuplicate(job.name, e.lineNo, e.number);
+      progress::Duplicate(job.name, e.lineNo, e.number, job.flags);
       --b->articleCount;
       known.erase(e.number);
       RemoveArticle(&b->firstArticle, &b->lastArticle, dup);
     }
-  });
-  progress::Flush();
+  }
+  progress::EndLog(job.name);
   for (Board* own = log.boards.firstBoard; own; own = own->next) {
     Board* b = to[own];
     NumberIndex* known = numbers.made(b);
@@ -136,6 +112,7 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, Numbers& numbers) {
     }
     b->articleCount += own->articleCount;
     b->flags |= own->flags;
+    if (own->lastArticle) progress::Status(own->lastArticle, job.flags);
     own->firstArticle = own->lastArticle = nullptr;
   }
   return 0;
@@ -192,7 +169,7 @@ class Workers {
       // it writes from the analysis that counts.
       struct stat st;
       if (stat(jobs_[i].name, &st) == 0 && S_ISREG(st.st_mode))
-        log->code = ScanLogApart(&log->boards, log->settings, jobs_[i].name, &log->events, &log->capture);
+        log->code = ScanLogApart(&log->boards, log->settings, jobs_[i].name, &log->events);
       else
         log->code = -1;
       std::lock_guard<std::mutex> lock(m_);
@@ -216,29 +193,32 @@ class Workers {
 
 int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
                 bool announce) {
+  // The log being read is a line that stays; the status line shows how far it got.
   auto begin = [&](const LogJob& job) {
     if (announce) {
-      text::OutLocal(job.name);
-      text::Out(" : 解析中...\n");
+      progress::PutLocal(job.name);
+      progress::Put(" : 解析中...\n");
+      progress::Flush();
     }
     logFiles->push_back(job.name);
   };
   auto end = [&] {
-    if (announce) text::Out("\n");
+    progress::ClearStatus();
+    progress::Flush();
   };
+  BoardNumbers numbers;
   // With allocations that may fail (tests), the checks must come in the order of one log after
   // another.
   Workers workers(jobs);
   if (jobs.size() < 2 || !mem::Unlimited() || !workers.start()) {
     for (const LogJob& job : jobs) {
       begin(job);
-      int code = AnalyseAsUsual(boards, job);
+      int code = AnalyseAsUsual(boards, job, &numbers);
       end();
       if (code != 0) return code;
     }
     return 0;
   }
-  Numbers numbers;
   for (size_t i = 0; i < jobs.size(); ++i) {
     begin(jobs[i]);
     std::unique_ptr<Apart> log = workers.take(i);
@@ -247,8 +227,7 @@ int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std
       // A log that fails or reports, or that is not a regular file, is analysed as usual, which
       // fails and reports alike.
       log.reset();
-      code = AnalyseAsUsual(boards, jobs[i]);
-      numbers.forget();
+      code = AnalyseAsUsual(boards, jobs[i], &numbers);
     } else {
       code = Join(boards, *log, jobs[i], numbers);
     }

@@ -458,8 +458,7 @@ int SortChainAndPrintListing(BoardList* list, FILE* out) {
   std::vector<Board*> boards;
   for (Board* b = list->firstBoard; b; b = b->next) boards.push_back(b);
   bool ok = true;
-  // Sorting and chaining write progress when it is on, which is one thread's work.
-  if (AnalysisProgress() || boards.size() < 2 || !ListInParallel(boards, t, out, &ok)) {
+  if (boards.size() < 2 || !ListInParallel(boards, t, out, &ok)) {
     for (Board* b : boards) {
       SortArticles(&b->firstArticle, &b->lastArticle);
       ChainThreads(b->firstArticle);

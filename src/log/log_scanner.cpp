@@ -62,24 +62,11 @@ struct Scan {
   int64_t attnLineNo = -1;
   bool attnLine = false;
   // The articles of each numbered board by number, so that a showing of a number the board
-  // already holds is found without walking the board (made when this log first reaches the
-  // board, kept while it appends and removes).
-  std::unordered_map<Board*, NumberIndex> byNumber;
+  // already holds is found without walking the board; kept across logs by the caller.
+  BoardNumbers* byNumber = nullptr;
   Board* lastBoard = nullptr;  // the board of the last complete header (boards are never removed)
-  Board* indexedBoard = nullptr;  // the board asked for last, and its index (map nodes stay put)
-  NumberIndex* index = nullptr;
 
-  NumberIndex& numbers(Board* b) {
-    if (b == indexedBoard) return *index;
-    auto it = byNumber.find(b);
-    if (it == byNumber.end()) {
-      it = byNumber.emplace(b, NumberIndex()).first;
-      for (Article* a = b->firstArticle; a; a = a->next) it->second.add(a);
-    }
-    indexedBoard = b;
-    index = &it->second;
-    return *index;
-  }
+  NumberIndex& numbers(Board* b) { return byNumber->of(b); }
 };
 
 bool Contains(const Line& l, const char* lit, size_t len, size_t* at = nullptr) {
@@ -184,12 +171,22 @@ bool NewString(std::string* out, const std::string& from) {
 thread_local LogEvents* t_events = nullptr;
 thread_local uint16_t t_scanFlags = 0;
 
+// A number shown again: counted, or listed with -v; a log analysed apart leaves it to its join.
+void Duplicate(Scan& sc, Board* board, int32_t lineNo, int32_t number) {
+  if (t_events) {
+    t_events->events.push_back({LogEvents::Duplicate, board, number, lineNo});
+    return;
+  }
+  progress::Duplicate(sc.name, lineNo, number, sc.flags);
+}
+
 // A log analysed apart reports nothing: it is analysed again as usual, which does.
 void ReportMessage(const char* cp932) {
   if (t_events) {
     t_events->reported = true;
     return;
   }
+  progress::ClearStatus();
   progress::Flush();
   text::Report(cp932, ENOMEM);
 }
@@ -199,6 +196,7 @@ void ReportName(const char* name, int err) {
     t_events->reported = true;
     return;
   }
+  progress::ClearStatus();
   progress::Flush();
   text::ReportPath(name, err);
 }
@@ -408,18 +406,11 @@ int ParseBoardSection(Scan& sc) {
     Board* board = sameBoard ? sc.lastBoard : FindOrAddBoard(boardName, sc.boards);
     if (!board) continue;
     sc.lastBoard = board;
-    if (sc.flags & FlagVerbose && board != pendingBoard) {
-      progress::Put("\x1b[36;1m");
-      progress::Put("===== ");
-      progress::PutShown(board->name);
-      progress::Put(" =====\n");
-      progress::Put("\x1b[37;1m");
-    }
     if (!pendingBoard) pendingBoard = board;
 
     const int32_t lineNo = ClampLine(lastHeaderLine + 1);
     auto duplicate = [&]() {
-      PrintDuplicate(sc.name, lineNo, number);
+      Duplicate(sc, board, lineNo, number);
       --board->articleCount;
     };
     NumberIndex& known = sc.numbers(board);
@@ -429,8 +420,7 @@ int ParseBoardSection(Scan& sc) {
       RemoveArticle(&board->firstArticle, &board->lastArticle, dup);
     } else if (t_events) {
       // An earlier log may hold the number: whoever joins the logs decides, here.
-      t_events->events.push_back({LogEvents::Probe, board, nullptr, number, lineNo});
-      progress::Mark(t_events->events.size() - 1);
+      t_events->events.push_back({LogEvents::Probe, board, number, lineNo});
     }
     // The same number twice in a row: the later showing replaces the pending one too.
     if (tmpl.offset >= 0 && pendingBoard == board && tmpl.number == number) {
@@ -506,13 +496,6 @@ int ParseMail(Scan& sc) {
 
     Board* board = FindOrAddBoard(MailBoardName, sc.boards);
     if (!board) continue;
-    if (sc.flags & FlagVerbose) {
-      progress::Putf("#00 - %04d : ", id);
-      progress::PutShown(title);
-      progress::Put("\n");
-    } else {
-      progress::Putf("%04d ", id);
-    }
     // The mail pending ends where this header starts.
     if (mailBoard) Finish(tmpl, mailBoard, pos, kNone);
     mailBoard = board;
@@ -655,27 +638,6 @@ Board* FindOrAddBoard(const std::string& name, BoardList* boards) {
   return b;
 }
 
-void PrintDuplicate(const char* name, int32_t lineNo, int32_t number) {
-  progress::Put("\n");
-  progress::PutLocal(name);
-  progress::Putf(" : %d ｱｰﾃｨｸﾙ番号=%d が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n", lineNo, number);
-}
-
-void PrintArticleNumber(const Article* a, uint16_t flags) {
-  if (flags & FlagVerbose) {
-    // Shown on the terminal: a mail writer's line end is left out, other control bytes as '?'.
-    std::string w(a->writer);
-    if (!w.empty() && w.back() == '\n') w.pop_back();
-    for (char& c : w)
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    progress::Putf("%04d : %-14s : ", a->number, w.c_str());
-    progress::PutShown(a->title);
-    progress::Put("\n");
-  } else {
-    progress::Putf("%04d ", a->number);
-  }
-}
-
 int AppendArticle(Article** head, Article** tail, const Article& tmpl) { return Append(head, tail, tmpl); }
 
 // The record keeps copies of the template's texts: a parser reuses its text buffers.
@@ -693,16 +655,7 @@ static int Append(Article** head, Article** tail, const Article& tmpl) {
   if (*tail) (*tail)->next = a;
   else *head = a;
   *tail = a;
-  if (progress::On()) {
-    progress::Put((a->flags & ArticleAttention) ? "\x1b[33;1m" : "\x1b[37;1m");
-    if (t_events && a->board && (a->board->flags & BoardFreePost)) {
-      // Its number counts the visits of the logs before: known when the logs are joined.
-      t_events->events.push_back({LogEvents::FreeNumber, a->board, a, a->number, 0});
-      progress::Mark(t_events->events.size() - 1);
-    } else {
-      PrintArticleNumber(a, t_scanFlags);
-    }
-  }
+  progress::Status(a, t_scanFlags);
   return 0;
 }
 
@@ -726,8 +679,14 @@ void RemoveArticle(Article** head, Article** tail, Article* a) {
 }
 
 int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
+  BoardNumbers numbers;
+  return ScanLog(boards, settings, name, &numbers);
+}
+
+int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name, BoardNumbers* numbers) {
   Scan sc;
   sc.boards = boards;
+  sc.byNumber = numbers;
   sc.name = name;
   sc.flags = settings.flags;
   t_scanFlags = sc.flags;
@@ -776,7 +735,7 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
   sc.reader.attach(fd, size);
 
   sc.state = ScanNormal;
-  progress::Put("\x1b[1m");
+  progress::BeginLog();
   Line l;
   while (sc.reader.next(&l)) {
     if (l.nulFirst) continue;
@@ -802,9 +761,7 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
       BoardListLine(sc, l);
     }
   }
-  progress::Put("\x1b[37;1m");
-  progress::Put("\x1b[0m");
-  progress::Flush();
+  progress::EndLog(name);
   if (int e = sc.reader.error()) {
     sc.reader.close();
     ReportName(name, e);
@@ -817,14 +774,12 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
   return 0;
 }
 
-int ScanLogApart(BoardList* boards, const ScanSettings& settings, const char* name, LogEvents* events,
-                 progress::Capture* capture) {
+int ScanLogApart(BoardList* boards, const ScanSettings& settings, const char* name, LogEvents* events) {
   article_pool::Arena arena;
   article_pool::UseArena use(&arena);
-  progress::CaptureTo(capture);
+  progress::Quiet quiet;
   t_events = events;
   int code = ScanLog(boards, settings, name);
   t_events = nullptr;
-  progress::CaptureTo(nullptr);
   return code;
 }

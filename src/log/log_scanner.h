@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "log/progress.h"
 
 struct Article;
 struct AttentionNode;
 struct Board;
 struct BoardList;
+class BoardNumbers;
 
 // What a log is analysed with: the options in effect where it was named.
 struct ScanSettings {
@@ -19,6 +19,9 @@ struct ScanSettings {
 
 // 0 when the log was read to its end; else the start-up code (251, 253, 245, 244, 243, 254).
 int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name);
+// The same with the boards' number indexes kept by the caller from one log to the next (the
+// boards must change only through them).
+int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name, BoardNumbers* numbers);
 // The board of that name, appended to the board list when new; NULL when memory ran out.
 Board* FindOrAddBoard(const std::string& name, BoardList* boards);
 int AppendArticle(Article** head, Article** tail, const Article& tmpl);
@@ -33,23 +36,20 @@ void DropBoards(BoardList* boards);
 // own, leaves what depends on the logs before it to be settled when its articles join the
 // reader's boards in the logs' order.
 struct LogEvents {
-  enum Kind { Probe, FreeNumber };
+  enum Kind {
+    Probe,     // a number the log had not shown before: a log before may hold it
+    Duplicate  // a number the log showed before
+  };
   struct Event {
     Kind kind;
-    Board* board;    // the log's own board
-    Article* article;  // FreeNumber: the visit, whose progress number is printed then
-    int32_t number, lineNo;  // Probe: a number the log had not shown before, and its line
+    Board* board;  // the log's own board
+    int32_t number, lineNo;
   };
-  std::vector<Event> events;  // each marked at its place in the captured progress
+  std::vector<Event> events;  // in the order of the log
   bool reported = false;      // something would have been reported: analyse the log as usual
 };
-// ScanLog with the progress of this thread captured, the events recorded, records made in an
-// arena of their own.
-int ScanLogApart(BoardList* boards, const ScanSettings& settings, const char* name, LogEvents* events,
-                 progress::Capture* capture);
-// The progress the analysis prints for an article, and for a number shown again.
-void PrintArticleNumber(const Article* a, uint16_t flags);
-void PrintDuplicate(const char* name, int32_t lineNo, int32_t number);
+// ScanLog printing nothing, with the events recorded and records made in an arena of their own.
+int ScanLogApart(BoardList* boards, const ScanSettings& settings, const char* name, LogEvents* events);
 
 // Progress output (numbers, -v lines, colours) on standard output; off for --list.
 void SetAnalysisProgress(bool on);

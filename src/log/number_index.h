@@ -40,3 +40,31 @@ class NumberIndex {
   std::vector<Article*> direct_;
   std::unordered_map<int32_t, Article*> other_;
 };
+
+// The numbered boards' indexes, kept as long as the boards only change through their keeper
+// (the analysis of one log after another, the joining of logs analysed at once): a board's chain
+// is walked once, when it is first asked about, not once for every log.
+class BoardNumbers {
+ public:
+  NumberIndex& of(Board* b) {
+    if (b == last_) return *lastIndex_;
+    auto it = index_.find(b);
+    if (it == index_.end()) {
+      it = index_.emplace(b, NumberIndex()).first;
+      for (Article* a = b->firstArticle; a; a = a->next) it->second.add(a);
+    }
+    last_ = b;
+    lastIndex_ = &it->second;  // map nodes stay put
+    return *lastIndex_;
+  }
+  // The index of a board asked about before, or NULL (nothing to keep up to date).
+  NumberIndex* made(const Board* b) {
+    auto it = index_.find(b);
+    return it == index_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::unordered_map<const Board*, NumberIndex> index_;
+  const Board* last_ = nullptr;
+  NumberIndex* lastIndex_ = nullptr;
+};

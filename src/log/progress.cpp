@@ -1,29 +1,79 @@
 #include "log/progress.h"
 
+#include <time.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "log/log_scanner.h"
+#include "model/records.h"
 #include "platform/text.h"
 
 namespace {
 bool g_on = true;
 std::string g_buf;
 constexpr size_t kFlushAt = 1 << 16;
-thread_local progress::Capture* t_capture = nullptr;
+thread_local bool t_quiet = false;
 
-// The text piece at the end of the capture, begun when needed.
-std::string& CaptureText() {
-  auto& pieces = t_capture->pieces;
-  if (pieces.empty() || pieces.back().kind != progress::Capture::Piece::Text)
-    pieces.push_back({progress::Capture::Piece::Text, {}, 0});
-  return pieces.back().text;
+// The status line: whether it is on the screen, when it may be drawn again, and how many calls
+// go by between looks at the clock (reading it costs more than the call otherwise does).
+bool g_shown = false;
+int64_t g_intervalNs = 50'000'000;
+int64_t g_next = 0;
+unsigned g_calls = 0;
+unsigned g_every = 32;
+// Columns the status line may take: it must not wrap, or "\r" would not take it back to its start.
+constexpr size_t kStatusColumns = 72;
+
+long g_duplicates = 0;
+
+int64_t Now() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Whether a drawing is due now.
+bool Due() {
+  if (!g_on || t_quiet || g_intervalNs < 0) return false;
+  if (++g_calls < g_every) return false;
+  g_calls = 0;
+  int64_t now = Now();
+  if (now < g_next) return false;
+  g_next = now + g_intervalNs;
+  return true;
+}
+
+// Shown text cut to what is left of the status line, on a character boundary, control bytes as
+// '?'. Shift-JIS takes one column a byte.
+void AppendShown(std::string* out, std::string_view s, size_t room) {
+  for (size_t i = 0; i < s.size() && out->size() < room;) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    bool pair = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < s.size();
+    if (pair) {
+      if (out->size() + 2 > room) break;
+      out->append(s.data() + i, 2);
+      i += 2;
+      continue;
+    }
+    *out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+    ++i;
+  }
+}
+
+void Draw(const std::string& line) {
+  g_buf += '\r';
+  g_buf += line;
+  g_buf += "\x1b[K";
+  g_shown = true;
+  progress::Flush();
 }
 
 }  // namespace
 
 void SetAnalysisProgress(bool on) {
+  progress::ClearStatus();
   progress::Flush();
   g_on = on;
 }
@@ -31,27 +81,68 @@ bool AnalysisProgress() { return g_on; }
 
 namespace progress {
 
-bool On() { return g_on; }
+bool On() { return g_on && !t_quiet; }
 
-void CaptureTo(Capture* c) { t_capture = c; }
-bool Capturing() { return t_capture != nullptr; }
+Quiet::Quiet() : before_(t_quiet) { t_quiet = true; }
+Quiet::~Quiet() { t_quiet = before_; }
+bool Quieted() { return t_quiet; }
 
-void Mark(size_t id) {
-  if (t_capture) t_capture->pieces.push_back({Capture::Piece::Mark, {}, id});
+void SetStatusInterval(int64_t ms) {
+  g_intervalNs = ms < 0 ? -1 : ms * 1'000'000;
+  g_every = ms == 0 ? 1 : 32;
+  g_calls = 0;
+  g_next = 0;
+}
+
+void ClearStatus() {
+  if (!g_shown) return;
+  g_shown = false;
+  g_buf += "\r\x1b[K";
+}
+
+void Status(const Article* a, uint16_t flags) {
+  if (!Due() || !a) return;
+  std::string line;
+  if (a->board) {
+    AppendShown(&line, a->board->name, kStatusColumns - 8);
+    line += " : ";
+  }
+  const size_t at = line.size();
+  char num[16];
+  snprintf(num, sizeof num, "%04d", a->number);
+  line += num;
+  const size_t numEnd = line.size();
+  if (flags & FlagVerbose) {
+    std::string_view w = a->writer;
+    if (!w.empty() && w.back() == '\n') w.remove_suffix(1);
+    line += " : ";
+    AppendShown(&line, w, kStatusColumns);
+    line += " : ";
+    AppendShown(&line, a->title, kStatusColumns);
+  }
+  // The number in yellow when the article holds an attention string, as it always was.
+  if (a->flags & ArticleAttention) line.replace(at, numEnd - at, "\x1b[33;1m" + line.substr(at, numEnd - at) + "\x1b[0m");
+  Draw(line);
+}
+
+void Status(std::string_view boardName, std::string_view what) {
+  if (!Due()) return;
+  std::string line;
+  AppendShown(&line, boardName, kStatusColumns - what.size() - 3);
+  line += " : ";
+  line += what;
+  Draw(line);
 }
 
 void Put(std::string_view s) {
-  if (!g_on) return;
-  if (t_capture) {
-    CaptureText().append(s);
-    return;
-  }
+  if (!g_on || t_quiet) return;
+  ClearStatus();
   g_buf.append(s);
   if (g_buf.size() >= kFlushAt) Flush();
 }
 
 void Putf(const char* fmt, ...) {
-  if (!g_on) return;
+  if (!g_on || t_quiet) return;
   va_list ap;
   va_start(ap, fmt);
   char small[256];
@@ -65,31 +156,57 @@ void Putf(const char* fmt, ...) {
 }
 
 void PutLocal(const char* path) {
-  if (!g_on) return;
-  if (t_capture) {
-    t_capture->pieces.push_back({Capture::Piece::Local, path, 0});
-    return;
-  }
+  if (!g_on || t_quiet) return;
+  ClearStatus();
   Flush();
   text::OutLocal(path);
 }
 
 void PutShown(std::string_view s) {
-  if (!g_on) return;
-  std::string& out = t_capture ? CaptureText() : g_buf;
+  if (!g_on || t_quiet) return;
+  ClearStatus();
   for (char c : s) {
     unsigned char u = static_cast<unsigned char>(c);
-    out += (u < 0x20 || u == 0x7F) ? '?' : c;
+    g_buf += (u < 0x20 || u == 0x7F) ? '?' : c;
   }
-  if (!t_capture && g_buf.size() >= kFlushAt) Flush();
+  if (g_buf.size() >= kFlushAt) Flush();
 }
 
 void Flush() {
-  if (t_capture || g_buf.empty()) return;
+  if (t_quiet || g_buf.empty()) return;
   std::string s;
   s.swap(g_buf);
   text::Out(s);
   text::FlushOut();
+}
+
+void BeginLog() {
+  if (!t_quiet) g_duplicates = 0;
+}
+
+// The lines that must stay readable go to stderr: the start-up prints on the alternate screen,
+// and what goes to stderr there is shown again on the main screen after the end.
+void Lasting(const char* name, const std::string& cp932) {
+  ClearStatus();
+  Flush();
+  text::ErrLocal(name);
+  text::Err(cp932);
+}
+
+void Duplicate(const char* name, int32_t lineNo, int32_t number, uint16_t flags) {
+  if (t_quiet) return;
+  ++g_duplicates;
+  if (!g_on || !(flags & FlagVerbose)) return;
+  Lasting(name, text::Format(" : %d ｱｰﾃｨｸﾙ番号=%d が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n", lineNo, number));
+}
+
+void EndLog(const char* name) {
+  if (!g_on || t_quiet) return;
+  ClearStatus();
+  if (g_duplicates > 0)
+    Lasting(name, text::Format(" : ｱｰﾃｨｸﾙ番号の重複 %ld 件: 前のｱｰﾃｨｸﾙの内容を置換えました。\n", g_duplicates));
+  Flush();
+  g_duplicates = 0;
 }
 
 }  // namespace progress

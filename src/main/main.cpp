@@ -4,6 +4,7 @@
 
 #include "log/chain_threads.h"
 #include "log/listing.h"
+#include "log/progress.h"
 #include "log/log_scanner.h"
 #include "log/sort_articles.h"
 #include "main/startup.h"
@@ -17,15 +18,16 @@
 
 namespace {
 
+// The board being sorted or chained shows on the status line.
 void SortAndChain(ReaderContext* rc) {
-  bool progress = AnalysisProgress();
   for (Board* b = rc->firstBoard; b; b = b->next) {
-    if (progress) text::Outf("%s : ソート中...\n", b->name.c_str());
+    progress::Status(b->name, "ソート中...");
     SortArticles(&b->firstArticle, &b->lastArticle);
-    if (progress) text::Outf("\n%s : チェイン中...\n", b->name.c_str());
+    progress::Status(b->name, "チェイン中...");
     ChainThreads(b->firstArticle);
-    if (progress) text::Out("\n");
   }
+  progress::ClearStatus();
+  progress::Flush();
 }
 
 // The keys with which the end of reading was confirmed (" 終了しますか？ " answered yes).

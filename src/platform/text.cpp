@@ -195,6 +195,7 @@ void ErrRaw(const std::string& local) {
 }
 
 void Err(std::string_view cp932) { ErrRaw(ToLocale(cp932)); }
+void ErrLocal(std::string_view local) { ErrRaw(std::string(local)); }
 
 std::string VFormat(const char* fmt, va_list ap) {
   va_list copy;

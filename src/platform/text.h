@@ -32,6 +32,8 @@ void OutLocal(std::string_view local);
 // Shift-JIS text to stdout / stderr, converted.
 void Out(std::string_view cp932);
 void Err(std::string_view cp932);
+// Text already in the locale's character set (a path as the system gave it).
+void ErrLocal(std::string_view local);
 void Outf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void Errf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -109,7 +109,9 @@ TEST_F(AnalyseLogs, JoinedAsOneAfterAnother) {
   ExpectSame(jobs, false);
   Outcome o = Analyse(jobs, true, false);
   EXPECT_EQ(o.code, 0);
-  EXPECT_NE(o.out.find(text::ToLocale("が重複しています")), std::string::npos);  // numbers the logs share
+  // Numbers the logs share: summed up for each log, listed with -v, where they stay readable.
+  EXPECT_NE(o.err.find(text::ToLocale("が重複しています")), std::string::npos);
+  EXPECT_NE(o.err.find(text::ToLocale("ｱｰﾃｨｸﾙ番号の重複")), std::string::npos);
   EXPECT_EQ(o.logFiles.size(), jobs.size());
 }
 

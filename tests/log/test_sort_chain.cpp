@@ -190,24 +190,16 @@ TEST(ChainThreads, DeepThreadNeedsNoDeepStack) {
   EXPECT_EQ(d.b.lastArticle->threadPrev->number, 199998);
 }
 
-TEST(SortAndChain, ProgressNumbers) {
+// Sorting and chaining print nothing themselves, progress on or off: the board being sorted is
+// the caller's status line (a number printed for every article held up the start).
+TEST(SortAndChain, PrintNothing) {
   HandBoard d({{3, -1}, {1, -1}, {2, 1}});
   SetAnalysisProgress(true);
   std::string out = logtest::CaptureStdout([&] {
     SortArticles(&d.b.firstArticle, &d.b.lastArticle);
-    text::Out("|");
     ChainThreads(d.b.firstArticle);
   });
-  EXPECT_EQ(out, "0001 0002 |0001 0002 0003 ");
-  HandBoard one({{9, -1}});
-  SetAnalysisProgress(true);
-  out = logtest::CaptureStdout([&] {
-    SortArticles(&one.b.firstArticle, &one.b.lastArticle);
-    text::Out("|");
-    ChainThreads(one.b.firstArticle);
-    ChainThreads(nullptr);
-  });
-  EXPECT_EQ(out, "|0009 ");
+  EXPECT_EQ(out, "");
   SetAnalysisProgress(false);
 }
 
