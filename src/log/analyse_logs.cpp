@@ -14,6 +14,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "log/article_pool.h"
 #include "log/number_index.h"
 #include "log/log_scanner.h"
 #include "log/progress.h"
@@ -189,10 +190,8 @@ class Workers {
   bool stopped_ = false;
 };
 
-}  // namespace
-
-int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
-                bool announce) {
+int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
+               bool announce) {
   // The log being read is a line that stays; the status line shows how far it got.
   auto begin = [&](const LogJob& job) {
     if (announce) {
@@ -230,9 +229,20 @@ int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std
       code = AnalyseAsUsual(boards, jobs[i], &numbers);
     } else {
       code = Join(boards, *log, jobs[i], numbers);
+      log.reset();
+      article_pool::Share();  // the room of the records replaced, for the logs being analysed
     }
     end();
     if (code != 0) return code;
   }
   return 0;
+}
+
+}  // namespace
+
+int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
+                bool announce) {
+  int code = AnalyseAll(boards, logFiles, jobs, announce);
+  article_pool::Trim();  // no thread is left making records
+  return code;
 }
