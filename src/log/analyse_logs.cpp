@@ -5,9 +5,14 @@
 // log after another would have.
 #include "log/analyse_logs.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -56,7 +61,7 @@ int AnalyseAsUsual(BoardList* boards, const LogJob& job, BoardNumbers* numbers) 
   return ScanLog(boards, ScanSettings{job.flags, attention.head()}, job.name, numbers);
 }
 
-// A log analysed apart: its boards, its captured progress and its events.
+// A log analysed apart, or a stretch of one: its boards and its events.
 struct Apart {
   explicit Apart(const LogJob& job) : attention(job.attention), settings{job.flags, attention.head()} {}
   ~Apart() { FreeBoards(&boards); }
@@ -64,12 +69,21 @@ struct Apart {
   ScanSettings settings;
   BoardList boards;
   LogEvents events;
+  LogPart part;  // of a big log split
   int code = 0;
 };
 
-// The log's boards join the reader's in the order the log named them, its events are settled at
-// their place in its progress, and its articles follow the reader's board by board.
-int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers) {
+int32_t AddLines(int32_t lineNo, int64_t base) {
+  int64_t n = lineNo + base;
+  return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+}
+
+// The log's boards join the reader's in the order the log named them, its events are settled in
+// their order, and its articles follow the reader's board by board. A stretch of a log numbers
+// its lines on from the `lineBase` lines before it; the first stretch begins the log's summary of
+// duplicates, the last ends it.
+int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers, int64_t lineBase = 0,
+         bool first = true, bool last = true) {
   std::unordered_map<const Board*, Board*> to;
   for (Board* own = log.boards.firstBoard; own; own = own->next) {
     Board* b = FindOrAddBoard(own->name, boards);
@@ -82,27 +96,29 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
     const int32_t before = to[own]->articleCount;
     for (Article* a = own->firstArticle; a; a = a->next) a->number += before;
   }
-  progress::BeginLog();
+  if (first) progress::BeginLog();
   for (const LogEvents::Event& e : log.events.events) {
+    const int32_t lineNo = AddLines(e.lineNo, lineBase);
     if (e.kind == LogEvents::Duplicate) {
-      progress::Duplicate(job.name, e.lineNo, e.number, job.flags);
+      progress::Duplicate(job.name, lineNo, e.number, job.flags);
       continue;
     }
     Board* b = to[e.board];
     NumberIndex& known = numbers.of(b);
     if (Article* dup = known.find(e.number)) {
-      progress::Duplicate(job.name, e.lineNo, e.number, job.flags);
+      progress::Duplicate(job.name, lineNo, e.number, job.flags);
       --b->articleCount;
       known.erase(e.number);
       RemoveArticle(&b->firstArticle, &b->lastArticle, dup);
     }
   }
-  progress::EndLog(job.name);
+  if (last) progress::EndLog(job.name);
   for (Board* own = log.boards.firstBoard; own; own = own->next) {
     Board* b = to[own];
     NumberIndex* known = numbers.made(b);
     for (Article* a = own->firstArticle; a; a = a->next) {
       a->board = b;
+      if (lineBase) a->lineNo = AddLines(a->lineNo, lineBase);
       if (known) known->add(a);
     }
     if (own->firstArticle) {
@@ -119,16 +135,118 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
   return 0;
 }
 
-// Logs analysed apart on a few threads, a bounded number ahead of the one being joined.
+// What the threads analyse: a whole log, or a stretch of a big one.
+struct Piece {
+  size_t job;
+  LogPart part;
+  bool split = false;
+};
+
+// A big log is split where a channel mark begins a line: there the analysis of the whole log is
+// back at its top whatever section was open (which the stretch before tells when it is done).
+// A log of less than a few MB stays whole: its analysis takes less than handing it out.
+SplitCounts g_counts;
+int64_t g_splitAt = 8 << 20;
+int64_t g_stretch = 4 << 20;
+constexpr size_t kWindow = 256 << 10;  // read at a time looking for a channel mark
+
+// The start of the first channel-mark line at or after `from` and the end of that line (after its
+// LF), or false when none begins within `within` bytes.
+bool FindChannelMark(int fd, int64_t from, int64_t size, int64_t within, int64_t* start, int64_t* end) {
+  std::vector<char> buf(kWindow + 1);
+  for (int64_t at = from; at < size && at < from + within;) {
+    ssize_t got = pread(fd, buf.data(), std::min<int64_t>(kWindow, size - at), at);
+    if (got <= 0) return false;
+    const char* b = buf.data();
+    const char* e = b + got;
+    // A line begins after an LF.
+    for (const char* p = b; (p = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(e - p))));) {
+      ++p;
+      if (e - p < 4) break;
+      if (!IsChannelMarkLine(p, e)) continue;
+      const void* lf = memchr(p, '\n', static_cast<size_t>(e - p));
+      if (!lf) break;  // a line longer than the window: look on from it
+      *start = at + (p - b);
+      *end = at + (static_cast<const char*>(lf) + 1 - b);
+      return true;
+    }
+    // The last bytes again with the next window: a line may begin in them.
+    at += std::max<ssize_t>(got - 64, 1);
+  }
+  return false;
+}
+
+// The pieces of the jobs: big regular files in stretches, the rest whole.
+std::vector<Piece> Plan(const std::vector<LogJob>& jobs, size_t threads) {
+  std::vector<Piece> pieces;
+  for (size_t j = 0; j < jobs.size(); ++j) {
+    struct stat st;
+    int fd = -1;
+    if (threads > 0 && stat(jobs[j].name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= g_splitAt)
+      fd = open(jobs[j].name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      pieces.push_back({j, {}, false});
+      continue;
+    }
+    const int64_t size = st.st_size;
+    const int64_t parts = std::min<int64_t>(size / g_stretch, static_cast<int64_t>(4 * threads));
+    std::vector<std::pair<int64_t, int64_t>> marks;  // start and end of each boundary line
+    for (int64_t k = 1; k < parts; ++k) {
+      int64_t target = size * k / parts, s, e;
+      if (!marks.empty() && target < marks.back().second) target = marks.back().second;
+      if (FindChannelMark(fd, target, size, size / parts, &s, &e) && s > 0) marks.push_back({s, e});
+    }
+    ::close(fd);
+    if (marks.empty()) {
+      pieces.push_back({j, {}, false});
+      continue;
+    }
+    int64_t from = 0;
+    for (size_t k = 0; k <= marks.size(); ++k) {
+      Piece p{j, {}, true};
+      p.part.from = from;
+      p.part.logSize = size;
+      if (k < marks.size()) {
+        p.part.to = marks[k].second;  // the boundary line belongs to both stretches
+        p.part.boundary = marks[k].first;
+        from = marks[k].first;
+      } else {
+        p.part.to = size;
+      }
+      pieces.push_back(p);
+    }
+  }
+  return pieces;
+}
+
+// Analyses a piece apart on the calling thread.
+std::unique_ptr<Apart> AnalyseApart(const LogJob& job, const Piece& piece) {
+  auto log = std::make_unique<Apart>(job);
+  if (piece.split) {
+    log->part = piece.part;
+    log->code = ScanPartApart(&log->boards, log->settings, job.name, &log->part, &log->events);
+    return log;
+  }
+  // Only a regular file is read ahead: opening a FIFO would wait for its writer and take what
+  // it writes from the analysis that counts.
+  struct stat st;
+  if (stat(job.name, &st) == 0 && S_ISREG(st.st_mode))
+    log->code = ScanLogApart(&log->boards, log->settings, job.name, &log->events);
+  else
+    log->code = -1;
+  return log;
+}
+
+// Pieces analysed apart on a few threads, a bounded number ahead of the one being joined.
 class Workers {
  public:
-  explicit Workers(const std::vector<LogJob>& jobs) : jobs_(jobs), done_(jobs.size()) {}
+  Workers(const std::vector<LogJob>& jobs, const std::vector<Piece>& pieces, size_t want)
+      : jobs_(jobs), pieces_(pieces), done_(pieces.size()), want_(want) {}
   ~Workers() { stop(); }
 
   bool start() {
-    const size_t want = cpus::Helpers(jobs_.size(), 8);
-    ahead_ = 2 * want;
-    for (size_t k = 0; k < want; ++k) {
+    ahead_ = 2 * want_;
+    for (size_t k = 0; k < want_; ++k) {
       try {
         threads_.emplace_back([this] { run(); });
       } catch (const std::system_error&) {
@@ -137,12 +255,12 @@ class Workers {
     }
     return !threads_.empty();
   }
-  // The analysis of log i, once it is done.
+  // The analysis of piece i, once it is done.
   std::unique_ptr<Apart> take(size_t i) {
     std::unique_lock<std::mutex> lock(m_);
     done_cv_.wait(lock, [&] { return done_[i] != nullptr; });
     joined_ = i + 1;
-    room_cv_.notify_one();  // one more log may be begun
+    room_cv_.notify_one();  // one more piece may be begun
     return std::move(done_[i]);
   }
   void stop() {
@@ -161,18 +279,11 @@ class Workers {
       size_t i;
       {
         std::unique_lock<std::mutex> lock(m_);
-        room_cv_.wait(lock, [&] { return stopped_ || next_ >= jobs_.size() || next_ < joined_ + ahead_; });
-        if (stopped_ || next_ >= jobs_.size()) return;
+        room_cv_.wait(lock, [&] { return stopped_ || next_ >= pieces_.size() || next_ < joined_ + ahead_; });
+        if (stopped_ || next_ >= pieces_.size()) return;
         i = next_++;
       }
-      auto log = std::make_unique<Apart>(jobs_[i]);
-      // Only a regular file is read ahead: opening a FIFO would wait for its writer and take what
-      // it writes from the analysis that counts.
-      struct stat st;
-      if (stat(jobs_[i].name, &st) == 0 && S_ISREG(st.st_mode))
-        log->code = ScanLogApart(&log->boards, log->settings, jobs_[i].name, &log->events);
-      else
-        log->code = -1;
+      std::unique_ptr<Apart> log = AnalyseApart(jobs_[pieces_[i].job], pieces_[i]);
       std::lock_guard<std::mutex> lock(m_);
       done_[i] = std::move(log);
       done_cv_.notify_one();  // only the joining thread waits for it
@@ -180,15 +291,54 @@ class Workers {
   }
 
   const std::vector<LogJob>& jobs_;
+  const std::vector<Piece>& pieces_;
   std::vector<std::unique_ptr<Apart>> done_;
+  size_t want_;
   std::vector<std::thread> threads_;
   std::mutex m_;
-  // Waited on by the joining thread for a log, and by the threads for room to begin one: apart,
+  // Waited on by the joining thread for a piece, and by the threads for room to begin one: apart,
   // so that neither wakes the others for nothing.
   std::condition_variable done_cv_, room_cv_;
   size_t next_ = 0, joined_ = 0, ahead_ = 2;
   bool stopped_ = false;
 };
+
+// The stretches of a big log joined in order, when each began as the analysis of the whole log
+// would have been there: -1 when one did not (the log is analysed as usual then), else 0 or the
+// code of a join that failed.
+int JoinStretches(BoardList* boards, std::vector<std::unique_ptr<Apart>>& parts, const LogJob& job,
+                  BoardNumbers& numbers) {
+  size_t keep = parts.size();
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (parts[k]->code != 0 || parts[k]->events.reported) return -1;
+    if (k + 1 == parts.size()) break;
+    const LogPart& p = parts[k]->part;
+    if (!p.reached) {  // the log ended before (a Ctrl-Z): the stretches after it are not in it
+      keep = k + 1;
+      ++g_counts.endedEarly;
+      break;
+    }
+    if (p.synced) continue;
+    if (!p.ignoring) {
+      ++g_counts.asUsual;
+      return -1;
+    }
+    ++g_counts.again;
+    // The next stretch begins inside a stretch the analysis passes over: analysed again so.
+    Piece again{0, parts[k + 1]->part, true};
+    again.part.startIgnoring = true;
+    again.part.reached = again.part.synced = again.part.ignoring = false;
+    parts[k + 1] = AnalyseApart(job, again);
+  }
+  int64_t base = 0;
+  for (size_t k = 0; k < keep; ++k) {
+    if (int code = Join(boards, *parts[k], job, numbers, base, k == 0, k + 1 == keep)) return code;
+    ++g_counts.joined;
+    base += parts[k]->part.boundaryLineNo - 1;
+    parts[k].reset();
+  }
+  return 0;
+}
 
 int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
                bool announce) {
@@ -208,8 +358,10 @@ int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std:
   BoardNumbers numbers;
   // With allocations that may fail (tests), the checks must come in the order of one log after
   // another.
-  Workers workers(jobs);
-  if (jobs.size() < 2 || !mem::Unlimited() || !workers.start()) {
+  const size_t threads = mem::Unlimited() ? cpus::Helpers(~0ul, 8) : 0;
+  const std::vector<Piece> pieces = Plan(jobs, threads);
+  Workers workers(jobs, pieces, std::min(threads, pieces.size()));
+  if (pieces.size() < 2 || threads == 0 || !workers.start()) {
     for (const LogJob& job : jobs) {
       begin(job);
       int code = AnalyseAsUsual(boards, job, &numbers);
@@ -218,20 +370,22 @@ int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std:
     }
     return 0;
   }
-  for (size_t i = 0; i < jobs.size(); ++i) {
+  for (size_t i = 0, next = 0; i < jobs.size(); ++i) {
     begin(jobs[i]);
-    std::unique_ptr<Apart> log = workers.take(i);
-    int code;
-    if (log->code != 0 || log->events.reported) {
-      // A log that fails or reports, or that is not a regular file, is analysed as usual, which
-      // fails and reports alike.
-      log.reset();
-      code = AnalyseAsUsual(boards, jobs[i], &numbers);
-    } else {
-      code = Join(boards, *log, jobs[i], numbers);
-      log.reset();
-      article_pool::Share();  // the room of the records replaced, for the logs being analysed
+    std::vector<std::unique_ptr<Apart>> parts;
+    bool split = pieces[next].split;
+    for (; next < pieces.size() && pieces[next].job == i; ++next) parts.push_back(workers.take(next));
+    int code = -1;
+    if (split) {
+      code = JoinStretches(boards, parts, jobs[i], numbers);
+    } else if (parts[0]->code == 0 && !parts[0]->events.reported) {
+      code = Join(boards, *parts[0], jobs[i], numbers);
     }
+    parts.clear();
+    // A log that fails or reports, that is not a regular file, or whose stretches do not join, is
+    // analysed as usual, which fails and reports alike.
+    if (code == -1) code = AnalyseAsUsual(boards, jobs[i], &numbers);
+    else article_pool::Share();  // the room of the records replaced, for the logs being analysed
     end();
     if (code != 0) return code;
   }
@@ -240,8 +394,16 @@ int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std:
 
 }  // namespace
 
+SplitCounts LastSplitCounts() { return g_counts; }
+
+void SetSplitSizes(int64_t from, int64_t stretch) {
+  g_splitAt = from > 0 ? from : 8 << 20;
+  g_stretch = stretch > 0 ? stretch : 4 << 20;
+}
+
 int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
                 bool announce) {
+  g_counts = SplitCounts();
   int code = AnalyseAll(boards, logFiles, jobs, announce);
   article_pool::Trim();  // no thread is left making records
   return code;

@@ -48,9 +48,20 @@ Arena g_process;
 thread_local Arena* t_arena = nullptr;
 
 // Room released and kept for records of the same size: each arena's own, and the room shared by
-// the threads (under g_lock), taken a whole list at a time. A slot kept counts as a live record of
-// its block, so that the block stays while the slot may be made again.
-Arena::Slot* g_shared[Arena::kClasses] = {};
+// the threads, given a list at a time and taken a whole list at a time (so no lock is needed, and
+// one taken cannot come back under a taker's feet). A slot kept counts as a live record of its
+// block, so that the block stays while the slot may be made again.
+std::atomic<Arena::Slot*> g_shared[Arena::kClasses] = {};
+
+void ShareList(size_t c, Arena::Slot* list) {
+  if (!list) return;
+  Arena::Slot* tail = list;
+  while (tail->next) tail = tail->next;
+  Arena::Slot* head = g_shared[c].load(std::memory_order_relaxed);
+  do {
+    tail->next = head;
+  } while (!g_shared[c].compare_exchange_weak(head, list, std::memory_order_release, std::memory_order_relaxed));
+}
 
 // The size class of a record of `need` bytes (a multiple of kLine), or kClasses when too large.
 constexpr size_t ClassOf(size_t need) { return need / 64 < Arena::kClasses ? need / 64 : Arena::kClasses; }
@@ -186,13 +197,9 @@ size_t Need(size_t writer, size_t title) { return Round(sizeof(Article) + writer
 Arena::~Arena() {
   if (current_) GiveUp(current_);
   if (this != &g_process) {
-    std::lock_guard<std::mutex> lock(g_lock);
     for (size_t c = 0; c < kClasses; ++c) {
-      while (Slot* sl = free_[c]) {
-        free_[c] = sl->next;
-        sl->next = g_shared[c];
-        g_shared[c] = sl;
-      }
+      ShareList(c, free_[c]);
+      free_[c] = nullptr;
     }
   }
 }
@@ -205,11 +212,8 @@ Article* Make(const Article& from) {
   const size_t need = Need(from.writer.size(), from.title.size());
   const size_t c = ClassOf(need);
   if (c < Arena::kClasses) {
-    if (!arena->free_[c]) {
-      std::lock_guard<std::mutex> lock(g_lock);
-      arena->free_[c] = g_shared[c];
-      g_shared[c] = nullptr;
-    }
+    if (!arena->free_[c] && g_shared[c].load(std::memory_order_relaxed))
+      arena->free_[c] = g_shared[c].exchange(nullptr, std::memory_order_acquire);
     if (Arena::Slot* sl = arena->free_[c]) {
       arena->free_[c] = sl->next;
       char* at = reinterpret_cast<char*>(sl);
@@ -269,26 +273,16 @@ void Release(Article* a) {
 }
 
 void Share() {
-  std::lock_guard<std::mutex> lock(g_lock);
   for (size_t c = 0; c < Arena::kClasses; ++c) {
-    while (Arena::Slot* sl = g_process.free_[c]) {
-      g_process.free_[c] = sl->next;
-      sl->next = g_shared[c];
-      g_shared[c] = sl;
-    }
+    ShareList(c, g_process.free_[c]);
+    g_process.free_[c] = nullptr;
   }
 }
 
 void Trim() {
   Share();
   Arena::Slot* all[Arena::kClasses];
-  {
-    std::lock_guard<std::mutex> lock(g_lock);
-    for (size_t c = 0; c < Arena::kClasses; ++c) {
-      all[c] = g_shared[c];
-      g_shared[c] = nullptr;
-    }
-  }
+  for (size_t c = 0; c < Arena::kClasses; ++c) all[c] = g_shared[c].exchange(nullptr);
   for (Arena::Slot* list : all) {
     while (Arena::Slot* sl = list) {
       list = sl->next;

@@ -77,9 +77,10 @@ LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void LineReader::attach(int fd, int64_t limit) {
+void LineReader::attach(int fd, int64_t limit, int64_t offset) {
   fd_ = fd;
   limit_ = limit < 0 ? 0 : limit;
+  bufOffset_ = offset;
   buf_.resize(kChunk);
 }
 

@@ -65,8 +65,17 @@ struct Scan {
   // already holds is found without walking the board; kept across logs by the caller.
   BoardNumbers* byNumber = nullptr;
   Board* lastBoard = nullptr;  // the board of the last complete header (boards are never removed)
+  LogPart* part = nullptr;     // a stretch of a log analysed apart, or NULL
 
   NumberIndex& numbers(Board* b) { return byNumber->of(b); }
+  // A channel mark closed the section being read: at a stretch's last line, the next stretch
+  // begins as assumed.
+  void closedBy(const Line& l) {
+    if (part && l.start == part->boundary) {
+      part->synced = true;
+      part->boundaryLineNo = l.no;
+    }
+  }
 };
 
 bool Contains(const Line& l, const char* lit, size_t len, size_t* at = nullptr) {
@@ -325,6 +334,7 @@ int ParseBoardSection(Scan& sc) {
       return 0;
     }
     if (IsChannelMark(l) || l.begins("\x1b[2J")) {
+      sc.closedBy(l);
       sc.state = ScanNormal;
       return endSection(l.start);
     }
@@ -464,6 +474,7 @@ int ParseMail(Scan& sc) {
   for (;;) {
     if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
     if (IsChannelMark(l) || l.begins("EDIT (S:") || l.begins("[RET]:next")) {
+      sc.closedBy(l);
       sc.state = ScanNormal;
       return endSection(l.start);
     }
@@ -556,6 +567,7 @@ int ParseFreeBoard(Scan& sc) {
   for (bool first = true;; first = false) {
     if (!first && !sc.reader.next(&l)) break;
     if (IsChannelMark(l)) {
+      sc.closedBy(l);
       sc.state = ScanNormal;
       Finish(tmpl, board, l.start, attnMin);
       return 0;
@@ -683,10 +695,14 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
   return ScanLog(boards, settings, name, &numbers);
 }
 
-int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name, BoardNumbers* numbers) {
+namespace {
+
+int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name, BoardNumbers* numbers,
+              LogPart* part) {
   Scan sc;
   sc.boards = boards;
   sc.byNumber = numbers;
+  sc.part = part;
   sc.name = name;
   sc.flags = settings.flags;
   t_scanFlags = sc.flags;
@@ -711,33 +727,51 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name, B
     ReportName(name, EISDIR);
     return 253;
   }
-  off_t size = lseek(fd, 0, SEEK_END);
-  if (size == static_cast<off_t>(-1)) {
-    int e = errno;
-    ::close(fd);
-    ReportName(name, e);
-    return 245;
+  if (part) {
+    // Split where its size was found: the stretch's bytes are read from where it begins.
+    if (lseek(fd, part->from, SEEK_SET) != part->from) {
+      int e = errno;
+      ::close(fd);
+      ReportName(name, e);
+      return 243;
+    }
+    sc.logSize = part->logSize;
+    sc.reader.attach(fd, part->to - part->from, part->from);
+  } else {
+    off_t size = lseek(fd, 0, SEEK_END);
+    if (size == static_cast<off_t>(-1)) {
+      int e = errno;
+      ::close(fd);
+      ReportName(name, e);
+      return 245;
+    }
+    if (size < 0) {
+      ::close(fd);
+      ReportName(name, EINVAL);
+      return 244;
+    }
+    if (lseek(fd, 0, SEEK_SET) != 0) {
+      int e = errno;
+      ::close(fd);
+      ReportName(name, e);
+      return 243;
+    }
+    sc.logSize = size;
+    // Only the bytes that were there when the log was opened are read: the offsets and the size
+    // recorded stay true, and a device without end cannot hold the analysis.
+    sc.reader.attach(fd, size);
   }
-  if (size < 0) {
-    ::close(fd);
-    ReportName(name, EINVAL);
-    return 244;
-  }
-  if (lseek(fd, 0, SEEK_SET) != 0) {
-    int e = errno;
-    ::close(fd);
-    ReportName(name, e);
-    return 243;
-  }
-  sc.logSize = size;
-  // Only the bytes that were there when the log was opened are read: the offsets and the size
-  // recorded stay true, and a device without end cannot hold the analysis.
-  sc.reader.attach(fd, size);
 
-  sc.state = ScanNormal;
+  sc.state = part && part->startIgnoring ? ScanIgnore : ScanNormal;
   progress::BeginLog();
   Line l;
   while (sc.reader.next(&l)) {
+    if (part && l.start == part->boundary) {
+      // At the top, a channel mark changes nothing: the next stretch begins here as it is.
+      part->boundaryLineNo = l.no;
+      if (sc.state == ScanIgnore) part->ignoring = true;
+      else part->synced = true;
+    }
     if (l.nulFirst) continue;
     if (sc.state == ScanIgnore) {
       if (l.begins("MAIN (")) sc.state = ScanNormal;
@@ -761,6 +795,7 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name, B
       BoardListLine(sc, l);
     }
   }
+  if (part) part->reached = part->boundary >= 0 && sc.reader.linesRead() > 0 && sc.reader.lastStart() == part->boundary;
   progress::EndLog(name);
   if (int e = sc.reader.error()) {
     sc.reader.close();
@@ -774,6 +809,12 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name, B
   return 0;
 }
 
+}  // namespace
+
+int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name, BoardNumbers* numbers) {
+  return ScanRange(boards, settings, name, numbers, nullptr);
+}
+
 int ScanLogApart(BoardList* boards, const ScanSettings& settings, const char* name, LogEvents* events) {
   article_pool::Arena arena;
   article_pool::UseArena use(&arena);
@@ -782,4 +823,20 @@ int ScanLogApart(BoardList* boards, const ScanSettings& settings, const char* na
   int code = ScanLog(boards, settings, name);
   t_events = nullptr;
   return code;
+}
+
+int ScanPartApart(BoardList* boards, const ScanSettings& settings, const char* name, LogPart* part,
+                  LogEvents* events) {
+  article_pool::Arena arena;
+  article_pool::UseArena use(&arena);
+  progress::Quiet quiet;
+  t_events = events;
+  BoardNumbers numbers;
+  int code = ScanRange(boards, settings, name, &numbers, part);
+  t_events = nullptr;
+  return code;
+}
+
+bool IsChannelMarkLine(const char* p, const char* e) {
+  return e - p >= 4 && memcmp(p, "*CH", 3) == 0 && p[3] >= '0' && p[3] <= '9';
 }

@@ -51,6 +51,27 @@ struct LogEvents {
 // ScanLog printing nothing, with the events recorded and records made in an arena of their own.
 int ScanLogApart(BoardList* boards, const ScanSettings& settings, const char* name, LogEvents* events);
 
+// A stretch of a big log analysed apart. It begins with a channel-mark line ("*CH" and digits)
+// and ends with the next stretch's first line: that line closes whatever section is open, so the
+// next stretch can begin as the analysis of the whole log would be there, which what the scan
+// finds on that line tells.
+struct LogPart {
+  int64_t from = 0, to = 0;    // the bytes [from, to) of the log
+  int64_t logSize = 0;         // of the whole log, found when it was split
+  int64_t boundary = -1;       // start of the stretch's last line, the next one's first; -1: none
+  bool startIgnoring = false;  // begins inside a stretch the analysis passes over ("ENTER (")
+  // Found by the scan:
+  bool reached = false;     // the line at `boundary` was read (the log did not end before it)
+  bool synced = false;      // and it closed what was open: the next stretch begins as assumed
+  bool ignoring = false;    // or it was passed over: the next stretch begins ignoring
+  int64_t boundaryLineNo = 0;  // its line number counted from the stretch's start
+};
+// A stretch analysed as ScanLogApart analyses a log; line numbers count from the stretch's start.
+int ScanPartApart(BoardList* boards, const ScanSettings& settings, const char* name, LogPart* part,
+                  LogEvents* events);
+// Whether the line at `p` (up to `e`) is a channel mark, a point a log may be split at.
+bool IsChannelMarkLine(const char* p, const char* e);
+
 // Progress output (numbers, -v lines, colours) on standard output; off for --list.
 void SetAnalysisProgress(bool on);
 bool AnalysisProgress();
