@@ -2,11 +2,9 @@
 #include <csignal>
 #include <cstdio>
 
-#include "log/chain_threads.h"
 #include "log/listing.h"
-#include "log/progress.h"
+#include "log/sort_boards.h"
 #include "log/log_scanner.h"
-#include "log/sort_articles.h"
 #include "main/startup.h"
 #include "app/context.h"
 #include "main/shutdown.h"
@@ -17,18 +15,6 @@
 #include "screen/key_codes.h"
 
 namespace {
-
-// The board being sorted or chained shows on the status line.
-void SortAndChain(ReaderContext* rc) {
-  for (Board* b = rc->firstBoard; b; b = b->next) {
-    progress::Status(b->name, "ソート中...");
-    SortArticles(&b->firstArticle, &b->lastArticle);
-    progress::Status(b->name, "チェイン中...");
-    ChainThreads(b->firstArticle);
-  }
-  progress::ClearStatus();
-  progress::Flush();
-}
 
 // The keys with which the end of reading was confirmed (" 終了しますか？ " answered yes).
 bool EndsReading(uint16_t key) {
@@ -65,7 +51,7 @@ int main(int argc, char** argv) {
     return listed == 0 ? 0 : 1;
   }
 
-  SortAndChain(&rc);
+  SortAndChainBoards(&rc);
   if (ApplyResumeFile(&rc) != 0) {
     // The resume file could not be read: nothing was shown yet, so give the terminal back as it
     // was and say so by the exit status.
