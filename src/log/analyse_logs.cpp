@@ -148,7 +148,7 @@ struct Piece {
 SplitCounts g_counts;
 int64_t g_splitAt = 8 << 20;
 int64_t g_stretch = 4 << 20;
-constexpr size_t kWindow = 256 << 10;  // read at a time looking for a channel mark
+constexpr size_t kWindow = 64 << 10;  // read at a time looking for a channel mark
 
 // The start of the first channel-mark line at or after `from` and the end of that line (after its
 // LF), or false when none begins within `within` bytes.
@@ -255,10 +255,21 @@ class Workers {
     }
     return !threads_.empty();
   }
-  // The analysis of piece i, once it is done.
+  // The analysis of piece i, once it is done. While it is not, this thread analyses the next
+  // piece not begun, if any may be: the pieces of a big log are all needed before its join.
   std::unique_ptr<Apart> take(size_t i) {
     std::unique_lock<std::mutex> lock(m_);
-    done_cv_.wait(lock, [&] { return done_[i] != nullptr; });
+    while (!done_[i]) {
+      if (next_ < pieces_.size() && next_ < joined_ + ahead_) {
+        const size_t j = next_++;
+        lock.unlock();
+        std::unique_ptr<Apart> log = AnalyseApart(jobs_[pieces_[j].job], pieces_[j]);
+        lock.lock();
+        done_[j] = std::move(log);
+        continue;
+      }
+      done_cv_.wait(lock);
+    }
     joined_ = i + 1;
     room_cv_.notify_one();  // one more piece may be begun
     return std::move(done_[i]);
