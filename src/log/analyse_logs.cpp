@@ -189,7 +189,7 @@ std::vector<Piece> Plan(const std::vector<LogJob>& jobs, size_t threads) {
       continue;
     }
     const int64_t size = st.st_size;
-    const int64_t parts = std::min<int64_t>(size / g_stretch, static_cast<int64_t>(4 * threads));
+    const int64_t parts = size / g_stretch;
     std::vector<std::pair<int64_t, int64_t>> marks;  // start and end of each boundary line
     for (int64_t k = 1; k < parts; ++k) {
       int64_t target = size * k / parts, s, e;
@@ -245,7 +245,7 @@ class Workers {
   ~Workers() { stop(); }
 
   bool start() {
-    ahead_ = 2 * want_;
+    ahead_ = want_ + 2;
     for (size_t k = 0; k < want_; ++k) {
       try {
         threads_.emplace_back([this] { run(); });
@@ -314,39 +314,54 @@ class Workers {
   bool stopped_ = false;
 };
 
-// The stretches of a big log joined in order, when each began as the analysis of the whole log
-// would have been there: -1 when one did not (the log is analysed as usual then), else 0 or the
-// code of a join that failed.
-int JoinStretches(BoardList* boards, std::vector<std::unique_ptr<Apart>>& parts, const LogJob& job,
-                  BoardNumbers& numbers) {
-  size_t keep = parts.size();
-  for (size_t k = 0; k < parts.size(); ++k) {
-    if (parts[k]->code != 0 || parts[k]->events.reported) return -1;
-    if (k + 1 == parts.size()) break;
-    const LogPart& p = parts[k]->part;
-    if (!p.reached) {  // the log ended before (a Ctrl-Z): the stretches after it are not in it
-      keep = k + 1;
-      ++g_counts.endedEarly;
-      break;
+// The stretches of a big log, pieces [first, end), joined in order as each is done: the
+// records of the stretches waiting are all that is kept beyond the reader's. A stretch that begins
+// inside a stretch the analysis passes over is analysed again so; from one whose end line did not
+// close what was open (it was read as a line of a header), or that fails, the log's analysis goes
+// on in the usual way to its end; the stretches after a Ctrl-Z are not in the log. 0, or the code
+// of the log's failure.
+int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>& pieces, size_t first, size_t end,
+                  const LogJob& job, BoardNumbers& numbers) {
+  auto drop = [&](size_t from) {
+    for (size_t k = from; k < end; ++k) workers.take(k);
+  };
+  int64_t base = 0;       // lines before the stretch
+  bool ignoring = false;  // the stretch begins inside a stretch passed over
+  for (size_t k = first; k < end; ++k) {
+    std::unique_ptr<Apart> part = workers.take(k);
+    if (ignoring) {
+      ++g_counts.again;
+      Piece again = pieces[k];
+      again.part.startIgnoring = true;
+      part = AnalyseApart(job, again);
     }
-    if (p.synced) continue;
-    if (!p.ignoring) {
+    const LogPart& p = part->part;
+    const bool last = k + 1 == end;
+    if (part->code != 0 || part->events.reported || (!last && p.reached && !p.synced && !p.ignoring)) {
       ++g_counts.asUsual;
-      return -1;
+      part.reset();
+      LogPart rest = pieces[k].part;
+      rest.to = rest.logSize;
+      rest.boundary = -1;
+      rest.startIgnoring = ignoring;
+      rest.linesBefore = base;
+      rest.continues = k != first;
+      AttentionList attention(job.attention);
+      int code = ScanPart(boards, ScanSettings{job.flags, attention.head()}, job.name, &numbers, &rest);
+      drop(k + 1);
+      return code;
     }
-    ++g_counts.again;
-    // The next stretch begins inside a stretch the analysis passes over: analysed again so.
-    Piece again{0, parts[k + 1]->part, true};
-    again.part.startIgnoring = true;
-    again.part.reached = again.part.synced = again.part.ignoring = false;
-    parts[k + 1] = AnalyseApart(job, again);
-  }
-  int64_t base = 0;
-  for (size_t k = 0; k < keep; ++k) {
-    if (int code = Join(boards, *parts[k], job, numbers, base, k == 0, k + 1 == keep)) return code;
+    const bool endsHere = last || !p.reached;
+    if (int code = Join(boards, *part, job, numbers, base, k == first, endsHere)) return code;
     ++g_counts.joined;
-    base += parts[k]->part.boundaryLineNo - 1;
-    parts[k].reset();
+    article_pool::Share();  // the room of the records replaced, for the stretches being analysed
+    if (endsHere) {
+      if (!last) ++g_counts.endedEarly;
+      drop(k + 1);
+      return 0;
+    }
+    base += p.boundaryLineNo - 1;
+    ignoring = p.ignoring;
   }
   return 0;
 }
@@ -383,20 +398,21 @@ int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std:
   }
   for (size_t i = 0, next = 0; i < jobs.size(); ++i) {
     begin(jobs[i]);
-    std::vector<std::unique_ptr<Apart>> parts;
-    bool split = pieces[next].split;
-    for (; next < pieces.size() && pieces[next].job == i; ++next) parts.push_back(workers.take(next));
-    int code = -1;
-    if (split) {
-      code = JoinStretches(boards, parts, jobs[i], numbers);
-    } else if (parts[0]->code == 0 && !parts[0]->events.reported) {
-      code = Join(boards, *parts[0], jobs[i], numbers);
+    const size_t first = next;
+    while (next < pieces.size() && pieces[next].job == i) ++next;
+    int code;
+    if (pieces[first].split) {
+      code = JoinStretches(boards, workers, pieces, first, next, jobs[i], numbers);
+    } else {
+      std::unique_ptr<Apart> log = workers.take(first);
+      code = -1;
+      if (log->code == 0 && !log->events.reported) code = Join(boards, *log, jobs[i], numbers);
+      log.reset();
+      // A log that fails or reports, or that is not a regular file, is analysed as usual, which
+      // fails and reports alike.
+      if (code == -1) code = AnalyseAsUsual(boards, jobs[i], &numbers);
+      else article_pool::Share();  // the room of the records replaced, for the logs being analysed
     }
-    parts.clear();
-    // A log that fails or reports, that is not a regular file, or whose stretches do not join, is
-    // analysed as usual, which fails and reports alike.
-    if (code == -1) code = AnalyseAsUsual(boards, jobs[i], &numbers);
-    else article_pool::Share();  // the room of the records replaced, for the logs being analysed
     end();
     if (code != 0) return code;
   }

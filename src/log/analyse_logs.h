@@ -25,8 +25,9 @@ int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std
 // bytes, when threads are used (0, 0: a few MB, the usual sizes; tests split small logs).
 void SetSplitSizes(int64_t from, int64_t stretch);
 // How the big logs of the last AnalyseLogs went (tests): stretches joined, stretches analysed
-// again because they began inside a stretch the analysis passes over, logs analysed as usual
-// because a stretch did not begin as assumed, and logs that ended before their last stretch.
+// again because they began inside a stretch the analysis passes over, stretches from which the
+// analysis went on in the usual way (the one before did not end as assumed), and logs that ended
+// before their last stretch.
 struct SplitCounts {
   long joined = 0, again = 0, asUsual = 0, endedEarly = 0;
 };

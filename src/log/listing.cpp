@@ -391,11 +391,21 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
   // Buffers written out are used again: fresh ones would each cost their pages' faults.
   std::vector<std::unique_ptr<Sink>> spare;
   std::mutex m;
-  std::condition_variable cv;
+  std::condition_variable cv, room;
   std::atomic<size_t> next{0};
+  // The lines made and not yet written are bounded: boards done far ahead of the writer would
+  // otherwise hold most of the listing at once. The board to be written next is always made.
+  constexpr size_t kAhead = 16 << 20;
+  size_t pending = 0, writing = 0;
   auto work = [&] {
     for (size_t i; (i = next++) < boards.size();) {
       Board* b = boards[i];
+      const size_t need = ExpectedSize(b);
+      {
+        std::unique_lock<std::mutex> lock(m);
+        room.wait(lock, [&] { return i == writing || pending + need <= kAhead; });
+        pending += need;
+      }
       SortArticles(&b->firstArticle, &b->lastArticle);
       ChainThreads(b->firstArticle);
       std::unique_ptr<Sink> lines;
@@ -434,7 +444,10 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
     if (*ok && !Write(out, *lines)) *ok = false;
     lines->clear();
     std::lock_guard<std::mutex> lock(m);
-    spare.push_back(std::move(lines));
+    pending -= ExpectedSize(boards[i]);
+    writing = i + 1;
+    room.notify_all();
+    if (spare.size() < 2) spare.push_back(std::move(lines));
   }
   for (std::thread& w : workers) w.join();
   return true;

@@ -736,7 +736,7 @@ int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name,
       return 243;
     }
     sc.logSize = part->logSize;
-    sc.reader.attach(fd, part->to - part->from, part->from);
+    sc.reader.attach(fd, part->to - part->from, part->from, part->linesBefore);
   } else {
     off_t size = lseek(fd, 0, SEEK_END);
     if (size == static_cast<off_t>(-1)) {
@@ -763,7 +763,7 @@ int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name,
   }
 
   sc.state = part && part->startIgnoring ? ScanIgnore : ScanNormal;
-  progress::BeginLog();
+  if (!part || !part->continues) progress::BeginLog();
   Line l;
   while (sc.reader.next(&l)) {
     if (part && l.start == part->boundary) {
@@ -835,6 +835,11 @@ int ScanPartApart(BoardList* boards, const ScanSettings& settings, const char* n
   int code = ScanRange(boards, settings, name, &numbers, part);
   t_events = nullptr;
   return code;
+}
+
+int ScanPart(BoardList* boards, const ScanSettings& settings, const char* name, BoardNumbers* numbers,
+             LogPart* part) {
+  return ScanRange(boards, settings, name, numbers, part);
 }
 
 bool IsChannelMarkLine(const char* p, const char* e) {

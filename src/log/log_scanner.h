@@ -60,6 +60,8 @@ struct LogPart {
   int64_t logSize = 0;         // of the whole log, found when it was split
   int64_t boundary = -1;       // start of the stretch's last line, the next one's first; -1: none
   bool startIgnoring = false;  // begins inside a stretch the analysis passes over ("ENTER (")
+  int64_t linesBefore = 0;     // lines of the log before it, when known
+  bool continues = false;      // the log's analysis goes on: its count of duplicates too
   // Found by the scan:
   bool reached = false;     // the line at `boundary` was read (the log did not end before it)
   bool synced = false;      // and it closed what was open: the next stretch begins as assumed
@@ -69,6 +71,9 @@ struct LogPart {
 // A stretch analysed as ScanLogApart analyses a log; line numbers count from the stretch's start.
 int ScanPartApart(BoardList* boards, const ScanSettings& settings, const char* name, LogPart* part,
                   LogEvents* events);
+// The analysis of a log going on from a stretch's start, into the reader's boards as ScanLog.
+int ScanPart(BoardList* boards, const ScanSettings& settings, const char* name, BoardNumbers* numbers,
+             LogPart* part);
 // Whether the line at `p` (up to `e`) is a channel mark, a point a log may be split at.
 bool IsChannelMarkLine(const char* p, const char* e);
 

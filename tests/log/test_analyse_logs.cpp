@@ -159,12 +159,12 @@ std::string Jumble(unsigned seed) {
         log += Join({"text " + std::to_string(i), pick(2) ? "*CH01*" : "more"});
     }
   }
-  if (seed % 3 == 0) log.insert(log.size() * 3 / 4, "\x1a");
+  if (seed % 3 == 0) log.insert(log.size() / 3, "\x1a");
   return log;
 }
 
 TEST_F(AnalyseLogs, BigLogSplitAsOnePass) {
-  SetSplitSizes(1, 300);
+  SetSplitSizes(1, 2000);
   SplitCounts all;
   for (unsigned seed = 1; seed <= 16; ++seed) {
     const char* log = files.write(Jumble(seed), ("jumble" + std::to_string(seed) + ".log").c_str());
