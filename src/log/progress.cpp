@@ -2,7 +2,6 @@
 
 #include <time.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -23,8 +22,10 @@ int64_t g_intervalNs = 50'000'000;
 int64_t g_next = 0;
 unsigned g_calls = 0;
 unsigned g_every = 32;
-// Columns the status line may take: it must not wrap, or "\r" would not take it back to its start.
-constexpr size_t kStatusColumns = 72;
+// Columns the status line may take: it must not wrap, or "\r" would not take it back to its start
+// (the interface needs 72 columns; a line that fills the last column leaves the cursor waiting to
+// wrap on some terminals).
+constexpr size_t kStatusColumns = 71;
 
 long g_duplicates = 0;
 
@@ -81,11 +82,8 @@ bool AnalysisProgress() { return g_on; }
 
 namespace progress {
 
-bool On() { return g_on && !t_quiet; }
-
 Quiet::Quiet() : before_(t_quiet) { t_quiet = true; }
 Quiet::~Quiet() { t_quiet = before_; }
-bool Quieted() { return t_quiet; }
 
 void SetStatusInterval(int64_t ms) {
   g_intervalNs = ms < 0 ? -1 : ms * 1'000'000;
@@ -141,35 +139,11 @@ void Put(std::string_view s) {
   if (g_buf.size() >= kFlushAt) Flush();
 }
 
-void Putf(const char* fmt, ...) {
-  if (!g_on || t_quiet) return;
-  va_list ap;
-  va_start(ap, fmt);
-  char small[256];
-  va_list copy;
-  va_copy(copy, ap);
-  int n = vsnprintf(small, sizeof small, fmt, copy);
-  va_end(copy);
-  if (n >= 0 && static_cast<size_t>(n) < sizeof small) Put(std::string_view(small, static_cast<size_t>(n)));
-  else if (n >= 0) Put(text::VFormat(fmt, ap));
-  va_end(ap);
-}
-
 void PutLocal(const char* path) {
   if (!g_on || t_quiet) return;
   ClearStatus();
   Flush();
   text::OutLocal(path);
-}
-
-void PutShown(std::string_view s) {
-  if (!g_on || t_quiet) return;
-  ClearStatus();
-  for (char c : s) {
-    unsigned char u = static_cast<unsigned char>(c);
-    g_buf += (u < 0x20 || u == 0x7F) ? '?' : c;
-  }
-  if (g_buf.size() >= kFlushAt) Flush();
 }
 
 void Flush() {
@@ -186,7 +160,7 @@ void BeginLog() {
 
 // The lines that must stay readable go to stderr: the start-up prints on the alternate screen,
 // and what goes to stderr there is shown again on the main screen after the end.
-void Lasting(const char* name, const std::string& cp932) {
+static void Lasting(const char* name, const std::string& cp932) {
   ClearStatus();
   Flush();
   text::ErrLocal(name);

@@ -11,14 +11,10 @@ struct Article;
 
 namespace progress {
 
-bool On();
 // Lines that stay on the screen (the status line is cleared first). Shift-JIS text.
 void Put(std::string_view cp932);
-void Putf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // A path as the system gave it (already in the locale's character set).
 void PutLocal(const char* path);
-// Text from a log shown on the terminal: control bytes (a log can hold ESC) as '?'.
-void PutShown(std::string_view cp932);
 // Writes out what was gathered; before every error report and at the end of each step.
 void Flush();
 
@@ -51,6 +47,5 @@ class Quiet {
  private:
   bool before_;
 };
-bool Quieted();
 
 }  // namespace progress

@@ -484,7 +484,7 @@ TEST(ScanLog, ProgressOutput) {
               Join({"Private Message   From:  ZNB00042 A", "Time: 1", "Subj: mail", "*CH01*"}));
     SetAnalysisProgress(false);
   });
-  const std::string cut = "\r#12 Programming : 0004 : W : " + std::string(72 - 29, 'x') + "\x1b[K";
+  const std::string cut = "\r#12 Programming : 0004 : W : " + std::string(71 - 29, 'x') + "\x1b[K";
   EXPECT_EQ(out, "\r#12 Programming : 0003 : TARO : sub?[2Jject\x1b[K" + cut + text::ToLocale("\r《 電子メール 》") +
                      " : 0042 : A : mail\x1b[K\r\x1b[K");
   // Drawn at most every interval: a log of a few articles goes by without a drawing.
