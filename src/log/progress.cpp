@@ -18,6 +18,7 @@ thread_local bool t_quiet = false;
 // The status line: whether it is on the screen, when it may be drawn again, and how many calls
 // go by between looks at the clock (reading it costs more than the call otherwise does).
 bool g_shown = false;
+std::string g_status;  // the status line last drawn
 int64_t g_intervalNs = 50'000'000;
 int64_t g_next = 0;
 unsigned g_calls = 0;
@@ -28,6 +29,40 @@ unsigned g_every = 32;
 constexpr size_t kStatusColumns = 71;
 
 long g_duplicates = 0;
+// Lines for stderr (in the locale's character set), gathered like those for stdout: -v can list
+// hundreds of thousands of numbers shown again.
+std::string g_err;
+
+// What was gathered for stdout, written out.
+void WriteOut() {
+  if (g_buf.empty()) return;
+  std::string s;
+  s.swap(g_buf);
+  text::Out(s);
+  text::FlushOut();
+}
+
+// The lines for stderr written out, after what stdout had before them and with the status line
+// taken off first. Whatever goes to stdout calls this first, so that the two keep their order.
+void WriteErr(bool redraw = false) {
+  if (g_err.empty()) return;
+  const bool shown = g_shown;
+  if (g_shown) {
+    g_buf += "\r\x1b[K";
+    g_shown = false;
+  }
+  WriteOut();
+  std::string s;
+  s.swap(g_err);
+  text::ErrLocal(s);
+  if (redraw && shown) {  // the status line again, below the lines written
+    g_buf += '\r';
+    g_buf += g_status;
+    g_buf += "\x1b[K";
+    g_shown = true;
+    WriteOut();
+  }
+}
 
 int64_t Now() {
   timespec ts;
@@ -64,10 +99,12 @@ void AppendShown(std::string* out, std::string_view s, size_t room) {
 }
 
 void Draw(const std::string& line) {
+  WriteErr();
   g_buf += '\r';
   g_buf += line;
   g_buf += "\x1b[K";
   g_shown = true;
+  g_status = line;
   progress::Flush();
 }
 
@@ -134,6 +171,7 @@ void Status(std::string_view boardName, std::string_view what) {
 
 void Put(std::string_view s) {
   if (!g_on || t_quiet) return;
+  WriteErr();
   ClearStatus();
   g_buf.append(s);
   if (g_buf.size() >= kFlushAt) Flush();
@@ -141,17 +179,16 @@ void Put(std::string_view s) {
 
 void PutLocal(const char* path) {
   if (!g_on || t_quiet) return;
+  WriteErr();
   ClearStatus();
   Flush();
   text::OutLocal(path);
 }
 
 void Flush() {
-  if (t_quiet || g_buf.empty()) return;
-  std::string s;
-  s.swap(g_buf);
-  text::Out(s);
-  text::FlushOut();
+  if (t_quiet) return;
+  WriteErr();
+  WriteOut();
 }
 
 void BeginLog() {
@@ -161,17 +198,27 @@ void BeginLog() {
 // The lines that must stay readable go to stderr: the start-up prints on the alternate screen,
 // and what goes to stderr there is shown again on the main screen after the end.
 static void Lasting(const char* name, const std::string& cp932) {
-  ClearStatus();
-  Flush();
-  text::ErrLocal(name);
-  text::Err(cp932);
+  g_err += name;
+  g_err += text::ToLocale(cp932);
+  if (g_err.size() >= kFlushAt) WriteErr(true);
 }
 
 void Duplicate(const char* name, int32_t lineNo, int32_t number, uint16_t flags) {
   if (t_quiet) return;
   ++g_duplicates;
   if (!g_on || !(flags & FlagVerbose)) return;
-  Lasting(name, text::Format(" : %d ｱｰﾃｨｸﾙ番号=%d が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n", lineNo, number));
+  // " : %d ｱｰﾃｨｸﾙ番号=%d が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n", its texts converted
+  // once: a big log can list millions.
+  static const std::string kNumber = text::ToLocale(" ｱｰﾃｨｸﾙ番号="),
+                           kRest = text::ToLocale(" が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n");
+  char num[16];
+  g_err += name;
+  g_err += " : ";
+  g_err.append(num, static_cast<size_t>(snprintf(num, sizeof num, "%d", lineNo)));
+  g_err += kNumber;
+  g_err.append(num, static_cast<size_t>(snprintf(num, sizeof num, "%d", number)));
+  g_err += kRest;
+  if (g_err.size() >= kFlushAt) WriteErr(true);
 }
 
 void EndLog(const char* name) {
