@@ -1,8 +1,9 @@
-// Logs analysed at once: each on a thread of its own into boards of its own, then joined to the
-// reader's boards in the logs' order. What a log's analysis cannot know of the logs before it
-// (whether they hold a number it shows, how many free-board visits they had) it leaves as events
-// at their place in its captured progress; joining settles them there, as the analysis of one
-// log after another would have.
+// Logs analysed at once: each (or each stretch of a big one) on a thread of its own into boards of
+// its own, then joined to the reader's boards in the logs' order. What a log's analysis cannot
+// know of the logs before it (whether they hold a number it shows, how many free-board visits
+// they had, how many lines come before a stretch) it leaves as events in its order and as counts;
+// joining settles them, as the analysis of one log after another would have. Whatever a log
+// analysed apart would print is printed by the join.
 #include "log/analyse_logs.h"
 
 #include <fcntl.h>
