@@ -374,13 +374,13 @@ int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std:
     if (announce) {
       progress::PutLocal(job.name);
       progress::Put(" : 解析中...\n");
-      progress::Flush();
+      progress::FlushSoon();
     }
     logFiles->push_back(job.name);
   };
   auto end = [&] {
     progress::ClearStatus();
-    progress::Flush();
+    progress::FlushSoon();
   };
   BoardNumbers numbers;
   // With allocations that may fail (tests), the checks must come in the order of one log after
@@ -433,6 +433,7 @@ int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std
                 bool announce) {
   g_counts = SplitCounts();
   int code = AnalyseAll(boards, logFiles, jobs, announce);
+  progress::Flush();
   article_pool::Trim();  // no thread is left making records
   return code;
 }

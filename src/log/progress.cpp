@@ -11,7 +11,7 @@
 
 namespace {
 bool g_on = true;
-std::string g_buf;
+std::string g_buf;  // for stdout, in the locale's character set
 constexpr size_t kFlushAt = 1 << 16;
 thread_local bool t_quiet = false;
 
@@ -33,12 +33,13 @@ long g_duplicates = 0;
 // hundreds of thousands of numbers shown again.
 std::string g_err;
 
-// What was gathered for stdout, written out.
+// What was gathered for stdout (in the locale's character set), written out.
 void WriteOut() {
-  if (g_buf.empty()) return;
-  std::string s;
-  s.swap(g_buf);
-  text::Out(s);
+  if (!g_buf.empty()) {
+    std::string s;
+    s.swap(g_buf);
+    text::OutLocal(s);
+  }
   text::FlushOut();
 }
 
@@ -100,11 +101,11 @@ void AppendShown(std::string* out, std::string_view s, size_t room) {
 
 void Draw(const std::string& line) {
   WriteErr();
+  g_status = text::ToLocale(line);
   g_buf += '\r';
-  g_buf += line;
+  g_buf += g_status;
   g_buf += "\x1b[K";
   g_shown = true;
-  g_status = line;
   progress::Flush();
 }
 
@@ -173,7 +174,7 @@ void Put(std::string_view s) {
   if (!g_on || t_quiet) return;
   WriteErr();
   ClearStatus();
-  g_buf.append(s);
+  g_buf += text::ToLocale(s);
   if (g_buf.size() >= kFlushAt) Flush();
 }
 
@@ -181,14 +182,23 @@ void PutLocal(const char* path) {
   if (!g_on || t_quiet) return;
   WriteErr();
   ClearStatus();
-  Flush();
-  text::OutLocal(path);
+  g_buf += path;
+  if (g_buf.size() >= kFlushAt) Flush();
 }
 
 void Flush() {
   if (t_quiet) return;
   WriteErr();
   WriteOut();
+}
+
+void FlushSoon() {
+  if (t_quiet || (g_buf.empty() && g_err.empty())) return;
+  static int64_t next = 0;
+  const int64_t now = Now();
+  if (g_intervalNs > 0 && now < next) return;
+  next = now + (g_intervalNs > 0 ? g_intervalNs : 0);
+  Flush();
 }
 
 void BeginLog() {

@@ -17,6 +17,9 @@ void Put(std::string_view cp932);
 void PutLocal(const char* path);
 // Writes out what was gathered; before every error report and at the end of each step.
 void Flush();
+// The same when nothing was written for the status line's interval: many small logs each name
+// themselves, and a write for each would cost more than their analysis.
+void FlushSoon();
 
 // The status line. Each call is cheap: it is drawn only when the last drawing is old enough.
 // An article just appended (its board, its number, with FlagVerbose its writer and title too).
