@@ -2,8 +2,9 @@
 // chaining and the listing. The first byte of an input chooses the settings (bit 0: attention
 // strings, bit 1: the -v listing, bit 2: progress output at all); the whole input is the log
 // (seeds put the settings byte on a line of its own). The log, its second half and the log again
-// are analysed as the logs of one start, once one after another and once several at once: the
-// progress output and the listing must be the same.
+// are analysed as the logs of one start, once one after another and once several at once, each
+// log split into stretches of a few dozen bytes: the progress output (stdout and stderr) and the
+// listing must be the same.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "log/listing.h"
 #include "log/analyse_logs.h"
 #include "log/log_scanner.h"
+#include "log/progress.h"
 #include "log/sort_articles.h"
 #include "model/records.h"
 #include "platform/cpus.h"
@@ -48,7 +50,7 @@ static void CheckBoards(BoardList* boards) {
 
 struct Outcome {
   int code = 0;
-  std::string out, listing;
+  std::string out, err, listing;
 };
 
 static std::string ReadBack(int fd) {
@@ -71,16 +73,25 @@ static Outcome Analyse(const std::vector<LogJob>& jobs, bool progress, bool oneB
   mem::FailAfter(oneByOne ? LONG_MAX : -1);  // a budget that never ends keeps one thread
   char outPath[] = "/tmp/revuva-fuzz-out-XXXXXX";
   int outFd = mkstemp(outPath);
+  char errPath[] = "/tmp/revuva-fuzz-err-XXXXXX";
+  int errFd = mkstemp(errPath);
   int saved = dup(STDOUT_FILENO);
+  int savedErr = dup(STDERR_FILENO);
   dup2(outFd, STDOUT_FILENO);
+  dup2(errFd, STDERR_FILENO);
   o.code = AnalyseLogs(&boards, &logFiles, jobs, progress);
   SetAnalysisProgress(false);
   text::FlushOut();
   dup2(saved, STDOUT_FILENO);
+  dup2(savedErr, STDERR_FILENO);
   close(saved);
+  close(savedErr);
   o.out = ReadBack(outFd);
+  o.err = ReadBack(errFd);
   close(outFd);
+  close(errFd);
   unlink(outPath);
+  unlink(errPath);
   char* buf = nullptr;
   size_t len = 0;
   FILE* f = open_memstream(&buf, &len);
@@ -115,7 +126,7 @@ static void RunOne(const char* whole, const char* half, unsigned mode) {
   bool progress = (mode & 4) != 0;
   Outcome one = Analyse(jobs, progress, true);
   Outcome many = Analyse(jobs, progress, false);
-  if (one.code != many.code || one.out != many.out || one.listing != many.listing) abort();
+  if (one.code != many.code || one.out != many.out || one.err != many.err || one.listing != many.listing) abort();
 }
 
 static void WriteLogs(const unsigned char* data, size_t len, const char* whole, const char* half) {
@@ -140,6 +151,8 @@ static unsigned FirstByte(const char* name) {
 int main(int argc, char** argv) {
   text::InitLocale();
   cpus::Assume(4);  // afl-fuzz binds each instance to one processor: the threads are wanted here
+  SetSplitSizes(1, 48);         // every log split, wherever it holds a channel mark
+  progress::SetStatusInterval(-1);  // outputs compared must not depend on time
   int devnull = open("/dev/null", O_WRONLY);
   if (devnull >= 0) dup2(devnull, STDOUT_FILENO);
   char whole[] = "/tmp/revuva-fuzz-XXXXXX";

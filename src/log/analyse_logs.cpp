@@ -1,13 +1,19 @@
-// Logs analysed at once: each on a thread of its own into boards of its own, then joined to the
-// reader's boards in the logs' order. What a log's analysis cannot know of the logs before it
-// (whether they hold a number it shows, how many free-board visits they had) it leaves as events
-// at their place in its captured progress; joining settles them there, as the analysis of one
-// log after another would have.
+// Logs analysed at once: each (or each stretch of a big one) on a thread of its own into boards of
+// its own, then joined to the reader's boards in the logs' order. What a log's analysis cannot
+// know of the logs before it (whether they hold a number it shows, how many free-board visits
+// they had, how many lines come before a stretch) it leaves as events in its order and as counts;
+// joining settles them, as the analysis of one log after another would have. Whatever a log
+// analysed apart would print is printed by the join.
 #include "log/analyse_logs.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -15,6 +21,7 @@
 #include <unordered_map>
 
 #include "model/exit_status.h"
+#include "log/article_pool.h"
 #include "log/number_index.h"
 #include "log/log_scanner.h"
 #include "log/progress.h"
@@ -52,12 +59,12 @@ class AttentionList {
 };
 
 // ScanLog on the reader's boards with the job's options.
-int AnalyseAsUsual(BoardList* boards, const LogJob& job) {
+int AnalyseAsUsual(BoardList* boards, const LogJob& job, BoardNumbers* numbers) {
   AttentionList attention(job.attention);
-  return ScanLog(boards, ScanSettings{job.flags, attention.head()}, job.name);
+  return ScanLog(boards, ScanSettings{job.flags, attention.head()}, job.name, numbers);
 }
 
-// A log analysed apart: its boards, its captured progress and its events.
+// A log analysed apart, or a stretch of one: its boards and its events.
 struct Apart {
   explicit Apart(const LogJob& job) : attention(job.attention), settings{job.flags, attention.head()} {}
   ~Apart() { FreeBoards(&boards); }
@@ -65,36 +72,21 @@ struct Apart {
   ScanSettings settings;
   BoardList boards;
   LogEvents events;
-  progress::Capture capture;
+  LogPart part;  // of a big log split
   int code = 0;
 };
 
-// The reader's numbered boards by number, made when a log first asks about a board and kept as
-// logs join.
-class Numbers {
- public:
-  NumberIndex& of(Board* b) {
-    auto it = index_.find(b);
-    if (it == index_.end()) {
-      it = index_.emplace(b, NumberIndex()).first;
-      for (Article* a = b->firstArticle; a; a = a->next) it->second.add(a);
-    }
-    return it->second;
-  }
-  NumberIndex* made(Board* b) {
-    auto it = index_.find(b);
-    return it == index_.end() ? nullptr : &it->second;
-  }
-  // After a log analysed as usual: its boards changed behind our back.
-  void forget() { index_.clear(); }
+int32_t AddLines(int32_t lineNo, int64_t base) {
+  int64_t n = lineNo + base;
+  return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+}
 
- private:
-  std::unordered_map<Board*, NumberIndex> index_;
-};
-
-// The log's boards join the reader's in the order the log named them, its events are settled at
-// their place in its progress, and its articles follow the reader's board by board.
-int Join(BoardList* boards, Apart& log, const LogJob& job, Numbers& numbers) {
+// The log's boards join the reader's in the order the log named them, its events are settled in
+// their order, and its articles follow the reader's board by board. A stretch of a log numbers
+// its lines on from the `lineBase` lines before it; the first stretch begins the log's summary of
+// duplicates, the last ends it.
+int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers, int64_t lineBase = 0,
+         bool first = true, bool last = true) {
   std::unordered_map<const Board*, Board*> to;
   for (Board* own = log.boards.firstBoard; own; own = own->next) {
     Board* b = FindOrAddBoard(own->name, boards);
@@ -107,47 +99,160 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, Numbers& numbers) {
     const int32_t before = to[own]->articleCount;
     for (Article* a = own->firstArticle; a; a = a->next) a->number += before;
   }
-  progress::Replay(log.capture, [&](size_t id) {
-    const LogEvents::Event& e = log.events.events[id];
-    if (e.kind == LogEvents::FreeNumber) {
-      PrintArticleNumber(e.article, job.flags);
-      return;
+  if (first) progress::BeginLog();
+  for (const LogEvents::Event& e : log.events.events) {
+    const int32_t lineNo = AddLines(e.lineNo, lineBase);
+    if (e.kind == LogEvents::Duplicate) {
+      progress::Duplicate(job.name, lineNo, e.number, job.flags);
+      continue;
     }
     Board* b = to[e.board];
     NumberIndex& known = numbers.of(b);
     if (Article* dup = known.find(e.number)) {
-      PrintDuplicate(job.name, e.lineNo, e.number);
+      progress::Duplicate(job.name, lineNo, e.number, job.flags);
       --b->articleCount;
       known.erase(e.number);
       RemoveArticle(&b->firstArticle, &b->lastArticle, dup);
     }
-  });
-  progress::Flush();
+  }
+  if (last) progress::EndLog(job.name);
   for (Board* own = log.boards.firstBoard; own; own = own->next) {
     Board* b = to[own];
     NumberIndex* known = numbers.made(b);
     for (Article* a = own->firstArticle; a; a = a->next) {
       a->board = b;
+      if (lineBase) a->lineNo = AddLines(a->lineNo, lineBase);
       if (known) known->add(a);
     }
     SpliceArticles(&b->firstArticle, &b->lastArticle, own->firstArticle, own->lastArticle);
     b->articleCount += own->articleCount;
     b->flags |= own->flags;
+    if (own->lastArticle) progress::Status(own->lastArticle, job.flags);
     own->firstArticle = own->lastArticle = nullptr;
   }
   return 0;
 }
 
-// Logs analysed apart on a few threads, a bounded number ahead of the one being joined.
+// What the threads analyse: a whole log, or a stretch of a big one.
+struct Piece {
+  size_t job;
+  LogPart part;
+  bool split = false;
+};
+
+// A big log is split where a channel mark begins a line: there the analysis of the whole log is
+// back at its top whatever section was open (which the stretch before tells when it is done).
+// A log of less than a few MB stays whole: its analysis takes less than handing it out.
+SplitCounts g_counts;
+int64_t g_splitAt = 8 << 20;
+int64_t g_stretch = 4 << 20;
+constexpr size_t kWindow = 64 << 10;  // read at a time looking for a channel mark
+
+// The start of the first channel-mark line at or after `from` and the end of that line (after its
+// LF), or false when none begins within `within` bytes.
+bool FindChannelMark(int fd, int64_t from, int64_t size, int64_t within, int64_t* start, int64_t* end) {
+  std::vector<char> buf(kWindow + 1);
+  for (int64_t at = from; at < size && at < from + within;) {
+    ssize_t got = pread(fd, buf.data(), std::min<int64_t>(kWindow, size - at), at);
+    if (got <= 0) return false;
+    const char* b = buf.data();
+    const char* e = b + got;
+    // A line begins after an LF.
+    for (const char* p = b; (p = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(e - p))));) {
+      ++p;
+      if (e - p < 4) break;
+      if (!IsChannelMarkLine(p, e)) continue;
+      const void* lf = memchr(p, '\n', static_cast<size_t>(e - p));
+      if (!lf) break;  // a line longer than the window: look on from it
+      *start = at + (p - b);
+      *end = at + (static_cast<const char*>(lf) + 1 - b);
+      return true;
+    }
+    // The last bytes again with the next window: a line may begin in them.
+    at += std::max<ssize_t>(got - 64, 1);
+  }
+  return false;
+}
+
+// The pieces of the jobs: big regular files in stretches, the rest whole.
+std::vector<Piece> Plan(const std::vector<LogJob>& jobs, size_t threads) {
+  std::vector<Piece> pieces;
+  for (size_t j = 0; j < jobs.size(); ++j) {
+    struct stat st;
+    int fd = -1;
+    if (threads > 0 && stat(jobs[j].name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= g_splitAt)
+      fd = open(jobs[j].name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      pieces.push_back({j, {}, false});
+      continue;
+    }
+    const int64_t size = st.st_size;
+    const int64_t parts = size / g_stretch;
+    std::vector<std::pair<int64_t, int64_t>> marks;  // start and end of each boundary line
+    for (int64_t k = 1; k < parts; ++k) {
+      int64_t target = size * k / parts, s, e;
+      if (!marks.empty() && target < marks.back().second) target = marks.back().second;
+      if (FindChannelMark(fd, target, size, size / parts, &s, &e) && s > 0) marks.push_back({s, e});
+    }
+    ::close(fd);
+    if (marks.empty()) {
+      pieces.push_back({j, {}, false});
+      continue;
+    }
+    int64_t from = 0;
+    for (size_t k = 0; k <= marks.size(); ++k) {
+      Piece p{j, {}, true};
+      p.part.from = from;
+      p.part.logSize = size;
+      if (k < marks.size()) {
+        p.part.to = marks[k].second;  // the boundary line belongs to both stretches
+        p.part.boundary = marks[k].first;
+        from = marks[k].first;
+      } else {
+        p.part.to = size;
+      }
+      pieces.push_back(p);
+    }
+  }
+  return pieces;
+}
+
+// Analyses a piece apart on the calling thread.
+// The analysis of a piece on a thread of its own. Memory running out there is not reported: the
+// piece comes back failed (or NULL when not even its record could be made) and its log is
+// analysed again as usual, where running out is reported.
+std::unique_ptr<Apart> AnalyseApart(const LogJob& job, const Piece& piece) {
+  std::unique_ptr<Apart> log;
+  try {
+    log = std::make_unique<Apart>(job);
+    if (piece.split) {
+      log->part = piece.part;
+      log->code = ScanPartApart(&log->boards, log->settings, job.name, &log->part, &log->events);
+      return log;
+    }
+    // Only a regular file is read ahead: opening a FIFO would wait for its writer and take what
+    // it writes from the analysis that counts.
+    struct stat st;
+    if (stat(job.name, &st) == 0 && S_ISREG(st.st_mode))
+      log->code = ScanLogApart(&log->boards, log->settings, job.name, &log->events);
+    else
+      log->code = -1;
+  } catch (const std::bad_alloc&) {
+    if (log) log->code = -1;
+  }
+  return log;
+}
+
+// Pieces analysed apart on a few threads, a bounded number ahead of the one being joined.
 class Workers {
  public:
-  explicit Workers(const std::vector<LogJob>& jobs) : jobs_(jobs), done_(jobs.size()), finished_(jobs.size()) {}
+  Workers(const std::vector<LogJob>& jobs, const std::vector<Piece>& pieces, size_t want)
+      : jobs_(jobs), pieces_(pieces), done_(pieces.size()), finished_(pieces.size()), want_(want) {}
   ~Workers() { stop(); }
 
   bool start() {
-    const size_t want = cpus::Helpers(jobs_.size(), 8);
-    ahead_ = 2 * want;
-    for (size_t k = 0; k < want; ++k) {
+    ahead_ = want_ + 2;
+    for (size_t k = 0; k < want_; ++k) {
       try {
         threads_.emplace_back([this] { run(); });
       } catch (const std::system_error&) {
@@ -156,12 +261,24 @@ class Workers {
     }
     return !threads_.empty();
   }
-  // The analysis of log i, once it is done; NULL when memory ran out for it.
+  // The analysis of piece i, once it is done. While it is not, this thread analyses the next
+  // piece not begun, if any may be: the pieces of a big log are all needed before its join.
   std::unique_ptr<Apart> take(size_t i) {
     std::unique_lock<std::mutex> lock(m_);
-    done_cv_.wait(lock, [&] { return finished_[i] != 0; });
+    while (!finished_[i]) {
+      if (next_ < pieces_.size() && next_ < joined_ + ahead_) {
+        const size_t j = next_++;
+        lock.unlock();
+        std::unique_ptr<Apart> log = AnalyseApart(jobs_[pieces_[j].job], pieces_[j]);
+        lock.lock();
+        finished_[j] = 1;
+        done_[j] = std::move(log);
+        continue;
+      }
+      done_cv_.wait(lock);
+    }
     joined_ = i + 1;
-    room_cv_.notify_one();  // one more log may be begun
+    room_cv_.notify_one();  // one more piece may be begun
     return std::move(done_[i]);
   }
   void stop() {
@@ -180,26 +297,11 @@ class Workers {
       size_t i;
       {
         std::unique_lock<std::mutex> lock(m_);
-        room_cv_.wait(lock, [&] { return stopped_ || next_ >= jobs_.size() || next_ < joined_ + ahead_; });
-        if (stopped_ || next_ >= jobs_.size()) return;
+        room_cv_.wait(lock, [&] { return stopped_ || next_ >= pieces_.size() || next_ < joined_ + ahead_; });
+        if (stopped_ || next_ >= pieces_.size()) return;
         i = next_++;
       }
-      std::unique_ptr<Apart> log;
-      try {
-        log = std::make_unique<Apart>(jobs_[i]);
-        // Only a regular file is read ahead: opening a FIFO would wait for its writer and take
-        // what it writes from the analysis that counts.
-        struct stat st;
-        if (stat(jobs_[i].name, &st) == 0 && S_ISREG(st.st_mode))
-          log->code = ScanLogApart(&log->boards, log->settings, jobs_[i].name, &log->events, &log->capture);
-        else
-          log->code = -1;
-      } catch (const std::bad_alloc&) {
-        // Out of memory on a thread of its own: the log is analysed again as usual (given as
-        // NULL), where running out is reported.
-        progress::CaptureTo(nullptr);
-        log.reset();
-      }
+      std::unique_ptr<Apart> log = AnalyseApart(jobs_[pieces_[i].job], pieces_[i]);
       std::lock_guard<std::mutex> lock(m_);
       finished_[i] = 1;
       done_[i] = std::move(log);
@@ -208,59 +310,140 @@ class Workers {
   }
 
   const std::vector<LogJob>& jobs_;
+  const std::vector<Piece>& pieces_;
   std::vector<std::unique_ptr<Apart>> done_;
-  std::vector<char> finished_;
+  std::vector<char> finished_;  // set with done_: a NULL piece ran out of memory
+  size_t want_;
   std::vector<std::thread> threads_;
   std::mutex m_;
-  // Waited on by the joining thread for a log, and by the threads for room to begin one: apart,
+  // Waited on by the joining thread for a piece, and by the threads for room to begin one: apart,
   // so that neither wakes the others for nothing.
   std::condition_variable done_cv_, room_cv_;
   size_t next_ = 0, joined_ = 0, ahead_ = 2;
   bool stopped_ = false;
 };
 
-}  // namespace
+// The stretches of a big log, pieces [first, end), joined in order as each is done: the
+// records of the stretches waiting are all that is kept beyond the reader's. A stretch that begins
+// inside a stretch the analysis passes over is analysed again so; from one whose end line did not
+// close what was open (it was read as a line of a header), or that fails, the log's analysis goes
+// on in the usual way to its end; the stretches after a Ctrl-Z are not in the log. 0, or the code
+// of the log's failure.
+int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>& pieces, size_t first, size_t end,
+                  const LogJob& job, BoardNumbers& numbers) {
+  auto drop = [&](size_t from) {
+    for (size_t k = from; k < end; ++k) workers.take(k);
+  };
+  int64_t base = 0;       // lines before the stretch
+  bool ignoring = false;  // the stretch begins inside a stretch passed over
+  for (size_t k = first; k < end; ++k) {
+    std::unique_ptr<Apart> part = workers.take(k);
+    if (ignoring) {
+      ++g_counts.again;
+      Piece again = pieces[k];
+      again.part.startIgnoring = true;
+      part = AnalyseApart(job, again);
+    }
+    const bool last = k + 1 == end;
+    // NULL: memory ran out for the stretch on its thread.
+    if (!part || part->code != 0 || part->events.reported ||
+        (!last && part->part.reached && !part->part.synced && !part->part.ignoring)) {
+      ++g_counts.asUsual;
+      part.reset();
+      LogPart rest = pieces[k].part;
+      rest.to = rest.logSize;
+      rest.boundary = -1;
+      rest.startIgnoring = ignoring;
+      rest.linesBefore = base;
+      rest.continues = k != first;
+      AttentionList attention(job.attention);
+      int code = ScanPart(boards, ScanSettings{job.flags, attention.head()}, job.name, &numbers, &rest);
+      drop(k + 1);
+      return code;
+    }
+    const LogPart& p = part->part;
+    const bool endsHere = last || !p.reached;
+    if (int code = Join(boards, *part, job, numbers, base, k == first, endsHere)) return code;
+    ++g_counts.joined;
+    article_pool::Share();  // the room of the records replaced, for the stretches being analysed
+    if (endsHere) {
+      if (!last) ++g_counts.endedEarly;
+      drop(k + 1);
+      return 0;
+    }
+    base += p.boundaryLineNo - 1;
+    ignoring = p.ignoring;
+  }
+  return 0;
+}
 
-int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
-                bool announce) {
+int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
+               bool announce) {
+  // The log being read is a line that stays; the status line shows how far it got.
   auto begin = [&](const LogJob& job) {
     if (announce) {
-      text::OutLocal(job.name);
-      text::Out(" : 解析中...\n");
+      progress::PutLocal(job.name);
+      progress::Put(" : 解析中...\n");
+      progress::FlushSoon();
     }
     logFiles->push_back(job.name);
   };
   auto end = [&] {
-    if (announce) text::Out("\n");
+    progress::ClearStatus();
+    progress::FlushSoon();
   };
+  BoardNumbers numbers;
   // With allocations that may fail (tests), the checks must come in the order of one log after
   // another.
-  Workers workers(jobs);
-  if (jobs.size() < 2 || !mem::Unlimited() || !workers.start()) {
+  const size_t threads = mem::Unlimited() ? cpus::Helpers(~0ul, 8) : 0;
+  const std::vector<Piece> pieces = Plan(jobs, threads);
+  Workers workers(jobs, pieces, std::min(threads, pieces.size()));
+  if (pieces.size() < 2 || threads == 0 || !workers.start()) {
     for (const LogJob& job : jobs) {
       begin(job);
-      int code = AnalyseAsUsual(boards, job);
+      int code = AnalyseAsUsual(boards, job, &numbers);
       end();
       if (code != 0) return code;
     }
     return 0;
   }
-  Numbers numbers;
-  for (size_t i = 0; i < jobs.size(); ++i) {
+  for (size_t i = 0, next = 0; i < jobs.size(); ++i) {
     begin(jobs[i]);
-    std::unique_ptr<Apart> log = workers.take(i);
+    const size_t first = next;
+    while (next < pieces.size() && pieces[next].job == i) ++next;
     int code;
-    if (!log || log->code != 0 || log->events.reported) {
+    if (pieces[first].split) {
+      code = JoinStretches(boards, workers, pieces, first, next, jobs[i], numbers);
+    } else {
+      std::unique_ptr<Apart> log = workers.take(first);
+      code = -1;
+      if (log && log->code == 0 && !log->events.reported) code = Join(boards, *log, jobs[i], numbers);
+      log.reset();
       // A log that fails or reports, or that is not a regular file, is analysed as usual, which
       // fails and reports alike.
-      log.reset();
-      code = AnalyseAsUsual(boards, jobs[i]);
-      numbers.forget();
-    } else {
-      code = Join(boards, *log, jobs[i], numbers);
+      if (code == -1) code = AnalyseAsUsual(boards, jobs[i], &numbers);
+      else article_pool::Share();  // the room of the records replaced, for the logs being analysed
     }
     end();
     if (code != 0) return code;
   }
   return 0;
+}
+
+}  // namespace
+
+SplitCounts LastSplitCounts() { return g_counts; }
+
+void SetSplitSizes(int64_t from, int64_t stretch) {
+  g_splitAt = from > 0 ? from : 8 << 20;
+  g_stretch = stretch > 0 ? stretch : 4 << 20;
+}
+
+int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
+                bool announce) {
+  g_counts = SplitCounts();
+  int code = AnalyseAll(boards, logFiles, jobs, announce);
+  progress::Flush();
+  article_pool::Trim();  // no thread is left making records
+  return code;
 }

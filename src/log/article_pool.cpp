@@ -48,6 +48,26 @@ constexpr size_t kFirst = Round(sizeof(Block));
 Arena g_process;
 thread_local Arena* t_arena = nullptr;
 
+// Room released and kept for records of the same size: each arena's own, and the room shared by
+// the threads, given a list at a time and taken a whole list at a time (so no lock is needed, and
+// one taken cannot come back under a taker's feet). A slot kept counts as a live record of its
+// block, so that the block stays while the slot may be made again.
+std::atomic<Arena::Slot*> g_shared[Arena::kClasses] = {};
+
+void ShareList(size_t c, Arena::Slot* list) {
+  if (!list) return;
+  Arena::Slot* tail = list;
+  while (tail->next) tail = tail->next;
+  Arena::Slot* head = g_shared[c].load(std::memory_order_relaxed);
+  do {
+    tail->next = head;
+  } while (!g_shared[c].compare_exchange_weak(head, list, std::memory_order_release, std::memory_order_relaxed));
+}
+
+// The size class of a record of `need` bytes (a multiple of kLine), or kClasses when too large.
+constexpr size_t ClassOf(size_t need) { return need / 64 < Arena::kClasses ? need / 64 : Arena::kClasses; }
+size_t Need(size_t writer, size_t title);
+
 // The blocks alive: a record outside them came from somewhere else. Shared by the threads.
 std::mutex g_lock;
 std::unordered_set<uintptr_t>* g_blocks = nullptr;
@@ -171,10 +191,18 @@ char* Keep(char* at, std::string_view* text) {
   return at + text->size() + 1;
 }
 
+size_t Need(size_t writer, size_t title) { return Round(sizeof(Article) + writer + 1 + title + 1); }
+
 }  // namespace
 
 Arena::~Arena() {
   if (current_) GiveUp(current_);
+  if (this != &g_process) {
+    for (size_t c = 0; c < kClasses; ++c) {
+      ShareList(c, free_[c]);
+      free_[c] = nullptr;
+    }
+  }
 }
 
 UseArena::UseArena(Arena* arena) : before_(t_arena) { t_arena = arena; }
@@ -182,7 +210,21 @@ UseArena::~UseArena() { t_arena = before_; }
 
 Article* Make(const Article& from) {
   Arena* arena = t_arena ? t_arena : &g_process;
-  const size_t need = Round(sizeof(Article) + from.writer.size() + 1 + from.title.size() + 1);
+  const size_t need = Need(from.writer.size(), from.title.size());
+  const size_t c = ClassOf(need);
+  if (c < Arena::kClasses) {
+    if (!arena->free_[c] && g_shared[c].load(std::memory_order_relaxed))
+      arena->free_[c] = g_shared[c].exchange(nullptr, std::memory_order_acquire);
+    if (Arena::Slot* sl = arena->free_[c]) {
+      arena->free_[c] = sl->next;
+      char* at = reinterpret_cast<char*>(sl);
+      Article* a = new (at) Article(from);
+      char* texts = at + sizeof(Article);
+      texts = Keep(texts, &a->writer);
+      Keep(texts, &a->title);
+      return a;
+    }
+  }
   Block* b = arena->current_;
   if (!b || b->size - b->used < need) {
     b = NewBlock(need);
@@ -212,6 +254,15 @@ void Release(Article* a) {
     delete a;
     return;
   }
+  // The size of its room, from the texts kept right after it.
+  const size_t c = ClassOf(Need(a->writer.size(), a->title.size()));
+  if (c < Arena::kClasses && a->writer.data() == reinterpret_cast<char*>(a) + sizeof(Article)) {
+    Arena* arena = t_arena ? t_arena : &g_process;
+    auto* sl = reinterpret_cast<Arena::Slot*>(a);
+    sl->next = arena->free_[c];
+    arena->free_[c] = sl;
+    return;
+  }
   Block* b = reinterpret_cast<Block*>(base);
   if (--b->live > 0) return;
   if (b->filling) {
@@ -220,6 +271,28 @@ void Release(Article* a) {
     return;
   }
   DropBlock(b);
+}
+
+void Share() {
+  for (size_t c = 0; c < Arena::kClasses; ++c) {
+    ShareList(c, g_process.free_[c]);
+    g_process.free_[c] = nullptr;
+  }
+}
+
+void Trim() {
+  Share();
+  Arena::Slot* all[Arena::kClasses];
+  for (size_t c = 0; c < Arena::kClasses; ++c) all[c] = g_shared[c].exchange(nullptr);
+  for (Arena::Slot* list : all) {
+    while (Arena::Slot* sl = list) {
+      list = sl->next;
+      Block* b = reinterpret_cast<Block*>(reinterpret_cast<uintptr_t>(sl) & ~static_cast<uintptr_t>(kBlock - 1));
+      if (--b->live > 0) continue;
+      if (b->filling) b->used = kFirst;
+      else DropBlock(b);
+    }
+  }
 }
 
 }  // namespace article_pool

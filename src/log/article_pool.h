@@ -15,12 +15,23 @@ class Arena {
   Arena() = default;
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
-  // The records stay; the block being filled is given up to them.
+  // The records stay; the block being filled is given up to them, the room of the records
+  // released here to the other threads.
   ~Arena();
+
+  // Room of released records, by size (in cache lines), to be made again.
+  static constexpr size_t kClasses = 17;
+  struct Slot {
+    Slot* next;
+  };
 
  private:
   friend Article* Make(const Article& from);
+  friend void Release(Article* a);
+  friend void Share();
+  friend void Trim();
   Block* current_ = nullptr;
+  Slot* free_[kClasses] = {};
 };
 
 // The calling thread makes its records in `arena` while this lives.
@@ -40,7 +51,15 @@ class UseArena {
 Article* Make(const Article& from);
 // Gives up a record and its texts. One that was not made here (a plain `new Article`) is deleted.
 // A record may be released on any thread once the arena that made it is no longer filled at the
-// same time.
+// same time. The room of a record of up to 1 KB with its texts is kept for a record of the same
+// size (on the releasing thread's arena first, then on any thread's): a board whose numbers are
+// shown again and again replaces its records without growing.
 void Release(Article* a);
+// The room released by the threads without an arena of their own goes to every thread (after
+// joining a log analysed apart, say).
+void Share();
+// The room kept for records to come is given back, blocks left empty with it. Only while no other
+// thread makes or releases records.
+void Trim();
 
 }  // namespace article_pool

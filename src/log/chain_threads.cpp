@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "log/progress.h"
 #include "model/records.h"
 
 namespace {
@@ -82,11 +81,9 @@ void ChainThreads(Article* first) {
   std::vector<Article*> arts;
   bool unique = true;
   for (Article* a = first; a; a = a->next) {
-    if (progress::On()) progress::Putf("%04d ", a->number);
     if (a->next && a->next->number <= a->number) unique = false;
     arts.push_back(a);
   }
-  progress::Flush();
   const size_t n = arts.size();
   if (n && unique && ChainUnique(arts)) {
     for (Article* a : arts) a->flags &= static_cast<uint16_t>(~(ArticleRead | ArticleChainSpare | ArticleMarked));

@@ -81,9 +81,11 @@ LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void LineReader::attach(int fd, int64_t limit) {
+void LineReader::attach(int fd, int64_t limit, int64_t offset, int64_t linesBefore) {
   fd_ = fd;
   limit_ = limit < 0 ? 0 : limit;
+  bufOffset_ = offset;
+  cur_.no = linesBefore;
   buf_.resize(kChunk);
 }
 

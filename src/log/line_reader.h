@@ -99,8 +99,10 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
   ~LineReader();
 
-  // Reads from an open descriptor (taken over) at most `limit` bytes.
-  void attach(int fd, int64_t limit);
+  // Reads from an open descriptor (taken over) at most `limit` bytes; `offset` is where the
+  // descriptor stands in its file (the offsets of the lines count from the file's start), after
+  // `linesBefore` lines (numbered from there on).
+  void attach(int fd, int64_t limit, int64_t offset = 0, int64_t linesBefore = 0);
   // Closes the descriptor: 0, or the errno of a failed close.
   int close();
 

@@ -393,13 +393,24 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
   // Buffers written out are used again: fresh ones would each cost their pages' faults.
   std::vector<std::unique_ptr<Sink>> spare;
   std::mutex m;
-  std::condition_variable cv;
+  std::condition_variable cv, room;
   std::atomic<size_t> next{0};
   bool failed = false;  // memory ran out on a thread: told on this one, as the threads cannot
+  // The lines made and not yet written are bounded: boards done far ahead of the writer would
+  // otherwise hold most of the listing at once. The board to be written next is always made.
+  constexpr size_t kAhead = 16 << 20;
+  size_t pending = 0, writing = 0;
   auto work = [&] {
     try {
       for (size_t i; (i = next++) < boards.size();) {
         Board* b = boards[i];
+        const size_t need = ExpectedSize(b);
+        {
+          std::unique_lock<std::mutex> lock(m);
+          room.wait(lock, [&] { return failed || i == writing || pending + need <= kAhead; });
+          if (failed) return;
+          pending += need;
+        }
         SortArticles(&b->firstArticle, &b->lastArticle);
         ChainThreads(b->firstArticle);
         std::unique_ptr<Sink> lines;
@@ -421,6 +432,7 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
       std::lock_guard<std::mutex> lock(m);
       failed = true;
       cv.notify_one();
+      room.notify_all();  // the threads waiting for room end too
     }
   };
   const size_t want = cpus::Helpers(boards.size(), 8);
@@ -444,7 +456,10 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
     if (*ok && !Write(out, *lines)) *ok = false;
     lines->clear();
     std::lock_guard<std::mutex> lock(m);
-    spare.push_back(std::move(lines));
+    pending -= ExpectedSize(boards[i]);
+    writing = i + 1;
+    room.notify_all();
+    if (spare.size() < 2) spare.push_back(std::move(lines));
   }
   for (std::thread& w : workers) w.join();
   if (failed) throw std::bad_alloc();
@@ -469,8 +484,7 @@ int SortChainAndPrintListing(BoardList* list, FILE* out) {
   std::vector<Board*> boards;
   for (Board* b = list->firstBoard; b; b = b->next) boards.push_back(b);
   bool ok = true;
-  // Sorting and chaining write progress when it is on, which is one thread's work.
-  if (AnalysisProgress() || boards.size() < 2 || !ListInParallel(boards, t, out, &ok)) {
+  if (boards.size() < 2 || !ListInParallel(boards, t, out, &ok)) {
     for (Board* b : boards) {
       SortArticles(&b->firstArticle, &b->lastArticle);
       ChainThreads(b->firstArticle);

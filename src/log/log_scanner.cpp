@@ -66,23 +66,19 @@ struct Scan {
   int64_t attnLineNo = -1;
   bool attnLine = false;
   // The articles of each numbered board by number, so that a showing of a number the board
-  // already holds is found without walking the board (made when this log first reaches the
-  // board, kept while it appends and removes).
-  std::unordered_map<Board*, NumberIndex> byNumber;
+  // already holds is found without walking the board; kept across logs by the caller.
+  BoardNumbers* byNumber = nullptr;
   Board* lastBoard = nullptr;  // the board of the last complete header (boards are never removed)
-  Board* indexedBoard = nullptr;  // the board asked for last, and its index (map nodes stay put)
-  NumberIndex* index = nullptr;
+  LogPart* part = nullptr;     // a stretch of a log analysed apart, or NULL
 
-  NumberIndex& numbers(Board* b) {
-    if (b == indexedBoard) return *index;
-    auto it = byNumber.find(b);
-    if (it == byNumber.end()) {
-      it = byNumber.emplace(b, NumberIndex()).first;
-      for (Article* a = b->firstArticle; a; a = a->next) it->second.add(a);
+  NumberIndex& numbers(Board* b) { return byNumber->of(b); }
+  // A channel mark closed the section being read: at a stretch's last line, the next stretch
+  // begins as assumed.
+  void closedBy(const Line& l) {
+    if (part && l.start == part->boundary) {
+      part->synced = true;
+      part->boundaryLineNo = l.no;
     }
-    indexedBoard = b;
-    index = &it->second;
-    return *index;
   }
 };
 
@@ -196,12 +192,22 @@ bool NewString(std::string* out, const std::string& from) {
 thread_local LogEvents* t_events = nullptr;
 thread_local uint16_t t_scanFlags = 0;
 
+// A number shown again: counted, or listed with -v; a log analysed apart leaves it to its join.
+void Duplicate(Scan& sc, Board* board, int32_t lineNo, int32_t number) {
+  if (t_events) {
+    t_events->events.push_back({LogEvents::Duplicate, board, number, lineNo});
+    return;
+  }
+  progress::Duplicate(sc.name, lineNo, number, sc.flags);
+}
+
 // A log analysed apart reports nothing: it is analysed again as usual, which does.
 void ReportMessage(const char* cp932) {
   if (t_events) {
     t_events->reported = true;
     return;
   }
+  progress::ClearStatus();
   progress::Flush();
   text::Report(cp932, ENOMEM);
 }
@@ -211,6 +217,7 @@ void ReportName(const char* name, int err) {
     t_events->reported = true;
     return;
   }
+  progress::ClearStatus();
   progress::Flush();
   text::ReportPath(name, err);
 }
@@ -339,6 +346,7 @@ int ParseBoardSection(Scan& sc) {
       return 0;
     }
     if (IsChannelMark(l) || l.begins("\x1b[2J")) {
+      sc.closedBy(l);
       sc.state = ScanNormal;
       return endSection(l.start);
     }
@@ -420,18 +428,11 @@ int ParseBoardSection(Scan& sc) {
     Board* board = sameBoard ? sc.lastBoard : FindOrAddBoard(boardName, sc.boards);
     if (!board) continue;
     sc.lastBoard = board;
-    if (sc.flags & FlagVerbose && board != pendingBoard) {
-      progress::PutSequence("\x1b[36;1m");
-      progress::Put("===== ");
-      progress::PutShown(board->name);
-      progress::Put(" =====\n");
-      progress::PutSequence("\x1b[37;1m");
-    }
     if (!pendingBoard) pendingBoard = board;
 
     const int64_t lineNo = lastHeaderLine + 1;
     auto duplicate = [&]() {
-      PrintDuplicate(sc.name, lineNo, number);
+      Duplicate(sc, board, lineNo, number);
       --board->articleCount;
     };
     NumberIndex& known = sc.numbers(board);
@@ -441,8 +442,7 @@ int ParseBoardSection(Scan& sc) {
       RemoveArticle(&board->firstArticle, &board->lastArticle, dup);
     } else if (t_events) {
       // An earlier log may hold the number: whoever joins the logs decides, here.
-      t_events->events.push_back({LogEvents::Probe, board, nullptr, number, lineNo});
-      progress::Mark(t_events->events.size() - 1);
+      t_events->events.push_back({LogEvents::Probe, board, number, lineNo});
     }
     // The same number twice in a row: the later showing replaces the pending one too.
     if (tmpl.offset >= 0 && pendingBoard == board && tmpl.number == number) {
@@ -486,6 +486,7 @@ int ParseMail(Scan& sc) {
   for (;;) {
     if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
     if (IsChannelMark(l) || l.begins("EDIT (S:") || l.begins("[RET]:next")) {
+      sc.closedBy(l);
       sc.state = ScanNormal;
       return endSection(l.start);
     }
@@ -518,13 +519,6 @@ int ParseMail(Scan& sc) {
 
     Board* board = FindOrAddBoard(MailBoardName, sc.boards);
     if (!board) continue;
-    if (sc.flags & FlagVerbose) {
-      progress::Putf("#00 - %04d : ", id);
-      progress::PutShown(title);
-      progress::Put("\n");
-    } else {
-      progress::Putf("%04d ", id);
-    }
     // The mail pending ends where this header starts.
     if (mailBoard) Finish(tmpl, mailBoard, pos, kNone);
     mailBoard = board;
@@ -585,6 +579,7 @@ int ParseFreeBoard(Scan& sc) {
   for (bool first = true;; first = false) {
     if (!first && !sc.reader.next(&l)) break;
     if (IsChannelMark(l)) {
+      sc.closedBy(l);
       sc.state = ScanNormal;
       Finish(tmpl, board, l.start, attnMin);
       return 0;
@@ -676,28 +671,6 @@ Board* FindOrAddBoard(const std::string& name, BoardList* boards) {
   return b;
 }
 
-void PrintDuplicate(const char* name, int64_t lineNo, int32_t number) {
-  progress::Put("\n");
-  progress::PutLocal(name);
-  progress::Putf(" : %lld ｱｰﾃｨｸﾙ番号=%d が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n",
-                 static_cast<long long>(lineNo), number);
-}
-
-void PrintArticleNumber(const Article* a, uint16_t flags) {
-  if (flags & FlagVerbose) {
-    // Shown on the terminal: a mail writer's line end is left out, other control bytes as '?'.
-    std::string w(a->writer);
-    if (!w.empty() && w.back() == '\n') w.pop_back();
-    for (char& c : w)
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    progress::Putf("%04d : %-14s : ", a->number, w.c_str());
-    progress::PutShown(a->title);
-    progress::Put("\n");
-  } else {
-    progress::Putf("%04d ", a->number);
-  }
-}
-
 int AppendArticle(Article** head, Article** tail, const Article& tmpl) { return Append(head, tail, tmpl); }
 
 // The record keeps copies of the template's texts: a parser reuses its text buffers.
@@ -712,22 +685,23 @@ static int Append(Article** head, Article** tail, const Article& tmpl) {
   }
   a->threadNext = a->threadPrev = nullptr;
   LinkArticle(head, tail, a);
-  if (progress::On()) {
-    progress::PutSequence((a->flags & ArticleAttention) ? "\x1b[33;1m" : "\x1b[37;1m");
-    if (t_events && a->board && (a->board->flags & BoardFreePost)) {
-      // Its number counts the visits of the logs before: known when the logs are joined.
-      t_events->events.push_back({LogEvents::FreeNumber, a->board, a, a->number, 0});
-      progress::Mark(t_events->events.size() - 1);
-    } else {
-      PrintArticleNumber(a, t_scanFlags);
-    }
-  }
+  progress::Status(a, t_scanFlags);
   return 0;
 }
 
 int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
+  BoardNumbers numbers;
+  return ScanLog(boards, settings, name, &numbers);
+}
+
+namespace {
+
+int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name, BoardNumbers* numbers,
+              LogPart* part) {
   Scan sc;
   sc.boards = boards;
+  sc.byNumber = numbers;
+  sc.part = part;
   sc.name = name;
   sc.flags = settings.flags;
   t_scanFlags = sc.flags;
@@ -753,28 +727,40 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
     ReportName(name, EISDIR);
     return exit_status::CannotOpen;
   }
-  off_t size = lseek(fd, 0, SEEK_END);
-  if (size == static_cast<off_t>(-1)) {
-    int e = errno;
-    ::close(fd);
-    ReportName(name, e);
-    return exit_status::CannotMeasure;
+  if (part) {
+    // Split where its size was found: the stretch's bytes are read from where it begins.
+    if (lseek(fd, part->from, SEEK_SET) != part->from) {
+      int e = errno;
+      ::close(fd);
+      ReportName(name, e);
+      return exit_status::CannotRewind;
+    }
+    sc.logSize = part->logSize;
+    sc.reader.attach(fd, part->to - part->from, part->from, part->linesBefore);
+  } else {
+    off_t size = lseek(fd, 0, SEEK_END);
+    if (size == static_cast<off_t>(-1)) {
+      int e = errno;
+      ::close(fd);
+      ReportName(name, e);
+      return exit_status::CannotMeasure;
+    }
+    if (size < 0) {
+      ::close(fd);
+      ReportName(name, EINVAL);
+      return exit_status::NegativeSize;
+    }
+    if (lseek(fd, 0, SEEK_SET) != 0) {
+      int e = errno;
+      ::close(fd);
+      ReportName(name, e);
+      return exit_status::CannotRewind;
+    }
+    sc.logSize = size;
+    // Only the bytes that were there when the log was opened are read: the offsets and the size
+    // recorded stay true, and a device without end cannot hold the analysis.
+    sc.reader.attach(fd, size);
   }
-  if (size < 0) {
-    ::close(fd);
-    ReportName(name, EINVAL);
-    return exit_status::NegativeSize;
-  }
-  if (lseek(fd, 0, SEEK_SET) != 0) {
-    int e = errno;
-    ::close(fd);
-    ReportName(name, e);
-    return exit_status::CannotRewind;
-  }
-  sc.logSize = size;
-  // Only the bytes that were there when the log was opened are read: the offsets and the size
-  // recorded stay true, and a device without end cannot hold the analysis.
-  sc.reader.attach(fd, size);
   {
     // What a line is searched for anywhere in it, for a line too long to hold.
     std::vector<logscan::LongLine::Needle> watched;
@@ -785,10 +771,16 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
     sc.reader.watch(std::move(watched));
   }
 
-  sc.state = ScanNormal;
-  progress::PutSequence("\x1b[1m");
+  sc.state = part && part->startIgnoring ? ScanIgnore : ScanNormal;
+  if (!part || !part->continues) progress::BeginLog();
   Line l;
   while (sc.reader.next(&l)) {
+    if (part && l.start == part->boundary) {
+      // At the top, a channel mark changes nothing: the next stretch begins here as it is.
+      part->boundaryLineNo = l.no;
+      if (sc.state == ScanIgnore) part->ignoring = true;
+      else part->synced = true;
+    }
     if (l.nulFirst) continue;
     if (sc.state == ScanIgnore) {
       if (l.begins("MAIN (")) sc.state = ScanNormal;
@@ -812,9 +804,8 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
       BoardListLine(sc, l);
     }
   }
-  progress::PutSequence("\x1b[37;1m");
-  progress::PutSequence("\x1b[0m");
-  progress::Flush();
+  if (part) part->reached = part->boundary >= 0 && sc.reader.linesRead() > 0 && sc.reader.lastStart() == part->boundary;
+  progress::EndLog(name);
   if (int e = sc.reader.error()) {
     sc.reader.close();
     ReportName(name, e);
@@ -827,14 +818,39 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
   return 0;
 }
 
-int ScanLogApart(BoardList* boards, const ScanSettings& settings, const char* name, LogEvents* events,
-                 progress::Capture* capture) {
+}  // namespace
+
+int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name, BoardNumbers* numbers) {
+  return ScanRange(boards, settings, name, numbers, nullptr);
+}
+
+int ScanLogApart(BoardList* boards, const ScanSettings& settings, const char* name, LogEvents* events) {
   article_pool::Arena arena;
   article_pool::UseArena use(&arena);
-  progress::CaptureTo(capture);
+  progress::Quiet quiet;
   t_events = events;
   int code = ScanLog(boards, settings, name);
   t_events = nullptr;
-  progress::CaptureTo(nullptr);
   return code;
+}
+
+int ScanPartApart(BoardList* boards, const ScanSettings& settings, const char* name, LogPart* part,
+                  LogEvents* events) {
+  article_pool::Arena arena;
+  article_pool::UseArena use(&arena);
+  progress::Quiet quiet;
+  t_events = events;
+  BoardNumbers numbers;
+  int code = ScanRange(boards, settings, name, &numbers, part);
+  t_events = nullptr;
+  return code;
+}
+
+int ScanPart(BoardList* boards, const ScanSettings& settings, const char* name, BoardNumbers* numbers,
+             LogPart* part) {
+  return ScanRange(boards, settings, name, numbers, part);
+}
+
+bool IsChannelMarkLine(const char* p, const char* e) {
+  return e - p >= 4 && memcmp(p, "*CH", 3) == 0 && p[3] >= '0' && p[3] <= '9';
 }

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "log/progress.h"
 
 struct Article;
 struct AttentionNode;
 struct Board;
 struct BoardList;
+class BoardNumbers;
 
 // What a log is analysed with: the options in effect where it was named.
 struct ScanSettings {
@@ -19,6 +19,9 @@ struct ScanSettings {
 
 // 0 when the log was read to its end; else the start-up code (251, 253, 245, 244, 243, 254).
 int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name);
+// The same with the boards' number indexes kept by the caller from one log to the next (the
+// boards must change only through them).
+int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name, BoardNumbers* numbers);
 // The board of that name, appended to the board list when new; NULL when memory ran out.
 Board* FindOrAddBoard(const std::string& name, BoardList* boards);
 int AppendArticle(Article** head, Article** tail, const Article& tmpl);
@@ -34,24 +37,47 @@ void DropBoards(BoardList* boards);
 // own, leaves what depends on the logs before it to be settled when its articles join the
 // reader's boards in the logs' order.
 struct LogEvents {
-  enum Kind { Probe, FreeNumber };
+  enum Kind {
+    Probe,     // a number the log had not shown before: a log before may hold it
+    Duplicate  // a number the log showed before
+  };
   struct Event {
     Kind kind;
-    Board* board;    // the log's own board
-    Article* article;  // FreeNumber: the visit, whose progress number is printed then
-    int32_t number;  // Probe: a number the log had not shown before, and its line
+    Board* board;  // the log's own board
+    int32_t number;
     int64_t lineNo;
   };
-  std::vector<Event> events;  // each marked at its place in the captured progress
+  std::vector<Event> events;  // in the order of the log
   bool reported = false;      // something would have been reported: analyse the log as usual
 };
-// ScanLog with the progress of this thread captured, the events recorded, records made in an
-// arena of their own.
-int ScanLogApart(BoardList* boards, const ScanSettings& settings, const char* name, LogEvents* events,
-                 progress::Capture* capture);
-// The progress the analysis prints for an article, and for a number shown again.
-void PrintArticleNumber(const Article* a, uint16_t flags);
-void PrintDuplicate(const char* name, int64_t lineNo, int32_t number);
+// ScanLog printing nothing, with the events recorded and records made in an arena of their own.
+int ScanLogApart(BoardList* boards, const ScanSettings& settings, const char* name, LogEvents* events);
+
+// A stretch of a big log analysed apart. It begins with a channel-mark line ("*CH" and digits)
+// and ends with the next stretch's first line: that line closes whatever section is open, so the
+// next stretch can begin as the analysis of the whole log would be there, which what the scan
+// finds on that line tells.
+struct LogPart {
+  int64_t from = 0, to = 0;    // the bytes [from, to) of the log
+  int64_t logSize = 0;         // of the whole log, found when it was split
+  int64_t boundary = -1;       // start of the stretch's last line, the next one's first; -1: none
+  bool startIgnoring = false;  // begins inside a stretch the analysis passes over ("ENTER (")
+  int64_t linesBefore = 0;     // lines of the log before it, when known
+  bool continues = false;      // the log's analysis goes on: its count of duplicates too
+  // Found by the scan:
+  bool reached = false;     // the line at `boundary` was read (the log did not end before it)
+  bool synced = false;      // and it closed what was open: the next stretch begins as assumed
+  bool ignoring = false;    // or it was passed over: the next stretch begins ignoring
+  int64_t boundaryLineNo = 0;  // its line number counted from the stretch's start
+};
+// A stretch analysed as ScanLogApart analyses a log; line numbers count from the stretch's start.
+int ScanPartApart(BoardList* boards, const ScanSettings& settings, const char* name, LogPart* part,
+                  LogEvents* events);
+// The analysis of a log going on from a stretch's start, into the reader's boards as ScanLog.
+int ScanPart(BoardList* boards, const ScanSettings& settings, const char* name, BoardNumbers* numbers,
+             LogPart* part);
+// Whether the line at `p` (up to `e`) is a channel mark, a point a log may be split at.
+bool IsChannelMarkLine(const char* p, const char* e);
 
 // Progress output (numbers, -v lines, colours) on standard output; off for --list.
 void SetAnalysisProgress(bool on);

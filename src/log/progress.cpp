@@ -1,33 +1,132 @@
-// The analysis' progress output: gathered, written in large pieces, and replayed in log order for
-// logs analysed apart.
+// The analysis' progress output: a status line redrawn now and then, the lines that stay, and
+// the duplicates of each log, gathered and written in large pieces.
 #include "log/progress.h"
 
-#include <cstdarg>
+#include <time.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "log/log_scanner.h"
+#include "model/records.h"
 #include "platform/text.h"
 
 namespace {
 bool g_on = true;
-bool g_toStderr = false;
-std::string g_buf;
+bool g_toStderr = false;  // --list -v: the detailed analysis goes to stderr
+std::string g_buf;  // for stdout, in the locale's character set
 constexpr size_t kFlushAt = 1 << 16;
-thread_local progress::Capture* t_capture = nullptr;
+thread_local bool t_quiet = false;
 
-// The text piece at the end of the capture, begun when needed.
-std::string& CaptureText() {
-  auto& pieces = t_capture->pieces;
-  if (pieces.empty() || pieces.back().kind != progress::Capture::Piece::Text)
-    pieces.push_back({progress::Capture::Piece::Text, {}, 0});
-  return pieces.back().text;
+// The status line: whether it is on the screen, when it may be drawn again, and how many calls
+// go by between looks at the clock (reading it costs more than the call otherwise does).
+bool g_shown = false;
+std::string g_status;  // the status line last drawn
+int64_t g_intervalNs = 50'000'000;
+int64_t g_next = 0;
+unsigned g_calls = 0;
+unsigned g_every = 32;
+// Columns the status line may take: it must not wrap, or "\r" would not take it back to its start
+// (the interface needs 72 columns; a line that fills the last column leaves the cursor waiting to
+// wrap on some terminals).
+constexpr size_t kStatusColumns = 71;
+
+// The status line's own sequences, each between two NUL bytes: the writers send them as they are
+// and show every other control byte (text::OutLocalWithSequences).
+const std::string kLineStart("\0\r\0", 3);
+const std::string kClearRest("\0\x1b[K\0", 5);
+const std::string kTakeBack = kLineStart + kClearRest;
+const std::string kYellow("\0\x1b[33;1m\0", 9);
+const std::string kPlain("\0\x1b[0m\0", 6);
+
+long g_duplicates = 0;
+// Lines for stderr (in the locale's character set), gathered like those for stdout: -v can list
+// hundreds of thousands of numbers shown again.
+std::string g_err;
+
+// What was gathered for stdout (in the locale's character set), written out.
+void WriteOut() {
+  if (!g_buf.empty()) {
+    std::string s;
+    s.swap(g_buf);
+    if (g_toStderr) text::ErrLocalWithSequences(s);
+    else text::OutLocalWithSequences(s);
+  }
+  text::FlushOut();
+}
+
+// The lines for stderr written out, after what stdout had before them and with the status line
+// taken off first. Whatever goes to stdout calls this first, so that the two keep their order.
+void WriteErr(bool redraw = false) {
+  if (g_err.empty()) return;
+  const bool shown = g_shown;
+  if (g_shown) {
+    g_buf += kTakeBack;
+    g_shown = false;
+  }
+  WriteOut();
+  std::string s;
+  s.swap(g_err);
+  text::ErrLocal(s);
+  if (redraw && shown) {  // the status line again, below the lines written
+    g_buf += kLineStart;
+    g_buf += g_status;
+    g_buf += kClearRest;
+    g_shown = true;
+    WriteOut();
+  }
+}
+
+int64_t Now() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Whether a drawing is due now.
+bool Due() {
+  if (!g_on || t_quiet || g_intervalNs < 0) return false;
+  if (++g_calls < g_every) return false;
+  g_calls = 0;
+  int64_t now = Now();
+  if (now < g_next) return false;
+  g_next = now + g_intervalNs;
+  return true;
+}
+
+// Shown text cut to what is left of the status line, on a character boundary, control bytes as
+// '?'. Shift-JIS takes one column a byte.
+void AppendShown(std::string* out, std::string_view s, size_t room) {
+  for (size_t i = 0; i < s.size() && out->size() < room;) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    bool pair = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < s.size();
+    if (pair) {
+      if (out->size() + 2 > room) break;
+      out->append(s.data() + i, 2);
+      i += 2;
+      continue;
+    }
+    *out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+    ++i;
+  }
+}
+
+void Draw(const std::string& line) {
+  WriteErr();
+  g_status = text::ToLocale(line);
+  g_buf += kLineStart;
+  g_buf += g_status;
+  g_buf += kClearRest;
+  g_shown = true;
+  progress::Flush();
 }
 
 }  // namespace
 
 void SetAnalysisProgress(bool on) {
+  progress::ClearStatus();
   progress::Flush();
   g_on = on;
 }
@@ -37,100 +136,130 @@ void SetAnalysisProgressToStderr() {
   progress::Flush();
   g_on = true;
   g_toStderr = true;
+  // Written to a file, the -v lines stay and the status line would only be noise.
+  if (!isatty(STDERR_FILENO)) g_intervalNs = -1;
 }
 
 namespace progress {
 
-bool On() { return g_on; }
+Quiet::Quiet() : before_(t_quiet) { t_quiet = true; }
+Quiet::~Quiet() { t_quiet = before_; }
 
-void CaptureTo(Capture* c) { t_capture = c; }
-bool Capturing() { return t_capture != nullptr; }
-
-void Mark(size_t id) {
-  if (t_capture) t_capture->pieces.push_back({Capture::Piece::Mark, {}, id});
+void SetStatusInterval(int64_t ms) {
+  g_intervalNs = ms < 0 ? -1 : ms * 1'000'000;
+  g_every = ms == 0 ? 1 : 32;
+  g_calls = 0;
+  g_next = 0;
 }
 
-// The text gathered holds the sequences between NUL bytes (text::OutWithSequences), so that they
-// are told from the text without a piece of their own for each: no text put here holds a NUL
-// (log lines are cut there, the rest are C strings), and one that did would have it shown.
-std::string& Target() { return t_capture ? CaptureText() : g_buf; }
+void ClearStatus() {
+  if (!g_shown) return;
+  g_shown = false;
+  g_buf += kTakeBack;
+}
 
-void Gathered() {
-  if (!t_capture && g_buf.size() >= kFlushAt) Flush();
+void Status(const Article* a, uint16_t flags) {
+  if (!Due() || !a) return;
+  std::string line;
+  if (a->board) {
+    AppendShown(&line, a->board->name, kStatusColumns - 8);
+    line += " : ";
+  }
+  const size_t at = line.size();
+  char num[16];
+  snprintf(num, sizeof num, "%04d", a->number);
+  line += num;
+  const size_t numEnd = line.size();
+  if (flags & FlagVerbose) {
+    std::string_view w = a->writer;
+    if (!w.empty() && w.back() == '\n') w.remove_suffix(1);
+    line += " : ";
+    AppendShown(&line, w, kStatusColumns);
+    line += " : ";
+    AppendShown(&line, a->title, kStatusColumns);
+  }
+  // The number in yellow when the article holds an attention string, as it always was.
+  if (a->flags & ArticleAttention) line.replace(at, numEnd - at, kYellow + line.substr(at, numEnd - at) + kPlain);
+  Draw(line);
+}
+
+void Status(std::string_view boardName, std::string_view what) {
+  if (!Due()) return;
+  std::string line;
+  AppendShown(&line, boardName, kStatusColumns - what.size() - 3);
+  line += " : ";
+  line += what;
+  Draw(line);
 }
 
 void Put(std::string_view s) {
-  if (!g_on) return;
-  std::string& out = Target();
-  const size_t from = out.size();
-  out.append(s);
-  if (memchr(s.data(), '\0', s.size()))
-    for (size_t i = from; i < out.size(); ++i)
-      if (out[i] == '\0') out[i] = '?';
-  Gathered();
-}
-
-void PutSequence(const char* sequence) {
-  if (!g_on) return;
-  std::string& out = Target();
-  out += '\0';
-  out += sequence;
-  out += '\0';
-  Gathered();
-}
-
-void PutCaptured(std::string_view piece) {
-  if (!g_on) return;
-  Target().append(piece);
-  Gathered();
-}
-
-void Putf(const char* fmt, ...) {
-  if (!g_on) return;
-  va_list ap;
-  va_start(ap, fmt);
-  char small[256];
-  va_list copy;
-  va_copy(copy, ap);
-  int n = vsnprintf(small, sizeof small, fmt, copy);
-  va_end(copy);
-  if (n >= 0 && static_cast<size_t>(n) < sizeof small) Put(std::string_view(small, static_cast<size_t>(n)));
-  else if (n >= 0) Put(text::VFormat(fmt, ap));
-  va_end(ap);
+  if (!g_on || t_quiet) return;
+  WriteErr();
+  ClearStatus();
+  g_buf += text::ToLocale(s);
+  if (g_buf.size() >= kFlushAt) Flush();
 }
 
 void PutLocal(const char* path) {
-  if (!g_on) return;
-  if (t_capture) {
-    t_capture->pieces.push_back({Capture::Piece::Local, path, 0});
-    return;
-  }
-  Flush();
-  if (g_toStderr) text::ErrLocal(path);
-  else text::OutLocal(path);
-}
-
-void PutShown(std::string_view s) {
-  if (!g_on) return;
-  // A line end would break the progress line; every other control byte is shown on output.
-  std::string& out = Target();
-  const size_t from = out.size();
-  out.append(s);
-  for (size_t i = from; i < out.size(); ++i)
-    if (out[i] == '\n' || out[i] == '\0') out[i] = '?';
-  Gathered();
+  if (!g_on || t_quiet) return;
+  WriteErr();
+  ClearStatus();
+  g_buf += path;
+  if (g_buf.size() >= kFlushAt) Flush();
 }
 
 void Flush() {
-  if (t_capture || g_buf.empty()) return;
-  std::string s;
-  s.swap(g_buf);
-  if (g_toStderr) {
-    text::ErrWithSequences(s);
-    return;
-  }
-  text::OutWithSequences(s);
-  text::FlushOut();
+  if (t_quiet) return;
+  WriteErr();
+  WriteOut();
+}
+
+void FlushSoon() {
+  if (t_quiet || (g_buf.empty() && g_err.empty())) return;
+  static int64_t next = 0;
+  const int64_t now = Now();
+  if (g_intervalNs > 0 && now < next) return;
+  next = now + (g_intervalNs > 0 ? g_intervalNs : 0);
+  Flush();
+}
+
+void BeginLog() {
+  if (!t_quiet) g_duplicates = 0;
+}
+
+// The lines that must stay readable go to stderr: the start-up prints on the alternate screen,
+// and what goes to stderr there is shown again on the main screen after the end.
+static void Lasting(const char* name, const std::string& cp932) {
+  g_err += name;
+  g_err += text::ToLocale(cp932);
+  if (g_err.size() >= kFlushAt) WriteErr(true);
+}
+
+void Duplicate(const char* name, int64_t lineNo, int32_t number, uint16_t flags) {
+  if (t_quiet) return;
+  ++g_duplicates;
+  if (!g_on || !(flags & FlagVerbose)) return;
+  // " : %d ｱｰﾃｨｸﾙ番号=%d が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n", its texts converted
+  // once: a big log can list millions.
+  static const std::string kNumber = text::ToLocale(" ｱｰﾃｨｸﾙ番号="),
+                           kRest = text::ToLocale(" が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n");
+  char num[16];
+  g_err += name;
+  g_err += " : ";
+  g_err.append(num, static_cast<size_t>(snprintf(num, sizeof num, "%lld", static_cast<long long>(lineNo))));
+  g_err += kNumber;
+  g_err.append(num, static_cast<size_t>(snprintf(num, sizeof num, "%d", number)));
+  g_err += kRest;
+  if (g_err.size() >= kFlushAt) WriteErr(true);
+}
+
+void EndLog(const char* name) {
+  if (!g_on || t_quiet) return;
+  ClearStatus();
+  if (g_duplicates > 0)
+    Lasting(name, text::Format(" : ｱｰﾃｨｸﾙ番号の重複 %ld 件: 前のｱｰﾃｨｸﾙの内容を置換えました。\n", g_duplicates));
+  Flush();
+  g_duplicates = 0;
 }
 
 }  // namespace progress

@@ -1,54 +1,54 @@
-// The progress output of the analysis, sorting and chaining: Shift-JIS text gathered and written
-// in large pieces (one write per article number would cost more than the analysis itself).
+// The progress output of the analysis, sorting and chaining: a status line redrawn in place at
+// most every ~50 ms with the latest article, and the few lines that stay (the duplicates of a log
+// in a summary, or one by one with -v). Printing every number as it went by cost more than the
+// analysis itself, and the terminal parsing it held up the start.
 #pragma once
 #include <cstddef>
-#include <string>
+#include <cstdint>
 #include <string_view>
-#include <vector>
+
+struct Article;
 
 namespace progress {
 
-bool On();
+// Lines that stay on the screen (the status line is cleared first). Shift-JIS text.
 void Put(std::string_view cp932);
-// One of the reader's own colour sequences. Every other text is shown with its control bytes
-// made visible (text::ShowControls); the sequences alone go out as they are.
-void PutSequence(const char* sequence);
-void Putf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // A path as the system gave it (already in the locale's character set).
 void PutLocal(const char* path);
-// Text from a log shown on the terminal: control bytes (a log can hold ESC) as '?'.
-void PutShown(std::string_view cp932);
 // Writes out what was gathered; before every error report and at the end of each step.
 void Flush();
+// The same when nothing was written for the status line's interval: many small logs each name
+// themselves, and a write for each would cost more than their analysis.
+void FlushSoon();
 
-// What a log analysed on a thread of its own would have printed, kept to be printed when its
-// turn comes: text, paths, and marks where the one who prints it decides what goes (an event of
-// its own, numbered).
-struct Capture {
-  struct Piece {
-    enum Kind { Text, Local, Mark } kind;
-    // Text: Shift-JIS, the sequences in it set apart as PutCaptured takes them; Local: a path in
-    // the locale's character set
-    std::string text;
-    size_t mark = 0;
-  };
-  std::vector<Piece> pieces;
+// The status line. Each call is cheap: it is drawn only when the last drawing is old enough.
+// An article just appended (its board, its number, with FlagVerbose its writer and title too).
+void Status(const Article* a, uint16_t flags);
+// A step of a board's: "name : what".
+void Status(std::string_view boardName, std::string_view what);
+// Takes the status line off the screen (before a line that stays, an error, the end of a step).
+void ClearStatus();
+// How long a drawing stands before the next: a negative value never draws (tests compare
+// outputs that must not depend on time), 0 draws at every call. The default is 50 ms.
+void SetStatusInterval(int64_t ms);
+
+// The duplicates of one log: counted, listed one by one with FlagVerbose, summed up at its end,
+// on stderr (kept to be shown again after the full-screen interface).
+void BeginLog();
+void Duplicate(const char* name, int64_t lineNo, int32_t number, uint16_t flags);
+void EndLog(const char* name);
+
+// The calling thread prints nothing while this lives (a log analysed on a thread of its own:
+// whoever joins it prints what counts).
+class Quiet {
+ public:
+  Quiet();
+  ~Quiet();
+  Quiet(const Quiet&) = delete;
+  Quiet& operator=(const Quiet&) = delete;
+
+ private:
+  bool before_;
 };
-// The calling thread's progress goes to `c` from now on (NULL: printed as usual again).
-void CaptureTo(Capture* c);
-bool Capturing();
-// Marks the place of event `id` in the capture, whether progress is on or off.
-void Mark(size_t id);
-// A Text piece of a capture, printed as it was put.
-void PutCaptured(std::string_view piece);
-// Prints a capture, handing each mark to `onMark` at its place.
-template <typename F>
-void Replay(const Capture& c, F onMark) {
-  for (const Capture::Piece& p : c.pieces) {
-    if (p.kind == Capture::Piece::Text) PutCaptured(p.text);
-    else if (p.kind == Capture::Piece::Local) PutLocal(p.text.c_str());
-    else onMark(p.mark);
-  }
-}
 
 }  // namespace progress

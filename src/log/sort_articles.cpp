@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "log/progress.h"
 #include "model/records.h"
 
 namespace {
@@ -62,11 +61,6 @@ bool SortByTable(Article** first, Article** last, long n) {
   return true;
 }
 
-void Progress(Article* list) {
-  if (progress::On())
-    for (Article* a = list; a && a->next; a = a->next) progress::Putf("%04d ", a->number);
-  progress::Flush();
-}
 
 }  // namespace
 
@@ -79,10 +73,7 @@ void SortArticles(Article** first, Article** last) {
     if (a->next && a->next->number < a->number) sorted = false;
   }
   // Most boards come from the logs already in number order.
-  if (sorted || SortByTable(first, last, n)) {
-    Progress(*first);
-    return;
-  }
+  if (sorted || SortByTable(first, last, n)) return;
   Article* list = *first;
   for (long width = 1; width < n; width *= 2) {
     Article head;
@@ -105,5 +96,4 @@ void SortArticles(Article** first, Article** last) {
   }
   *first = list;
   *last = prev;
-  Progress(list);
 }

@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <new>
 
-#include "log/chain_threads.h"
 #include "log/listing.h"
+#include "log/sort_boards.h"
 #include "log/log_scanner.h"
-#include "log/sort_articles.h"
 #include "main/startup.h"
 #include "app/context.h"
 #include "model/exit_status.h"
@@ -21,17 +20,6 @@
 #include "screen/relayout.h"
 
 namespace {
-
-void SortAndChain(ReaderContext* rc) {
-  bool progress = AnalysisProgress();
-  for (Board* b = rc->firstBoard; b; b = b->next) {
-    if (progress) text::Outf("%s : ソート中...\n", b->name.c_str());
-    SortArticles(&b->firstArticle, &b->lastArticle);
-    if (progress) text::Outf("\n%s : チェイン中...\n", b->name.c_str());
-    ChainThreads(b->firstArticle);
-    if (progress) text::Out("\n");
-  }
-}
 
 // The keys with which the end of reading was confirmed (" 終了しますか？ " answered yes).
 bool EndsReading(uint16_t key) {
@@ -76,7 +64,7 @@ int Run(ReaderContext& rc, int argc, char** argv) {
     return exported;
   }
 
-  SortAndChain(&rc);
+  SortAndChainBoards(&rc);
   if (ApplyResumeFile(&rc) != 0) {
     // The resume file could not be read: nothing was shown yet, so give the terminal back as it
     // was and say so by the exit status.

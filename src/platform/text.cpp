@@ -215,8 +215,7 @@ namespace {
 // Shift-JIS text whose own sequences stand between NUL bytes, converted at once (NUL and the
 // ASCII sequences come through unchanged) and shown piece by piece: the progress output holds a
 // sequence for every article.
-std::string ShownAroundSequences(std::string_view cp932) {
-  const std::string local = ToLocale(cp932);
+std::string ShownAroundSequencesLocal(std::string_view local) {
   std::string out;
   out.reserve(local.size());
   std::string_view rest = local;
@@ -230,10 +229,18 @@ std::string ShownAroundSequences(std::string_view cp932) {
   }
   return out;
 }
+
+std::string ShownAroundSequences(std::string_view cp932) { return ShownAroundSequencesLocal(ToLocale(cp932)); }
 }  // namespace
 
 void OutWithSequences(std::string_view cp932) {
   std::string shown = ShownAroundSequences(cp932);
+  g_outBuffer += shown;
+  if (g_outBuffer.size() >= 8192 || shown.find('\n') != std::string::npos) FlushOut();
+}
+
+void OutLocalWithSequences(std::string_view local) {
+  std::string shown = ShownAroundSequencesLocal(local);
   g_outBuffer += shown;
   if (g_outBuffer.size() >= 8192 || shown.find('\n') != std::string::npos) FlushOut();
 }
@@ -283,9 +290,9 @@ void ErrShown(const std::string& shown) {
 void ErrRaw(const std::string& local) { ErrShown(ShowControls(local)); }
 
 void ErrWithSequences(std::string_view cp932) { ErrShown(ShownAroundSequences(cp932)); }
+void ErrLocalWithSequences(std::string_view local) { ErrShown(ShownAroundSequencesLocal(local)); }
 
 void Err(std::string_view cp932) { ErrRaw(ToLocale(cp932)); }
-
 void ErrLocal(std::string_view local) { ErrRaw(std::string(local)); }
 
 std::string VFormat(const char* fmt, va_list ap) {

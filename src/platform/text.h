@@ -41,6 +41,9 @@ void FlushOut();
 void OutWithSequences(std::string_view cp932);
 // The same on stderr.
 void ErrWithSequences(std::string_view cp932);
+// The same for text already in the locale's character set.
+void OutLocalWithSequences(std::string_view local);
+void ErrLocalWithSequences(std::string_view local);
 // Bytes already in the locale's character set (paths, argument strings) to stdout.
 void OutLocal(std::string_view local);
 // Shift-JIS text to stdout / stderr, converted.

@@ -76,8 +76,12 @@ e2e_quit_reading
 grep -qF "quiet.log: 警告: 記事が一つもありません" "$E2E_DIR/stderr" || e2e_fail "reader: $(e2e_stderr)"
 grep -qF "utf8.log: 警告: UTF-8 のログです。" "$E2E_DIR/stderr" || e2e_fail "reader: $(e2e_stderr)"
 
-# --list -v: the detailed analysis goes to stderr, the listing on stdout stays as it was.
-"$REVUVA" --list -v "$SAMPLE" >verbose.out 2>verbose.err
+# --list -v: the detailed analysis (every article number shown again) goes to stderr, the listing
+# on stdout stays as it was; written to a file, stderr holds no terminal sequence.
+cat "$SAMPLE" "$SAMPLE" >twice.log
+"$REVUVA" --list twice.log >plain.out 2>/dev/null
+"$REVUVA" --list -v twice.log >verbose.out 2>verbose.err
 cmp -s plain.out verbose.out || e2e_fail "--list -v changed stdout"
-grep -qF "=====" verbose.err || e2e_fail "--list -v wrote no detail on stderr"
+grep -qF "が重複しています" verbose.err || e2e_fail "--list -v wrote no detail on stderr"
+grep -q $'\x1b' verbose.err && e2e_fail "--list -v wrote terminal sequences to a file"
 e2e_pass

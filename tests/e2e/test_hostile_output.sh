@@ -104,8 +104,7 @@ for k, ch in enumerate(shown):
     if 0x80 <= ord(ch) < 0xa0:
         bad.append("C1 control U+%04X: %r" % (ord(ch), shown[max(0, k - 20):k + 5]))
 # The sequences of the log, the resume file and the file name arrived, as stand-ins.
-for want in ("X␛]0;PWNED␇␛]52;c;SGVsbG8=␇ : ソート中...", "x␛]0;FILE␇?1m??.log : 解析中...",
-             "===== #12 X␛]0;PWNED␇", "#99 gone␛]0;RESUME␇?␛[31m : ボード名がありません",
+for want in ("x␛]0;FILE␇?1m??.log : 解析中...", "#99 gone␛]0;RESUME␇?␛[31m : ボード名がありません",
              "ボード名 : #12 X␛]0;PWNED␇", "missingx␛]0;FILE␇?1m??.log: No such file or directory"):
     if want not in shown:
         bad.append("not shown: " + want)

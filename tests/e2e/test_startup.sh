@@ -51,4 +51,19 @@ e2e_wait "ＺＮＢ ログ・リーダー終了"
 e2e_screen | grep -qF "端末の大きさが 60桁×20行です" || e2e_fail "no reason for not starting"
 [ "$E2E_RC" = 254 ] || e2e_fail "exit status $E2E_RC, expected 254"
 e2e_tty_intact
+e2e_stop
+
+# The start-up progress: the duplicates of a log summed up (one log shown twice), with -v each of
+# them listed; they stay readable on the screen after the end, and no stream of article numbers
+# is left behind.
+E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
+cd "$SAMPLES"
+E2E_STDERR_TTY=1 e2e_start 80 25 "$REVUVA" znb-960502.log -v znb-960502.log
+e2e_wait "［ボード選択メニュー］"
+e2e_quit_reading
+e2e_wait "ＺＮＢ ログ・リーダー終了"
+screen=$(e2e_screen)
+grep -qF "znb-960502.log : ｱｰﾃｨｸﾙ番号の重複 5 件: 前のｱｰﾃｨｸﾙの内容を置換えました。" <<<"$screen" || e2e_fail "no summary of the duplicates"
+grep -qF "znb-960502.log : 30 ｱｰﾃｨｸﾙ番号=118 が重複しています。" <<<"$screen" || e2e_fail "-v does not list the duplicates"
+grep -aqE "(^| )0118 " <<<"$screen" && e2e_fail "article numbers left on the screen"
 e2e_pass

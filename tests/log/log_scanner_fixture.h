@@ -14,6 +14,7 @@
 #include "log/chain_threads.h"
 #include "log/listing.h"
 #include "log/log_scanner.h"
+#include "log/progress.h"
 #include "log/sort_articles.h"
 #include "model/records.h"
 #include "platform/text.h"
@@ -38,6 +39,8 @@ struct LogRun {
     char tmpl[] = "/tmp/revuva-logtest-XXXXXX";
     dir = mkdtemp(tmpl);
     SetAnalysisProgress(false);
+    // Outputs compared or pinned must not depend on time: no status line unless a test asks.
+    progress::SetStatusInterval(-1);
   }
   ~LogRun() {
     FreeBoards(&boards);
@@ -109,27 +112,37 @@ struct LogRun {
   }
 };
 
-// Everything written to standard output (fd 1) while `fn` runs.
+// Everything written to descriptor `out` (1 or 2) while `fn` runs.
 template <typename Fn>
-std::string CaptureStdout(Fn fn) {
+std::string CaptureFd(int out, Fn fn) {
   fflush(stdout);
+  fflush(stderr);
   char tmpl[] = "/tmp/revuva-stdout-XXXXXX";
   int fd = mkstemp(tmpl);
-  int saved = dup(1);
-  dup2(fd, 1);
+  int saved = dup(out);
+  dup2(fd, out);
   fn();
   fflush(stdout);
+  fflush(stderr);
   text::FlushOut();
-  dup2(saved, 1);
+  dup2(saved, out);
   close(saved);
-  std::string out;
+  std::string s;
   lseek(fd, 0, SEEK_SET);
   char buf[4096];
   ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
   close(fd);
   unlink(tmpl);
-  return out;
+  return s;
+}
+template <typename Fn>
+std::string CaptureStdout(Fn fn) {
+  return CaptureFd(1, fn);
+}
+template <typename Fn>
+std::string CaptureStderr(Fn fn) {
+  return CaptureFd(2, fn);
 }
 
 // An article header as the host prints it: number at column 10, writer after column 24, the

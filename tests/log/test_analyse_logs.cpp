@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,9 @@ TEST_F(AnalyseLogs, JoinedAsOneAfterAnother) {
   ExpectSame(jobs, false);
   Outcome o = Analyse(jobs, true, false);
   EXPECT_EQ(o.code, 0);
-  EXPECT_NE(o.out.find(text::ToLocale("が重複しています")), std::string::npos);  // numbers the logs share
+  // Numbers the logs share: summed up for each log, listed with -v, where they stay readable.
+  EXPECT_NE(o.err.find(text::ToLocale("が重複しています")), std::string::npos);
+  EXPECT_NE(o.err.find(text::ToLocale("ｱｰﾃｨｸﾙ番号の重複")), std::string::npos);
   EXPECT_EQ(o.logFiles.size(), jobs.size());
 }
 
@@ -125,4 +128,61 @@ TEST_F(AnalyseLogs, StopAtTheFirstLogThatFails) {
   EXPECT_EQ(o.code, 253);
   EXPECT_NE(o.err.find("no-such-log.log"), std::string::npos);
   EXPECT_EQ(o.logFiles.size(), 3u);  // the logs after it are never reached
+}
+
+// A log in pieces that put a channel mark wherever one can stand: after an article, in a header
+// (where it is read as a header's line and closes nothing), in a mail header, in a stretch the
+// analysis passes over, before a Ctrl-Z; with free-board visits, postings, mail, board lists,
+// duplicates near and far, NUL and lone CR. Split into stretches of a few hundred bytes, it must
+// give what one pass gives.
+std::string Jumble(unsigned seed) {
+  std::mt19937 rng(seed);
+  auto pick = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
+  std::string log;
+  for (int i = 0; i < 600; ++i) {
+    const int board = 10 + static_cast<int>(pick(3));
+    const std::string title = board == 10 ? "雑談" : board == 11 ? "Programming" : "ﾊﾝｶｸ";
+    const int no = 1 + static_cast<int>(pick(60));
+    switch (pick(seed % 2 ? 30 : 60)) {  // the cases that close nothing are rare: they cost the split
+      case 0: log += Join({"0011: xxxxxxxxxProgramming ･･･ 検索中", "0012: xxxxxxxxxﾊﾝｶｸ ･･･ スキップ"}); break;
+      case 1: log += Join({"Message  #0007  of 0099  CUT", "*CH01*", "Time: x"}); break;
+      case 2: log += Join({"Private Message   From:  ZNB00042 A", "Time: 1", "Subj: mail " + std::to_string(i), "body"}); break;
+      case 3: log += Join({"Private Message   From:  ZNB00043 B", "*CH02*", "Subj: cut"}); break;
+      case 4: log += Join({"《 気軽な伝言板 》", "free " + std::to_string(i), "hot line"}); break;
+      case 5: log += Join({"ENTER (B,M) : 12", "*CH03*", "Message  #0005  of 0009  HIDDEN", "MAIN (B,M,F)"}); break;
+      case 6: log += Join({"FILE NEWS: 1", "*CH04*"}); break;
+      case 7: log += Join({"Message  #0041  of 0041  P", "Time: 96/05/01 21:03:11 Section 11 Programming", "Subj: s",
+                           "メッセージを入力して下さい"}); break;
+      case 8: log += std::string("a\0b\r\n", 5) + "lone\rCR\r\n\x1b[2J\r\n"; break;
+      default:
+        log += Header(no, "W" + std::to_string(i), board, title, pick(2) ? "Re:" + std::to_string(no - 1) + ") re" : "hot new");
+        log += Join({"text " + std::to_string(i), pick(2) ? "*CH01*" : "more"});
+    }
+  }
+  if (seed % 3 == 0) log.insert(log.size() / 3, "\x1a");
+  return log;
+}
+
+TEST_F(AnalyseLogs, BigLogSplitAsOnePass) {
+  SetSplitSizes(1, 2000);
+  SplitCounts all;
+  for (unsigned seed = 1; seed <= 16; ++seed) {
+    const char* log = files.write(Jumble(seed), ("jumble" + std::to_string(seed) + ".log").c_str());
+    std::vector<LogJob> jobs = {{log, static_cast<uint16_t>(seed % 2 ? FlagVerbose : 0), {}},
+                                {samples[0].c_str(), 0, {}},
+                                {log, FlagAttention, {"hot"}}};
+    ExpectSame(jobs, true);
+    SplitCounts c = LastSplitCounts();
+    all.joined += c.joined;
+    all.again += c.again;
+    all.asUsual += c.asUsual;
+    all.endedEarly += c.endedEarly;
+    ExpectSame(jobs, false);
+  }
+  SetSplitSizes(0, 0);
+  // Every way a stretch can end was met.
+  EXPECT_GT(all.joined, 100);
+  EXPECT_GT(all.again, 0);
+  EXPECT_GT(all.asUsual, 0);
+  EXPECT_GT(all.endedEarly, 0);
 }

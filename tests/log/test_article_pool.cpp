@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "log/article_pool.h"
@@ -90,4 +91,35 @@ TEST(ArticlePool, ARecordNotFromThePoolIsDeleted) {
   a->title = "made elsewhere";
   article_pool::Release(a);  // the sanitizer build sees a leak or a bad free here
   article_pool::Release(nullptr);
+}
+
+// A record replaced by one of the same size takes the room of the one released: a board whose
+// numbers are shown again and again does not grow. On another thread's arena the room is taken
+// once the releasing thread shares it. A record of another size gets room of its own.
+TEST(ArticlePool, RoomOfReleasedRecordsIsMadeAgain) {
+  article_pool::Trim();  // nothing kept from the tests before
+  std::vector<Article*> first;
+  for (int i = 0; i < 1000; ++i) first.push_back(article_pool::Make(Template(i, "w", "same size " + std::string(i % 3, 'x'))));
+  std::vector<Article*> sorted = first;
+  std::sort(sorted.begin(), sorted.end());
+  for (Article* a : first) article_pool::Release(a);
+  std::vector<Article*> again;
+  for (int i = 0; i < 1000; ++i) {
+    again.push_back(article_pool::Make(Template(i, "v", "same size " + std::string(i % 3, 'y'))));
+    ASSERT_TRUE(std::binary_search(sorted.begin(), sorted.end(), again.back())) << i;
+    ASSERT_EQ(again.back()->title, "same size " + std::string(i % 3, 'y'));
+  }
+  Article* other = article_pool::Make(Template(1, "w", std::string(300, 'z')));
+  EXPECT_FALSE(std::binary_search(sorted.begin(), sorted.end(), other));
+  article_pool::Release(other);
+  for (Article* a : again) article_pool::Release(a);
+  article_pool::Share();
+  std::thread([&] {
+    article_pool::Arena arena;
+    article_pool::UseArena use(&arena);
+    Article* a = article_pool::Make(Template(5, "w", "same size "));
+    EXPECT_TRUE(std::binary_search(sorted.begin(), sorted.end(), a));
+    article_pool::Release(a);
+  }).join();
+  article_pool::Trim();
 }

@@ -234,7 +234,7 @@ TEST(ScanLog, FreeBoardVisitsAreNumberedAcrossLogs) {
 TEST(ScanLog, DuplicatesWithinAndAcrossLogs) {
   LogRun r;
   r.analyse(Board12(1, "OLD") + Board12(2) + Board12(1, "NEWER") + Join({"*CH01*"}));
-  std::string out = CaptureStdout([&] {
+  std::string out = logtest::CaptureStderr([&] {
     SetAnalysisProgress(true);
     r.analyse(Board12(2, "LATEST") + Join({"*CH01*"}));
     SetAnalysisProgress(false);
@@ -245,9 +245,26 @@ TEST(ScanLog, DuplicatesWithinAndAcrossLogs) {
   EXPECT_EQ(LogRun::articles(b)[1]->writer, "LATEST");
   EXPECT_EQ(LogRun::articles(b)[1]->logFile, r.paths.back());
   EXPECT_EQ(b->articleCount, 2);
-  EXPECT_NE(out.find(r.paths.back() + text::ToLocale(" : 7 ｱｰﾃｨｸﾙ番号=2 が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n")),
-            std::string::npos)
-      << out;
+  // Counted in the log's summary; listed one by one only with -v; on stderr, to be shown again
+  // after the full-screen interface.
+  const std::string listed = text::ToLocale(" : 7 ｱｰﾃｨｸﾙ番号=2 が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n");
+  EXPECT_EQ(out, r.paths.back() + text::ToLocale(" : ｱｰﾃｨｸﾙ番号の重複 1 件: 前のｱｰﾃｨｸﾙの内容を置換えました。\n"));
+  r.settings.flags |= FlagVerbose;
+  out = logtest::CaptureStderr([&] {
+    SetAnalysisProgress(true);
+    r.analyse(Board12(2, "AGAIN") + Board12(1, "AGAIN") + Board12(5) + Join({"*CH01*"}));
+    SetAnalysisProgress(false);
+  });
+  EXPECT_EQ(out, r.paths.back() + listed + r.paths.back() +
+                     text::ToLocale(" : 13 ｱｰﾃｨｸﾙ番号=1 が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n") +
+                     r.paths.back() + text::ToLocale(" : ｱｰﾃｨｸﾙ番号の重複 2 件: 前のｱｰﾃｨｸﾙの内容を置換えました。\n"));
+  // A log without duplicates has no summary.
+  out = logtest::CaptureStderr([&] {
+    SetAnalysisProgress(true);
+    r.analyse(Board12(9) + Join({"*CH01*"}));
+    SetAnalysisProgress(false);
+  });
+  EXPECT_EQ(out, "");
 }
 
 TEST(ScanLog, TheSameNumberTwiceInARowKeepsOnlyTheLater) {
@@ -446,26 +463,39 @@ TEST(ScanLog, OutOfMemory) {
   }
 }
 
+// The status line drawn at every article (interval 0): board and number, the number in yellow
+// for an attention string; with -v the writer (its line end left out) and the title, control
+// bytes as '?', cut to stay on one line; taken off at the end of the log.
 TEST(ScanLog, ProgressOutput) {
   LogRun r;
   r.attention({"hot"});
+  progress::SetStatusInterval(0);
   std::string out = CaptureStdout([&] {
     SetAnalysisProgress(true);
     r.analyse(Board12(1) + Board12(2, "W", "hot") + Join({"*CH01*"}));
     SetAnalysisProgress(false);
   });
-  EXPECT_EQ(out, "\x1b[1m\x1b[37;1m0001 \x1b[33;1m0002 \x1b[37;1m\x1b[0m");
+  EXPECT_EQ(out, "\r#12 Programming : 0001\x1b[K\r#12 Programming : \x1b[33;1m0002\x1b[0m\x1b[K\r\x1b[K");
+  r.settings.flags |= FlagVerbose;
+  const std::string longTitle(200, 'x');
   out = CaptureStdout([&] {
     SetAnalysisProgress(true);
-    r.settings.flags |= FlagVerbose;
-    r.analyse(Board12(3, "TARO", "subject") +
+    r.analyse(Board12(3, "TARO", "sub\x1b[2Jject") + Board12(4, "W", longTitle) +
               Join({"Private Message   From:  ZNB00042 A", "Time: 1", "Subj: mail", "*CH01*"}));
     SetAnalysisProgress(false);
   });
-  // The writer is padded to 14 columns; a mail writer's line end is not shown.
-  EXPECT_EQ(out, "\x1b[1m\x1b[36;1m===== #12 Programming =====\n\x1b[37;1m\x1b[37;1m0003 : TARO" + std::string(10, ' ') +
-                     " : subject\n#00 - 0042 : mail\n\x1b[37;1m0042 : A" + std::string(13, ' ') +
-                     " : mail\n\x1b[37;1m\x1b[0m");
+  const std::string cut = "\r#12 Programming : 0004 : W : " + std::string(71 - 29, 'x') + "\x1b[K";
+  EXPECT_EQ(out, "\r#12 Programming : 0003 : TARO : sub?[2Jject\x1b[K" + cut + text::ToLocale("\r《 電子メール 》") +
+                     " : 0042 : A : mail\x1b[K\r\x1b[K");
+  // Drawn at most every interval: a log of a few articles goes by without a drawing.
+  progress::SetStatusInterval(1000);
+  out = CaptureStdout([&] {
+    SetAnalysisProgress(true);
+    r.analyse(Board12(5) + Board12(6) + Join({"*CH01*"}));
+    SetAnalysisProgress(false);
+  });
+  EXPECT_EQ(out, "");
+  progress::SetStatusInterval(-1);
 }
 
 TEST(ScanLog, NothingPrintedWhenProgressIsOff) {

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "log/chain_threads.h"
 #include "log/sort_articles.h"
+#include "log/sort_boards.h"
+#include "platform/cpus.h"
 #include "model/records.h"
 #include "log_scanner_fixture.h"
 #include "support/record_builder.h"
@@ -176,25 +179,52 @@ TEST(ChainThreads, DeepThreadNeedsNoDeepStack) {
   EXPECT_EQ(d.b.lastArticle->threadPrev->number, 199998);
 }
 
-TEST(SortAndChain, ProgressNumbers) {
+// Sorting and chaining print nothing themselves, progress on or off: the board being sorted is
+// the caller's status line (a number printed for every article held up the start).
+TEST(SortAndChain, PrintNothing) {
   HandBoard d({{3, -1}, {1, -1}, {2, 1}});
   SetAnalysisProgress(true);
   std::string out = logtest::CaptureStdout([&] {
     SortArticles(&d.b.firstArticle, &d.b.lastArticle);
-    text::Out("|");
     ChainThreads(d.b.firstArticle);
   });
-  EXPECT_EQ(out, "0001 0002 |0001 0002 0003 ");
-  HandBoard one({{9, -1}});
-  SetAnalysisProgress(true);
-  out = logtest::CaptureStdout([&] {
-    SortArticles(&one.b.firstArticle, &one.b.lastArticle);
-    text::Out("|");
-    ChainThreads(one.b.firstArticle);
-    ChainThreads(nullptr);
-  });
-  EXPECT_EQ(out, "|0009 ");
+  EXPECT_EQ(out, "");
   SetAnalysisProgress(false);
+}
+
+// The boards of a start sorted and chained on threads: each as if sorted and chained alone; the
+// status line names a board being done and is taken off at the end.
+TEST(SortAndChain, EveryBoardOnThreads) {
+  cpus::Assume(4);
+  std::vector<std::unique_ptr<HandBoard>> boards, alone;
+  BoardList list;
+  for (int k = 0; k < 9; ++k) {
+    std::vector<std::pair<int, int>> arts;
+    for (int i = 0; i < 50 + 40 * k; ++i) arts.push_back({(i * 37 + k) % 101, i % 3 ? (i * 11) % 101 : -1});
+    boards.push_back(std::make_unique<HandBoard>(arts));
+    alone.push_back(std::make_unique<HandBoard>(arts));
+    Board* b = &boards.back()->b;
+    b->name = "#" + std::to_string(k) + " board";
+    b->prev = list.lastBoard;
+    if (list.lastBoard) list.lastBoard->next = b;
+    else list.firstBoard = b;
+    list.lastBoard = b;
+  }
+  SetAnalysisProgress(true);
+  progress::SetStatusInterval(0);
+  std::string out = logtest::CaptureStdout([&] { SortAndChainBoards(&list); });
+  progress::SetStatusInterval(-1);
+  SetAnalysisProgress(false);
+  cpus::Assume(0);
+  for (size_t k = 0; k < boards.size(); ++k) {
+    alone[k]->sortAndChain();
+    EXPECT_EQ(boards[k]->appearance(), alone[k]->appearance()) << k;
+    EXPECT_EQ(boards[k]->thread(), alone[k]->thread()) << k;
+    EXPECT_EQ(boards[k]->roots(), alone[k]->roots()) << k;
+  }
+  EXPECT_NE(out.find(text::ToLocale(" board : ソート中...\x1b[K")), std::string::npos) << out;
+  EXPECT_EQ(out.substr(out.size() - 4), "\r\x1b[K");
+  for (auto& b : boards) b->b.next = nullptr;  // each HandBoard frees its own articles
 }
 
 }  // namespace
