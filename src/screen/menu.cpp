@@ -146,244 +146,295 @@ void KeepInside(const ScreenState* rc, Menu* md) {
 
 }  // namespace
 
-int RunMenu(ScreenState* rc, Menu* md) {
-  ListArea area{};
-  if (!OpenMenu(rc, md, &area)) return -1;
-  ListWindow(md, area);
-  if (!md->refresh) PaintFromStart(md);
-  rc->currentMenu = md;
-  md->shownRow = -1;
-  md->shownLine = nullptr;
-  md->currentLine = LineAt(md, md->startIndex);
-  md->scrollOffset = md->startIndex;
-  md->cursorRow = 0;
-  uint16_t key = KeyEnter;
-  int repeat = 0;
-  const bool displayOnly = (md->flags & MenuDisplayOnly) != 0;
+namespace {
 
-  auto whole = [&] { con::window(1, 1, rc->screenCols, rc->screenRows); };
-  auto close = [&]() {
+// A line's action for the key, if it has one.
+const MenuKey* FindKey(const MenuLine* line, uint16_t key) {
+  if (!IsCharKey(key)) return nullptr;
+  for (int i = 0; i < line->keyCount && line->keys; ++i)
+    if (line->keys[i].key != 0 && line->keys[i].key == key) return &line->keys[i];
+  return nullptr;
+}
+
+// One run of a menu: opened, the bar moved by the keys, the other keys handed to the current
+// line's actions, until one closes it.
+class MenuRun {
+ public:
+  MenuRun(ScreenState* rc, Menu* md) : rc_(rc), md_(md), displayOnly_((md->flags & MenuDisplayOnly) != 0) {}
+  int run();
+
+ private:
+  enum class Step { Next, Close, Cancel };
+
+  void whole() const { con::window(1, 1, rc_->screenCols, rc_->screenRows); }
+  int close() {
     whole();
-    RestoreWindow(&md->saved);
-    return md->scrollOffset + md->cursorRow;
-  };
+    RestoreWindow(&md_->saved);
+    return md_->scrollOffset + md_->cursorRow;
+  }
+  void layOutAgain();
+  void refreshIfDue();
+  void showBar();
+  void readKey();
+  bool takeClick();
+  bool shellOrHelp();
+  bool movement(bool* down);
+  Step move(bool down);
+  Step dispatch();
 
-  // A size change: placed again, what it covers saved again, painted with the bar on the same
-  // line (at the same row when that still fits).
-  Relayout again([&](ScreenState*) {
-    if (md->relayout) md->relayout(rc, md);
-    else if (!(md->flags & MenuFullScreen)) KeepInside(rc, md);
-    if (!OpenMenu(rc, md, &area)) return;
-    ListWindow(md, area);
-    con::normvideo();
-    con::clrscr();
-    const int index = md->scrollOffset + md->cursorRow;
-    int row = std::clamp(md->cursorRow, 0, std::max(md->height - 1, 0));
-    int offset = index - row;
-    if (md->lineCount - offset < md->height) offset = std::max(0, md->lineCount - md->height);
-    md->scrollOffset = offset;
-    md->cursorRow = index - offset;
-    MenuLine* line = LineAt(md, offset);
-    for (int r = 0; r < md->height && line; ++r, line = line->next) PaintMenuRow(md, line, r, NormalAttr(line));
-    if (!displayOnly && md->currentLine) {
-      PaintMenuRow(md, md->currentLine, md->cursorRow, HighlightAttr(md->currentLine));
-      md->shownRow = md->cursorRow;
-      md->shownLine = md->currentLine;
-    }
-  });
+  ScreenState* rc_;
+  Menu* md_;
+  ListArea area_{};
+  uint16_t key_ = KeyEnter;
+  int repeat_ = 0;
+  const bool displayOnly_;
+};
+
+int MenuRun::run() {
+  if (!OpenMenu(rc_, md_, &area_)) return MenuCancelled;
+  ListWindow(md_, area_);
+  if (!md_->refresh) PaintFromStart(md_);
+  rc_->currentMenu = md_;
+  md_->shownRow = -1;
+  md_->shownLine = nullptr;
+  md_->currentLine = LineAt(md_, md_->startIndex);
+  md_->scrollOffset = md_->startIndex;
+  md_->cursorRow = 0;
+  Relayout again([this](ScreenState*) { layOutAgain(); });
 
   for (;;) {
-    // Refresh: on opening and after an action that kept the menu open, not while moving.
-    if (md->refresh && key != KeyDown && key != '2' && key != KeyUp && key != '8' && key != KeyEnd &&
-        key != '?' && key != '!') {
-      whole();
-      {
-        KeepScreenState keep(rc, KeepMenu);
-        md->refresh(rc);
-      }
-      ListWindow(md, area);
-      PaintFromStart(md);
-      md->scrollOffset = md->startIndex;
-      md->cursorRow = 0;
-      md->shownRow = -1;
+    refreshIfDue();
+    if (!displayOnly_) showBar();
+    readKey();
+    if (key_ == KeyClick) {
+      if (displayOnly_) return close();
+      if (!takeClick()) continue;
     }
-
-    if (!displayOnly) {
-      if (md->cursorRow != md->shownRow) {
-        if (md->shownRow != -1 && md->shownLine) PaintMenuRow(md, md->shownLine, md->shownRow, NormalAttr(md->shownLine));
-        PaintMenuRow(md, md->currentLine, md->cursorRow, HighlightAttr(md->currentLine));
-        md->shownRow = md->cursorRow;
-        md->shownLine = md->currentLine;
-      } else if (md->currentLine->flags & LineRepaint) {
-        PaintMenuRow(md, md->currentLine, md->cursorRow, HighlightAttr(md->currentLine));
-      }
-    }
-
-    if (rc->flags & FlagResume) {
-      key = KeyEnter;
-    } else if (repeat > 0) {
-      repeat -= 2;
-    } else {
-      key = WaitKey(rc);
-      if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
-      rc->lastKey = key;
-      repeat = -1;
-    }
-
-    bool down = false, up = false;
-    if (key == KeyClick) {
-      // A click on a line moves the bar there; on the bar's line it is Enter.
-      int x = 0, y = 0;
-      con::mousePosition(&x, &y);
-      const int row = y - area.top, column = x - area.left;
-      if (displayOnly) return close();
-      key = KeyDown;  // no refresh on the next pass
-      if (row < 0 || row >= md->height || column < 0 || column >= md->width ||
-          md->scrollOffset + row >= md->lineCount)
-        continue;
-      if (row != md->cursorRow) {
-        md->currentLine = LineAt(md, md->scrollOffset + row);
-        md->cursorRow = row;
-        continue;
-      }
-      key = KeyEnter;
-      rc->lastKey = KeyEnter;
-    }
-    switch (key) {
-      case '!':
-        whole();
-        RunUserShell(rc);
-        ListWindow(md, area);
-        continue;
-      case '?':
-      case KeyEnd: {
-        whole();
-        {
-          CallOut keep(rc, area);
-          ShowHelp(rc, md->help);
-        }
-        ListWindow(md, area);
-        continue;
-      }
-      case KeyDown:
-      case '2':
-        down = true;
-        break;
-      case KeyUp:
-      case '8':
-        up = true;
-        break;
-      case KeyPgDn:
-        repeat = md->height - 3;
-        down = true;
-        break;
-      case KeyPgUp:
-        repeat = md->height - 3;
-        up = true;
-        break;
-      case KeyDown | KeyShifted:
-        repeat += 3;
-        down = true;
-        break;
-      case KeyUp | KeyShifted:
-        repeat += 3;
-        up = true;
-        break;
-      case KeyWheelDown:  // three lines
-        repeat += 2;
-        down = true;
-        break;
-      case KeyWheelUp:
-        repeat += 2;
-        up = true;
-        break;
-      default:
-        break;
-    }
-
-    if (down) {
-      key = KeyDown;
-      ++repeat;
-      if (displayOnly) return close();
-      if (md->cursorRow + md->scrollOffset < md->lineCount - 1 && md->currentLine->next) {
-        if (md->cursorRow == md->height - 1) {
-          con::gotoxy(1, 1);
-          con::delline();
-          ++md->scrollOffset;
-          --md->shownRow;
-        } else {
-          ++md->cursorRow;
-        }
-        md->currentLine = md->currentLine->next;
-      } else {
-        repeat = 0;
-      }
-      continue;
-    }
-    if (up) {
-      key = KeyUp;
-      ++repeat;
-      if (displayOnly) return close();
-      if (md->cursorRow + md->scrollOffset > 0 && md->currentLine->prev) {
-        md->currentLine = md->currentLine->prev;
-        if (md->cursorRow > 0) {
-          --md->cursorRow;
-        } else {
-          --md->scrollOffset;
-          con::gotoxy(1, 1);
-          con::insline();
-          PaintMenuRow(md, md->currentLine, 0, NormalAttr(md->currentLine));
-          ++md->shownRow;
-        }
-      } else {
-        repeat = 0;
-      }
-      continue;
-    }
-
-    // Enter and every other key: the current line's own keys.
-    if (displayOnly) return close();
-    MenuLine* line = md->currentLine;
-    const MenuKey* match = nullptr;
-    if (IsCharKey(key)) {
-      for (int i = 0; i < line->keyCount && line->keys; ++i) {
-        if (line->keys[i].key != 0 && line->keys[i].key == key) {
-          match = &line->keys[i];
-          break;
-        }
-      }
-    }
-    if (!match) {
-      if (rc->flags & FlagResume) {
-        // The line to resume at takes no Enter: the replay cannot go on, and pressing Enter
-        // again and again would never end. Reading goes on from here by hand.
-        rc->flags &= ~FlagResume;
-      }
-      key = KeyDown;  // no refresh on the next pass
-      continue;
-    }
-    rc->selectedData = line->data;
-    if (!match->action) return close();
-    whole();
-    int result;
-    {
-      CallOut keep(rc, area);
-      result = match->action(rc);
-    }
-    if (result != MenuStays) return close();
-    if (rc->flags & FlagResume) {
-      whole();
-      RestoreWindow(&md->saved);
-      rc->lastKey = KeyEsc;
-      return MenuCancelled;
-    }
-    ListWindow(md, area);
-    if (md->afterAction) {
-      {
-        KeepScreenState keep(rc, KeepMenu);
-        md->afterAction(rc);
-      }
-      ListWindow(md, area);
-    }
+    if (shellOrHelp()) continue;
+    bool down = false;
+    Step step = movement(&down) ? move(down) : dispatch();
+    if (step == Step::Close) return close();
+    if (step == Step::Cancel) return MenuCancelled;
   }
 }
+
+// A size change: placed again, what it covers saved again, painted with the bar on the same
+// line (at the same row when that still fits).
+void MenuRun::layOutAgain() {
+  if (md_->relayout) md_->relayout(rc_, md_);
+  else if (!(md_->flags & MenuFullScreen)) KeepInside(rc_, md_);
+  if (!OpenMenu(rc_, md_, &area_)) return;
+  ListWindow(md_, area_);
+  con::normvideo();
+  con::clrscr();
+  const int index = md_->scrollOffset + md_->cursorRow;
+  int row = std::clamp(md_->cursorRow, 0, std::max(md_->height - 1, 0));
+  int offset = index - row;
+  if (md_->lineCount - offset < md_->height) offset = std::max(0, md_->lineCount - md_->height);
+  md_->scrollOffset = offset;
+  md_->cursorRow = index - offset;
+  MenuLine* line = LineAt(md_, offset);
+  for (int r = 0; r < md_->height && line; ++r, line = line->next) PaintMenuRow(md_, line, r, NormalAttr(line));
+  if (!displayOnly_ && md_->currentLine) {
+    PaintMenuRow(md_, md_->currentLine, md_->cursorRow, HighlightAttr(md_->currentLine));
+    md_->shownRow = md_->cursorRow;
+    md_->shownLine = md_->currentLine;
+  }
+}
+
+// On opening and after an action that kept the menu open, not while moving.
+void MenuRun::refreshIfDue() {
+  const uint16_t k = key_;
+  if (!md_->refresh || k == KeyDown || k == '2' || k == KeyUp || k == '8' || k == KeyEnd || k == '?' || k == '!')
+    return;
+  whole();
+  {
+    KeepScreenState keep(rc_, KeepMenu);
+    md_->refresh(rc_);
+  }
+  ListWindow(md_, area_);
+  PaintFromStart(md_);
+  md_->scrollOffset = md_->startIndex;
+  md_->cursorRow = 0;
+  md_->shownRow = -1;
+}
+
+void MenuRun::showBar() {
+  if (md_->cursorRow != md_->shownRow) {
+    if (md_->shownRow != -1 && md_->shownLine) PaintMenuRow(md_, md_->shownLine, md_->shownRow, NormalAttr(md_->shownLine));
+    PaintMenuRow(md_, md_->currentLine, md_->cursorRow, HighlightAttr(md_->currentLine));
+    md_->shownRow = md_->cursorRow;
+    md_->shownLine = md_->currentLine;
+  } else if (md_->currentLine->flags & LineRepaint) {
+    PaintMenuRow(md_, md_->currentLine, md_->cursorRow, HighlightAttr(md_->currentLine));
+  }
+}
+
+// The next key: Enter while a resume replays, the same move again while a page or a shifted
+// move lasts, else what was typed (letters in upper case).
+void MenuRun::readKey() {
+  if (rc_->flags & FlagResume) {
+    key_ = KeyEnter;
+  } else if (repeat_ > 0) {
+    repeat_ -= 2;
+  } else {
+    key_ = WaitKey(rc_);
+    if (key_ >= 'a' && key_ <= 'z') key_ -= 'a' - 'A';
+    rc_->lastKey = key_;
+    repeat_ = -1;
+  }
+}
+
+// A click on a line moves the bar there; on the bar's line it is Enter. False when the click is
+// used up by that (or fell outside the list).
+bool MenuRun::takeClick() {
+  int x = 0, y = 0;
+  con::mousePosition(&x, &y);
+  const int row = y - area_.top, column = x - area_.left;
+  key_ = KeyDown;  // no refresh on the next pass
+  if (row < 0 || row >= md_->height || column < 0 || column >= md_->width || md_->scrollOffset + row >= md_->lineCount)
+    return false;
+  if (row != md_->cursorRow) {
+    md_->currentLine = LineAt(md_, md_->scrollOffset + row);
+    md_->cursorRow = row;
+    return false;
+  }
+  key_ = KeyEnter;
+  rc_->lastKey = KeyEnter;
+  return true;
+}
+
+// The shell and the help, which every menu has; true when the key was one of them.
+bool MenuRun::shellOrHelp() {
+  if (key_ == '!') {
+    whole();
+    RunUserShell(rc_);
+    ListWindow(md_, area_);
+    return true;
+  }
+  if (key_ == '?' || key_ == KeyEnd) {
+    whole();
+    {
+      CallOut keep(rc_, area_);
+      ShowHelp(rc_, md_->help);
+    }
+    ListWindow(md_, area_);
+    return true;
+  }
+  return false;
+}
+
+// Whether the key moves the bar, and which way; a page, a shifted move and the wheel repeat the
+// move.
+bool MenuRun::movement(bool* down) {
+  switch (key_) {
+    case KeyDown:
+    case '2':
+      *down = true;
+      return true;
+    case KeyUp:
+    case '8':
+      *down = false;
+      return true;
+    case KeyPgDn:
+    case KeyPgUp:
+      repeat_ = md_->height - 3;
+      *down = key_ == KeyPgDn;
+      return true;
+    case KeyDown | KeyShifted:
+    case KeyUp | KeyShifted:
+      repeat_ += 3;
+      *down = key_ == (KeyDown | KeyShifted);
+      return true;
+    case KeyWheelDown:  // three lines
+    case KeyWheelUp:
+      repeat_ += 2;
+      *down = key_ == KeyWheelDown;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The bar a line down or up; the list scrolls at its edges. A display-only menu closes.
+MenuRun::Step MenuRun::move(bool down) {
+  key_ = down ? KeyDown : KeyUp;
+  ++repeat_;
+  if (displayOnly_) return Step::Close;
+  if (down) {
+    if (md_->cursorRow + md_->scrollOffset < md_->lineCount - 1 && md_->currentLine->next) {
+      if (md_->cursorRow == md_->height - 1) {
+        con::gotoxy(1, 1);
+        con::delline();
+        ++md_->scrollOffset;
+        --md_->shownRow;
+      } else {
+        ++md_->cursorRow;
+      }
+      md_->currentLine = md_->currentLine->next;
+    } else {
+      repeat_ = 0;
+    }
+    return Step::Next;
+  }
+  if (md_->cursorRow + md_->scrollOffset > 0 && md_->currentLine->prev) {
+    md_->currentLine = md_->currentLine->prev;
+    if (md_->cursorRow > 0) {
+      --md_->cursorRow;
+    } else {
+      --md_->scrollOffset;
+      con::gotoxy(1, 1);
+      con::insline();
+      PaintMenuRow(md_, md_->currentLine, 0, NormalAttr(md_->currentLine));
+      ++md_->shownRow;
+    }
+  } else {
+    repeat_ = 0;
+  }
+  return Step::Next;
+}
+
+// Enter and every other key: the current line's own keys. A key without an action closes the
+// menu; an action's result other than MenuStays closes it too.
+MenuRun::Step MenuRun::dispatch() {
+  if (displayOnly_) return Step::Close;
+  MenuLine* line = md_->currentLine;
+  const MenuKey* match = FindKey(line, key_);
+  if (!match) {
+    if (rc_->flags & FlagResume) {
+      // The line to resume at takes no Enter: the replay cannot go on, and pressing Enter
+      // again and again would never end. Reading goes on from here by hand.
+      rc_->flags &= ~FlagResume;
+    }
+    key_ = KeyDown;  // no refresh on the next pass
+    return Step::Next;
+  }
+  rc_->selectedData = line->data;
+  if (!match->action) return Step::Close;
+  whole();
+  int result;
+  {
+    CallOut keep(rc_, area_);
+    result = match->action(rc_);
+  }
+  if (result != MenuStays) return Step::Close;
+  if (rc_->flags & FlagResume) {
+    whole();
+    RestoreWindow(&md_->saved);
+    rc_->lastKey = KeyEsc;
+    return Step::Cancel;
+  }
+  ListWindow(md_, area_);
+  if (md_->afterAction) {
+    {
+      KeepScreenState keep(rc_, KeepMenu);
+      md_->afterAction(rc_);
+    }
+    ListWindow(md_, area_);
+  }
+  return Step::Next;
+}
+
+}  // namespace
+
+int RunMenu(ScreenState* rc, Menu* md) { return MenuRun(rc, md).run(); }
