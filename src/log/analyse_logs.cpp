@@ -76,10 +76,8 @@ struct Apart {
   int code = 0;
 };
 
-int32_t AddLines(int32_t lineNo, int64_t base) {
-  int64_t n = lineNo + base;
-  return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
-}
+// Line numbers are 64-bit: a log of more than 2^31 lines still opens the editor at the right one.
+int64_t AddLines(int64_t lineNo, int64_t base) { return lineNo + base; }
 
 // The log's boards join the reader's in the order the log named them, its events are settled in
 // their order, and its articles follow the reader's board by board. A stretch of a log numbers
@@ -101,7 +99,7 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
   }
   if (first) progress::BeginLog();
   for (const LogEvents::Event& e : log.events.events) {
-    const int32_t lineNo = AddLines(e.lineNo, lineBase);
+    const int64_t lineNo = AddLines(e.lineNo, lineBase);
     if (e.kind == LogEvents::Duplicate) {
       progress::Duplicate(job.name, lineNo, e.number, job.flags);
       continue;

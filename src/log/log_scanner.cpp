@@ -193,7 +193,7 @@ thread_local LogEvents* t_events = nullptr;
 thread_local uint16_t t_scanFlags = 0;
 
 // A number shown again: counted, or listed with -v; a log analysed apart leaves it to its join.
-void Duplicate(Scan& sc, Board* board, int32_t lineNo, int32_t number) {
+void Duplicate(Scan& sc, Board* board, int64_t lineNo, int32_t number) {
   if (t_events) {
     t_events->events.push_back({LogEvents::Duplicate, board, number, lineNo});
     return;
@@ -300,171 +300,218 @@ void FinishNumbered(Scan& sc, Article& tmpl, Board* board, int64_t end, int64_t 
 // ---------------------------------------------------------------------------------------------
 // Numbered board sections.
 
-int ParseBoardSection(Scan& sc) {
+// What a numbered board section carries from line to line: the article pending (complete once
+// the next header or the section's end is seen) and where the last header stood.
+struct Section {
   Article tmpl;
-  tmpl.offset = -1;
   HeaderTexts texts;
-  std::string& writer = texts.writer;
-  std::string& title = texts.title;
   Board* pendingBoard = nullptr;
   // Smallest offset of a line holding an attention string since the pending article began: the
   // article holds one exactly when that line lies before the article's end.
   int64_t attnMin = kNone;
-  int64_t refLine = 0;
+  int64_t refLine = 0;  // the section's opening line, then each header's time line
   bool refSet = false;
   int64_t lastHeaderPos = -1;
-  Line l;
 
-  auto note = [&](const Line& x, int64_t* hdrMin) {
+  Section() { tmpl.offset = -1; }
+  // A line read: its attention string, if any, counts for the pending article and for the header
+  // being read (hdrMin).
+  void note(Scan& sc, const Line& x, int64_t* hdrMin) {
     if (LineAttention(sc, x)) {
       if (attnMin == kNone) attnMin = x.start;
       if (hdrMin && *hdrMin == kNone) *hdrMin = x.start;
     }
-  };
-  auto endSection = [&](int64_t end) {
-    FinishNumbered(sc, tmpl, pendingBoard, end, attnMin);
-    return 0;
-  };
+  }
+  // The pending article ends at `end`.
+  void finish(Scan& sc, int64_t end) { FinishNumbered(sc, tmpl, pendingBoard, end, attnMin); }
+};
 
+// A header as the host prints it: "Message  #", the time line with the board, the subject line,
+// three more.
+struct Header {
+  int64_t pos = 0;  // of the "Message  #" line
+  int32_t number = 0;
+  int32_t parent = -1;
+  bool sameBoard = false;  // the board of the header before: no name was made
+  std::string boardName;
+  int64_t lastLine = 0;      // the last line of the header read
+  int64_t attention = kNone;  // offset of its first line holding an attention string
+};
+enum class HeaderRead { Header, NotAHeader, Posting, LogEnded };
+
+// Reads the header that begins with `l`, a "Message  #" line with its number; the writer and
+// the title go to the section's texts. Posting: the host asked for a message after it.
+HeaderRead ReadHeader(Scan& sc, Section& sec, Line& l, int32_t number, Header* h) {
+  h->pos = l.start;
+  h->number = number;
+  sec.lastHeaderPos = h->pos;
+  size_t blank = BlankFrom(l, 24);
+  if (blank == std::string::npos) return HeaderRead::NotAHeader;
+  RestInto(&sec.texts.writer, l, blank + 1);
+  h->attention = LineAttention(sc, l) ? l.start : kNone;
+
+  if (!sc.reader.next(&l)) return HeaderRead::LogEnded;
+  sec.refLine = l.no;
+  sec.note(sc, l, &h->attention);
+  int32_t boardNo;
+  if (!l.begins("Time: ") || l.n < 32 || memcmp(l.s + 24, "Section ", 8) != 0 ||
+      !logscan::ReadNumber(l.s, l.n, 32, true, 0, &boardNo))
+    return HeaderRead::NotAHeader;
+  size_t tb = BlankFrom(l, 32);
+  if (tb == std::string::npos) return HeaderRead::NotAHeader;
+  // The board found last is asked first; a name is made only for another board.
+  h->sameBoard = sc.lastBoard && IsBoardName(sc.lastBoard->name, boardNo, l.s + tb + 1, l.n - tb - 1);
+  h->boardName.clear();
+  if (!h->sameBoard) h->boardName = BoardName(boardNo, l.s + tb + 1, l.n - tb - 1);
+
+  if (!sc.reader.next(&l)) return HeaderRead::LogEnded;
+  sec.note(sc, l, &h->attention);
+  if (!l.begins("Subj: ")) return HeaderRead::NotAHeader;
+  ParseSubject(l, &sec.texts.title, &h->parent);
+
+  h->lastLine = l.no;
+  for (int k = 0; k < 3; ++k) {
+    if (!sc.reader.next(&l)) break;
+    sec.note(sc, l, &h->attention);
+    h->lastLine = l.no;
+    if (l.begins(kPrompt)) return HeaderRead::Posting;
+  }
+  return HeaderRead::Header;
+}
+
+// The header's article becomes the pending one: a number its board holds already is replaced,
+// the article pending before is complete. 0; NoTextSpace after its report; -1 when the board
+// could not be had (the header is passed over).
+int TakeHeader(Scan& sc, Section& sec, const Header& h) {
+  Board* board = h.sameBoard ? sc.lastBoard : FindOrAddBoard(h.boardName, sc.boards);
+  if (!board) return -1;
+  sc.lastBoard = board;
+  if (!sec.pendingBoard) sec.pendingBoard = board;
+
+  const int64_t lineNo = h.lastLine + 1;
+  auto duplicate = [&]() {
+    Duplicate(sc, board, lineNo, h.number);
+    --board->articleCount;
+  };
+  NumberIndex& known = sc.numbers(board);
+  if (Article* dup = known.find(h.number)) {
+    duplicate();
+    known.erase(h.number);
+    RemoveArticle(&board->firstArticle, &board->lastArticle, dup);
+  } else if (t_events) {
+    // An earlier log may hold the number: whoever joins the logs decides, here.
+    t_events->events.push_back({LogEvents::Probe, board, h.number, lineNo});
+  }
+  // The same number twice in a row: the later showing replaces the pending one too.
+  if (sec.tmpl.offset >= 0 && sec.pendingBoard == board && sec.tmpl.number == h.number) {
+    duplicate();
+    sec.tmpl.offset = -1;
+  }
+
+  sec.finish(sc, h.pos);
+  sec.attnMin = h.attention;
+
+  Article& tmpl = sec.tmpl;
+  tmpl = Article();
+  if (!sec.texts.pass(&tmpl)) return exit_status::NoTextSpace;
+  tmpl.offset = h.pos;
+  tmpl.logSize = sc.logSize;
+  tmpl.flags = 0;
+  tmpl.logFile = sc.name;
+  tmpl.board = board;
+  tmpl.number = h.number;
+  tmpl.parentNumber = h.parent;
+  tmpl.lineNo = lineNo;
+  ++board->articleCount;
+  sec.pendingBoard = board;
+  return 0;
+}
+
+// A line that ends the section (a posting prompt, a channel mark, a screen clear, mail, a
+// board-list line with a marker): true, with the section's result.
+bool EndsSection(Scan& sc, Section& sec, const Line& l, int* result) {
+  *result = 0;
+  // The host asks for a message: the header before it began a posting, not a reading. The
+  // article that was pending is complete and ends where the posting's header began.
+  if (l.no == sec.refLine + 4 && l.begins(kPrompt)) {
+    sc.state = ScanNormal;
+    sec.finish(sc, sec.lastHeaderPos > sec.tmpl.offset ? sec.lastHeaderPos : l.start);
+    return true;
+  }
+  if (IsChannelMark(l) || l.begins("\x1b[2J")) {
+    sc.closedBy(l);
+    sc.state = ScanNormal;
+    sec.finish(sc, l.start);
+    return true;
+  }
+  if (l.begins("Private Message")) {
+    sc.reader.handBack();
+    sc.state = ScanNormal;
+    sec.finish(sc, l.start);
+    return true;
+  }
+  if (l.n > 0 && l.s[0] >= '0' && l.s[0] <= '9') {
+    int32_t bn;
+    if (logscan::ReadNumber(l.s, l.n, 0, false, 4, &bn)) {
+      size_t d = 0;
+      while (d < l.n && d < 4 && l.s[d] >= '0' && l.s[d] <= '9') ++d;
+      if (d + 1 < l.n && l.s[d] == ':' && l.s[d + 1] == ' ' && Contains(l, kMarkerLead)) {
+        int found = -1;
+        if (Contains(l, kMarkerEmpty) || Contains(l, kMarkerNoMessages) || Contains(l, kMarkerSearching))
+          found = ScanNormal;
+        else if (Contains(l, kMarkerSkip) || Contains(l, kMarkerSkipped))
+          found = ScanBoard;
+        if (found >= 0) {
+          sc.state = found;
+          sec.finish(sc, l.start);
+          sc.reader.handBack();
+          return true;
+        }
+        sec.finish(sc, l.start);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+int ParseBoardSection(Scan& sc) {
+  Section sec;
+  Line l;
   for (;;) {
     // Past a header's posting prompt, and with no attention strings to look for, a line of
     // article text matters only when its first byte could begin a pattern.
-    if (refSet && !sc.attentionOn && sc.reader.linesRead() + 1 > refLine + 4) sc.reader.skipWhile(kSectionStop);
-    if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
-    if (!refSet) {
-      refLine = l.no;  // the section's opening line
-      refSet = true;
-    }
-    note(l, nullptr);
-
-    // The host asks for a message: the header before it began a posting, not a reading. The
-    // article that was pending is complete and ends where the posting's header began.
-    if (l.no == refLine + 4 && l.begins(kPrompt)) {
-      sc.state = ScanNormal;
-      int64_t end = lastHeaderPos > tmpl.offset ? lastHeaderPos : l.start;
-      FinishNumbered(sc, tmpl, pendingBoard, end, attnMin);
+    if (sec.refSet && !sc.attentionOn && sc.reader.linesRead() + 1 > sec.refLine + 4)
+      sc.reader.skipWhile(kSectionStop);
+    if (!sc.reader.next(&l)) {
+      sec.finish(sc, sc.reader.lastStart());
       return 0;
     }
-    if (IsChannelMark(l) || l.begins("\x1b[2J")) {
-      sc.closedBy(l);
-      sc.state = ScanNormal;
-      return endSection(l.start);
+    if (!sec.refSet) {
+      sec.refLine = l.no;  // the section's opening line
+      sec.refSet = true;
     }
-    if (l.begins("Private Message")) {
-      sc.reader.handBack();
-      sc.state = ScanNormal;
-      return endSection(l.start);
-    }
-    if (l.n > 0 && l.s[0] >= '0' && l.s[0] <= '9') {
-      int32_t bn;
-      if (logscan::ReadNumber(l.s, l.n, 0, false, 4, &bn)) {
-        size_t d = 0;
-        while (d < l.n && d < 4 && l.s[d] >= '0' && l.s[d] <= '9') ++d;
-        if (d + 1 < l.n && l.s[d] == ':' && l.s[d + 1] == ' ' && Contains(l, kMarkerLead)) {
-          int found = -1;
-          if (Contains(l, kMarkerEmpty) || Contains(l, kMarkerNoMessages) || Contains(l, kMarkerSearching))
-            found = ScanNormal;
-          else if (Contains(l, kMarkerSkip) || Contains(l, kMarkerSkipped))
-            found = ScanBoard;
-          if (found >= 0) {
-            sc.state = found;
-            FinishNumbered(sc, tmpl, pendingBoard, l.start, attnMin);
-            sc.reader.handBack();
-            return 0;
-          }
-          return endSection(l.start);
-        }
-      }
-    }
+    sec.note(sc, l, nullptr);
+    int result;
+    if (EndsSection(sc, sec, l, &result)) return result;
 
     int32_t number;
     if (!(l.begins("Message  #") && logscan::ReadNumber(l.s, l.n, 10, true, 4, &number))) continue;
-
-    // A header: "Message  #", the time line with the board, the subject line, three more.
-    const int64_t hdrPos = l.start;
-    lastHeaderPos = hdrPos;
-    size_t blank = BlankFrom(l, 24);
-    if (blank == std::string::npos) continue;
-    RestInto(&writer, l, blank + 1);
-    int64_t hdrAttn = LineAttention(sc, l) ? l.start : kNone;
-
-    if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
-    refLine = l.no;
-    note(l, &hdrAttn);
-    int32_t boardNo;
-    if (!l.begins("Time: ") || l.n < 32 || memcmp(l.s + 24, "Section ", 8) != 0 ||
-        !logscan::ReadNumber(l.s, l.n, 32, true, 0, &boardNo))
-      continue;
-    size_t tb = BlankFrom(l, 32);
-    if (tb == std::string::npos) continue;
-    // The board found last is asked first; a name is made only for another board.
-    const bool sameBoard = sc.lastBoard && IsBoardName(sc.lastBoard->name, boardNo, l.s + tb + 1, l.n - tb - 1);
-    std::string boardName;
-    if (!sameBoard) boardName = BoardName(boardNo, l.s + tb + 1, l.n - tb - 1);
-
-    if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
-    note(l, &hdrAttn);
-    if (!l.begins("Subj: ")) continue;
-    int32_t parent;
-    ParseSubject(l, &title, &parent);
-
-    int64_t lastHeaderLine = l.no;
-    bool prompt = false;
-    for (int k = 0; k < 3; ++k) {
-      if (!sc.reader.next(&l)) break;
-      note(l, &hdrAttn);
-      lastHeaderLine = l.no;
-      if (l.begins(kPrompt)) {
-        prompt = true;
+    Header h;
+    switch (ReadHeader(sc, sec, l, number, &h)) {
+      case HeaderRead::NotAHeader:
+        continue;
+      case HeaderRead::LogEnded:
+        sec.finish(sc, sc.reader.lastStart());
+        return 0;
+      case HeaderRead::Posting:
+        sc.state = ScanNormal;
+        sec.finish(sc, h.pos);
+        return 0;
+      case HeaderRead::Header:
         break;
-      }
     }
-    if (prompt) {
-      sc.state = ScanNormal;
-      FinishNumbered(sc, tmpl, pendingBoard, hdrPos, attnMin);
-      return 0;
-    }
-
-    Board* board = sameBoard ? sc.lastBoard : FindOrAddBoard(boardName, sc.boards);
-    if (!board) continue;
-    sc.lastBoard = board;
-    if (!pendingBoard) pendingBoard = board;
-
-    const int64_t lineNo = lastHeaderLine + 1;
-    auto duplicate = [&]() {
-      Duplicate(sc, board, lineNo, number);
-      --board->articleCount;
-    };
-    NumberIndex& known = sc.numbers(board);
-    if (Article* dup = known.find(number)) {
-      duplicate();
-      known.erase(number);
-      RemoveArticle(&board->firstArticle, &board->lastArticle, dup);
-    } else if (t_events) {
-      // An earlier log may hold the number: whoever joins the logs decides, here.
-      t_events->events.push_back({LogEvents::Probe, board, number, lineNo});
-    }
-    // The same number twice in a row: the later showing replaces the pending one too.
-    if (tmpl.offset >= 0 && pendingBoard == board && tmpl.number == number) {
-      duplicate();
-      tmpl.offset = -1;
-    }
-
-    FinishNumbered(sc, tmpl, pendingBoard, hdrPos, attnMin);
-    attnMin = hdrAttn;
-
-    tmpl = Article();
-    if (!texts.pass(&tmpl)) return exit_status::NoTextSpace;
-    tmpl.offset = hdrPos;
-    tmpl.logSize = sc.logSize;
-    tmpl.flags = 0;
-    tmpl.logFile = sc.name;
-    tmpl.board = board;
-    tmpl.number = number;
-    tmpl.parentNumber = parent;
-    tmpl.lineNo = lineNo;
-    ++board->articleCount;
-    pendingBoard = board;
+    if (int code = TakeHeader(sc, sec, h); code > 0) return code;
   }
 }
 
