@@ -67,6 +67,8 @@ Figures Measure() {
     double* sum;
     int count;
   };
+  // One step a line, with its comment.
+  // clang-format off
   std::vector<Step> steps = {
       {KeyDown, &f.barMove, 20},  // rows 2..22 of the list: the bar moves
       {KeyDown, nullptr, 3},      // to the last row
@@ -75,6 +77,7 @@ Figures Measure() {
       {KeyUp, &f.scrollUp, 30},
       {KeyPgDn, &f.pageDown, 10},
   };
+  // clang-format on
   size_t step = 0;
   int done = 0;
   double* pending = nullptr;

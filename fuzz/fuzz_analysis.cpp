@@ -29,7 +29,6 @@
 __AFL_FUZZ_INIT();
 #endif
 
-
 // What the reader relies on: both orders run through every article of a board exactly once.
 static void CheckBoards(BoardList* boards) {
   for (Board* b = boards->firstBoard; b; b = b->next) {
@@ -121,12 +120,14 @@ static void RunOne(const char* whole, const char* half, unsigned mode) {
   std::vector<std::string> attention;
   if (mode & 1) attention = {"ZNB", "ﾃｽﾄ", "漢字", "B"};
   uint16_t flags = (mode & 1 ? FlagAttention : 0) | (mode & 2 ? FlagVerbose : 0);
-  std::vector<LogJob> jobs = {{whole, flags, attention}, {half, static_cast<uint16_t>(flags ^ FlagVerbose), {}},
+  std::vector<LogJob> jobs = {{whole, flags, attention},
+                              {half, static_cast<uint16_t>(flags ^ FlagVerbose), {}},
                               {whole, flags, attention}};
   bool progress = (mode & 4) != 0;
   Outcome one = Analyse(jobs, progress, true);
   Outcome many = Analyse(jobs, progress, false);
-  if (one.code != many.code || one.out != many.out || one.err != many.err || one.listing != many.listing) abort();
+  if (one.code != many.code || one.out != many.out || one.err != many.err || one.listing != many.listing)
+    abort();
 }
 
 static void WriteLogs(const unsigned char* data, size_t len, const char* whole, const char* half) {
@@ -150,8 +151,8 @@ static unsigned FirstByte(const char* name) {
 
 int main(int argc, char** argv) {
   text::InitLocale();
-  cpus::Assume(4);  // afl-fuzz binds each instance to one processor: the threads are wanted here
-  SetSplitSizes(1, 48);         // every log split, wherever it holds a channel mark
+  cpus::Assume(4);       // afl-fuzz binds each instance to one processor: the threads are wanted here
+  SetSplitSizes(1, 48);  // every log split, wherever it holds a channel mark
   progress::SetStatusInterval(-1);  // outputs compared must not depend on time
   int devnull = open("/dev/null", O_WRONLY);
   if (devnull >= 0) dup2(devnull, STDOUT_FILENO);

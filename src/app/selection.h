@@ -6,7 +6,9 @@
 #include "screen/screen_state.h"
 
 inline Board* LineBoard(const MenuLine* line) { return line ? static_cast<Board*>(line->data) : nullptr; }
-inline Article* LineArticle(const MenuLine* line) { return line ? static_cast<Article*>(line->data) : nullptr; }
+inline Article* LineArticle(const MenuLine* line) {
+  return line ? static_cast<Article*>(line->data) : nullptr;
+}
 
 // The board or article of the line chosen last (the menu engine's selectedData).
 inline Board* SelectedBoard(const ScreenState* s) { return static_cast<Board*>(s->selectedData); }

@@ -233,8 +233,7 @@ std::unique_ptr<Apart> AnalyseApart(const LogJob& job, const Piece& piece) {
     struct stat st;
     if (stat(job.name, &st) == 0 && S_ISREG(st.st_mode))
       log->code = ScanLogApart(&log->boards, log->settings, job.name, &log->events);
-    else
-      log->code = -1;
+    else log->code = -1;
   } catch (const std::bad_alloc&) {
     if (log) log->code = -1;
   }
@@ -327,8 +326,8 @@ class Workers {
 // close what was open (it was read as a line of a header), or that fails, the log's analysis goes
 // on in the usual way to its end; the stretches after a Ctrl-Z are not in the log. 0, or the code
 // of the log's failure.
-int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>& pieces, size_t first, size_t end,
-                  const LogJob& job, BoardNumbers& numbers) {
+int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>& pieces, size_t first,
+                  size_t end, const LogJob& job, BoardNumbers& numbers) {
   auto drop = [&](size_t from) {
     for (size_t k = from; k < end; ++k) workers.take(k);
   };

@@ -61,7 +61,8 @@ void ShareList(size_t c, Arena::Slot* list) {
   Arena::Slot* head = g_shared[c].load(std::memory_order_relaxed);
   do {
     tail->next = head;
-  } while (!g_shared[c].compare_exchange_weak(head, list, std::memory_order_release, std::memory_order_relaxed));
+  } while (
+      !g_shared[c].compare_exchange_weak(head, list, std::memory_order_release, std::memory_order_relaxed));
 }
 
 // The size class of a record of `need` bytes (a multiple of kLine), or kClasses when too large.
@@ -86,7 +87,8 @@ void* MapAligned(size_t size) {
   uintptr_t raw = reinterpret_cast<uintptr_t>(m);
   uintptr_t aligned = (raw + kBlock - 1) & ~static_cast<uintptr_t>(kBlock - 1);
   if (aligned > raw) munmap(m, aligned - raw);
-  if (raw + span > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), raw + span - aligned - size);
+  if (raw + span > aligned + size)
+    munmap(reinterpret_cast<void*>(aligned + size), raw + span - aligned - size);
   return reinterpret_cast<void*>(aligned);
 }
 
@@ -287,7 +289,8 @@ void Trim() {
   for (Arena::Slot* list : all) {
     while (Arena::Slot* sl = list) {
       list = sl->next;
-      Block* b = reinterpret_cast<Block*>(reinterpret_cast<uintptr_t>(sl) & ~static_cast<uintptr_t>(kBlock - 1));
+      Block* b =
+          reinterpret_cast<Block*>(reinterpret_cast<uintptr_t>(sl) & ~static_cast<uintptr_t>(kBlock - 1));
       if (--b->live > 0) continue;
       if (b->filling) b->used = kFirst;
       else DropBlock(b);

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr size_t kChunk = 1 << 20;   // one read
-constexpr size_t kPiece = 2 << 20;   // the text one thread takes at a time
+constexpr size_t kChunk = 1 << 20;  // one read
+constexpr size_t kPiece = 2 << 20;  // the text one thread takes at a time
 
 // A window on one log that only moves forward: articles are taken in offset order, so every
 // byte of the log is read once.
@@ -49,7 +49,8 @@ class LogWindow {
       size_t want = std::max(kChunk, length);
       if (buf_.size() < want) buf_.resize(want);
       while (size_ < buf_.size()) {
-        ssize_t got = pread(fd_, buf_.data() + size_, buf_.size() - size_, start_ + static_cast<int64_t>(size_));
+        ssize_t got =
+            pread(fd_, buf_.data() + size_, buf_.size() - size_, start_ + static_cast<int64_t>(size_));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         size_ += static_cast<size_t>(got);
@@ -80,11 +81,13 @@ std::string LineAround(std::string_view text, size_t at) {
 
 // The line of the earliest match. Folding keeps every line end where it was, so the match's line
 // in the folded text is the same line of the raw text.
-std::string FirstMatchingLine(std::string_view raw, std::string_view folded, const std::vector<std::string>& words) {
+std::string FirstMatchingLine(std::string_view raw, std::string_view folded,
+                              const std::vector<std::string>& words) {
   size_t first = std::string_view::npos;
   for (const std::string& w : words) first = std::min(first, textfold::Find(folded, w));
   if (first == std::string_view::npos) return std::string();
-  size_t line = static_cast<size_t>(std::count(folded.begin(), folded.begin() + static_cast<ptrdiff_t>(first), '\n'));
+  size_t line =
+      static_cast<size_t>(std::count(folded.begin(), folded.begin() + static_cast<ptrdiff_t>(first), '\n'));
   size_t at = 0;
   for (size_t i = 0; i < line && at != std::string_view::npos; ++i) {
     at = raw.find('\n', at);

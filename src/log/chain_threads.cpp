@@ -51,7 +51,8 @@ bool ChainUnique(const std::vector<Article*>& arts) {
   std::vector<char> child(n, 0);
   for (size_t i = 0; i < n; ++i)
     if (firstChild[i] >= 0)
-      for (int32_t c = firstChild[i]; c >= 0; c = nextSibling[static_cast<size_t>(c)]) child[static_cast<size_t>(c)] = 1;
+      for (int32_t c = firstChild[i]; c >= 0; c = nextSibling[static_cast<size_t>(c)])
+        child[static_cast<size_t>(c)] = 1;
   Article* tail = nullptr;
   std::vector<int32_t> stack;
   for (size_t r = 0; r < n; ++r) {
@@ -68,7 +69,8 @@ bool ChainUnique(const std::vector<Article*>& arts) {
       tail = a;
       // Children go on the stack last first, so the first is taken next.
       size_t mark = stack.size();
-      for (int32_t c = firstChild[static_cast<size_t>(i)]; c >= 0; c = nextSibling[static_cast<size_t>(c)]) stack.push_back(c);
+      for (int32_t c = firstChild[static_cast<size_t>(i)]; c >= 0; c = nextSibling[static_cast<size_t>(c)])
+        stack.push_back(c);
       std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
     }
   }
@@ -86,7 +88,8 @@ void ChainThreads(Article* first) {
   }
   const size_t n = arts.size();
   if (n && unique && ChainUnique(arts)) {
-    for (Article* a : arts) a->flags &= static_cast<uint16_t>(~(ArticleRead | ArticleChainSpare | ArticleMarked));
+    for (Article* a : arts)
+      a->flags &= static_cast<uint16_t>(~(ArticleRead | ArticleChainSpare | ArticleMarked));
     return;
   }
 
@@ -107,7 +110,8 @@ void ChainThreads(Article* first) {
   // The first unlinked response to article p: a later article whose parent is p's number.
   auto nextChild = [&](size_t p) -> size_t {
     std::pair<int32_t, size_t> key(arts[p]->number, p + 1);
-    size_t k = static_cast<size_t>(std::lower_bound(ix.byParent.begin(), ix.byParent.end(), key) - ix.byParent.begin());
+    size_t k = static_cast<size_t>(std::lower_bound(ix.byParent.begin(), ix.byParent.end(), key) -
+                                   ix.byParent.begin());
     k = ix.alive(k);
     if (k < ix.byParent.size() && ix.byParent[k].first == arts[p]->number) return ix.byParent[k].second;
     return SIZE_MAX;
@@ -139,5 +143,6 @@ void ChainThreads(Article* first) {
       stack.push_back(c);
     }
   }
-  for (Article* a : arts) a->flags &= static_cast<uint16_t>(~(ArticleRead | ArticleChainSpare | ArticleMarked));
+  for (Article* a : arts)
+    a->flags &= static_cast<uint16_t>(~(ArticleRead | ArticleChainSpare | ArticleMarked));
 }

@@ -56,8 +56,8 @@ inline __attribute__((always_inline)) const char* FindSpecial(const char* p, con
   const __m128i zero = _mm_setzero_si128();
   while (e - p >= 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                             _mm_cmpeq_epi8(v, zero));
+    __m128i m =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, zero));
     int bits = _mm_movemask_epi8(m);
     if (bits) return p + __builtin_ctz(static_cast<unsigned>(bits));
     p += 16;
@@ -74,8 +74,9 @@ const char* (*const gFindSpecial)(const char*, const char*) =
 #if defined(__x86_64__)
     kHaveAvx2 ? FindSpecialAvx2 :
 #endif
-              static_cast<const char* (*)(const char*, const char*)>(
-                  [](const char* p, const char* e) { return FindSpecial(p, e); });
+              static_cast<const char* (*)(const char*, const char*)>([](const char* p, const char* e) {
+                return FindSpecial(p, e);
+              });
 
 LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
@@ -303,7 +304,7 @@ const char* LineStartOf(const char* p, const char* x) {
 
 // The stopping lines among 32 bytes at q: bits of the LFs whose next line stops.
 __attribute__((target("avx2"), always_inline)) inline unsigned StopBits(const char* q, __m256i lfBytes,
-                                                                       __m256i lo, __m256i hi) {
+                                                                        __m256i lo, __m256i hi) {
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i nibble = _mm256_set1_epi8(0x0F);
@@ -322,7 +323,7 @@ __attribute__((target("avx2"), always_inline)) inline unsigned StopBits(const ch
 // however many lines it ends. Returns the first line not passed over; *skipped and *lastStart tell
 // how many lines were passed and where the last of them began.
 __attribute__((target("avx2"))) const char* SkipBlocks(const char* p, const char* e, const StopSet& stop,
-                                                      int64_t* skipped, const char** lastStart) {
+                                                       int64_t* skipped, const char** lastStart) {
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i lo = _mm256_load_si256(reinterpret_cast<const __m256i*>(stop.lo()));
   const __m256i hi = _mm256_load_si256(reinterpret_cast<const __m256i*>(stop.hi()));
@@ -382,7 +383,7 @@ void LineReader::skipWhile(const StopSet& stop) {
 #endif
     const char* lf = static_cast<const char*>(memchr(b, '\n', static_cast<size_t>(e - b)));
     if (!lf) {
-      if (eof_) break;  // the last line: next() gives it
+      if (eof_) break;                                     // the last line: next() gives it
       if (static_cast<size_t>(e - b) >= kHeldLine) break;  // a line too long to hold: next()'s
       if (skipped) {
         // Keep the line last passed over (its start is still needed) before the bytes move.
@@ -491,9 +492,11 @@ bool FindOnBoundary(const char* s, size_t n, const std::string& needle) {
   const char* boundary = s;  // a known character boundary at or before the search start
   const char* from = s;
   while (static_cast<size_t>(end - from) >= m) {
-    const char* hit = static_cast<const char*>(memmem(from, static_cast<size_t>(end - from), needle.data(), m));
+    const char* hit =
+        static_cast<const char*>(memmem(from, static_cast<size_t>(end - from), needle.data(), m));
     if (!hit) return false;
-    while (boundary < hit) boundary += (sjis::IsLead(static_cast<unsigned char>(*boundary)) && boundary + 1 < end) ? 2 : 1;
+    while (boundary < hit)
+      boundary += (sjis::IsLead(static_cast<unsigned char>(*boundary)) && boundary + 1 < end) ? 2 : 1;
     if (boundary == hit) return true;
     from = boundary;  // the hit began on a trail byte; go on from the next character
   }

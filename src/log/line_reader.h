@@ -31,7 +31,9 @@ struct Line {
     return n >= len && s[0] == lit[0] && __builtin_memcmp(s, lit, len) == 0;
   }
   template <size_t N>
-  bool begins(const char (&lit)[N]) const { return begins(lit, N - 1); }
+  bool begins(const char (&lit)[N]) const {
+    return begins(lit, N - 1);
+  }
   // Length of the text as a C string that keeps its line end.
   size_t withEnd() const { return n + (lf ? 1 : 0); }
 };
@@ -82,10 +84,10 @@ class LongLine {
   std::vector<int64_t> first_;
   std::vector<char> active_;  // the needles looked for in this line
   bool boundaries_ = false;   // one of them only where a character begins
-  size_t keep_ = 0;          // bytes of a piece kept for the next one: the longest needle less one
-  std::string window_;       // those bytes, then the piece
-  int64_t windowAt_ = 0;     // offset of window_[0] in the line's text
-  int64_t nextStart_ = 0;    // the first character start at or after windowAt_
+  size_t keep_ = 0;           // bytes of a piece kept for the next one: the longest needle less one
+  std::string window_;        // those bytes, then the piece
+  int64_t windowAt_ = 0;      // offset of window_[0] in the line's text
+  int64_t nextStart_ = 0;     // the first character start at or after windowAt_
   std::vector<char> starts_;  // of the window: which bytes begin a character
 };
 
@@ -185,7 +187,8 @@ bool FindOnBoundary(const char* s, size_t n, const std::string& needle);
 // Digits only, at most `maxDigits` of them (0: any number), the value saturated at INT32_MAX.
 // Blanks before the digits are skipped when `skipBlanks`. Returns false when no digit reads.
 // Inline: a header asks it for several fields, most of them one to four digits.
-inline bool ReadNumber(const char* s, size_t n, size_t col, bool skipBlanks, size_t maxDigits, int32_t* value) {
+inline bool ReadNumber(const char* s, size_t n, size_t col, bool skipBlanks, size_t maxDigits,
+                       int32_t* value) {
   size_t i = col;
   if (skipBlanks)
     while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\v' || s[i] == '\f')) ++i;
@@ -199,6 +202,5 @@ inline bool ReadNumber(const char* s, size_t n, size_t col, bool skipBlanks, siz
   *value = v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
   return true;
 }
-
 
 }  // namespace logscan

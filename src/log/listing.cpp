@@ -68,7 +68,7 @@ void ConvertAll(iconv_t cd, const std::vector<uint16_t>& codes, std::vector<uint
   size_t il = in.size();
   char* op = out.data();
   size_t ol = out.size();
-  size_t k = 0;                        // the character being converted
+  size_t k = 0;                       // the character being converted
   const char* charStart = in.data();  // where it begins in `in`
   char* outStart = op;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -114,7 +114,8 @@ const Table& GetTable() {
   for (int lead = 0x81; lead <= 0xFC; ++lead) {
     if (!sjis::IsLead(static_cast<unsigned char>(lead))) continue;
     for (int trail = 0x40; trail <= 0xFC; ++trail)
-      if (sjis::IsTrail(static_cast<unsigned char>(trail))) pairs.push_back(static_cast<uint16_t>(lead << 8 | trail));
+      if (sjis::IsTrail(static_cast<unsigned char>(trail)))
+        pairs.push_back(static_cast<uint16_t>(lead << 8 | trail));
   }
   ConvertAll(cd, singles, &t.single);
   ConvertAll(cd, pairs, &t.pair);
@@ -122,45 +123,60 @@ const Table& GetTable() {
   return t;
 }
 
-  // Written in place, the digits counted first: no copy and no call for the six numbers of a
-  // record.
+// Written in place, the digits counted first: no copy and no call for the six numbers of a
+// record.
 inline __attribute__((always_inline)) char* Decimal(char* o, long long v) {
-    unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    if (v < 0) *o++ = '-';
-    if (u < 10) {
-      *o = static_cast<char>('0' + u);
-      return o + 1;
-    }
-    // The digit count from the bit length: at most one off, mended by one compare.
-  static const unsigned long long kPow10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
-                                              10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
-                                              100000000000ULL, 1000000000000ULL, 10000000000000ULL,
-                                              100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
-                                              100000000000000000ULL, 1000000000000000000ULL,
+  unsigned long long u =
+      v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  if (v < 0) *o++ = '-';
+  if (u < 10) {
+    *o = static_cast<char>('0' + u);
+    return o + 1;
+  }
+  // The digit count from the bit length: at most one off, mended by one compare.
+  static const unsigned long long kPow10[] = {1ULL,
+                                              10ULL,
+                                              100ULL,
+                                              1000ULL,
+                                              10000ULL,
+                                              100000ULL,
+                                              1000000ULL,
+                                              10000000ULL,
+                                              100000000ULL,
+                                              1000000000ULL,
+                                              10000000000ULL,
+                                              100000000000ULL,
+                                              1000000000000ULL,
+                                              10000000000000ULL,
+                                              100000000000000ULL,
+                                              1000000000000000ULL,
+                                              10000000000000000ULL,
+                                              100000000000000000ULL,
+                                              1000000000000000000ULL,
                                               10000000000000000000ULL};
   size_t t = static_cast<size_t>((64 - __builtin_clzll(u)) * 1233) >> 12;
   size_t len = t + 1 - (u < kPow10[t] ? 1 : 0);
-    // Two digits a step.
-    static const char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    char* q = o + len;
-    char* end = q;
-    while (u >= 100) {
-      unsigned r = static_cast<unsigned>(u % 100);
-      u /= 100;
-      q -= 2;
-      q[0] = pairs[2 * r];
-      q[1] = pairs[2 * r + 1];
-    }
-    if (u >= 10) {
-      q -= 2;
-      q[0] = pairs[2 * u];
-      q[1] = pairs[2 * u + 1];
-    } else {
-      *--q = static_cast<char>('0' + u);
-    }
+  // Two digits a step.
+  static const char pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char* q = o + len;
+  char* end = q;
+  while (u >= 100) {
+    unsigned r = static_cast<unsigned>(u % 100);
+    u /= 100;
+    q -= 2;
+    q[0] = pairs[2 * r];
+    q[1] = pairs[2 * r + 1];
+  }
+  if (u >= 10) {
+    q -= 2;
+    q[0] = pairs[2 * u];
+    q[1] = pairs[2 * u + 1];
+  } else {
+    *--q = static_cast<char>('0' + u);
+  }
   return end;
 }
 
@@ -263,11 +279,28 @@ void Field(Sink& out, std::string_view s, const Table& t) {
       case kEscape:
         // Escapes that keep one record on one line, whatever a field holds.
         switch (c) {
-          case '\\': o[0] = '\\'; o[1] = '\\'; o += 2; break;
-          case '\t': o[0] = '\\'; o[1] = 't'; o += 2; break;
-          case '\n': o[0] = '\\'; o[1] = 'n'; o += 2; break;
-          case '\r': o[0] = '\\'; o[1] = 'r'; o += 2; break;
-          default: hex(c);
+          case '\\':
+            o[0] = '\\';
+            o[1] = '\\';
+            o += 2;
+            break;
+          case '\t':
+            o[0] = '\\';
+            o[1] = 't';
+            o += 2;
+            break;
+          case '\n':
+            o[0] = '\\';
+            o[1] = 'n';
+            o += 2;
+            break;
+          case '\r':
+            o[0] = '\\';
+            o[1] = 'r';
+            o += 2;
+            break;
+          default:
+            hex(c);
         }
         ++i;
         continue;

@@ -167,8 +167,9 @@ std::string BoardName(int32_t no, const char* title, size_t n) {
 bool IsBoardName(const std::string& name, int32_t no, const char* title, size_t n) {
   char num[16];
   size_t d = BoardDigits(no, num);
-  return name.size() == d + 2 + n && name[0] == '#' && memcmp(name.data() + 1, num + sizeof num - d, d) == 0 &&
-         name[d + 1] == ' ' && memcmp(name.data() + d + 2, title, n) == 0;
+  return name.size() == d + 2 + n && name[0] == '#' &&
+         memcmp(name.data() + 1, num + sizeof num - d, d) == 0 && name[d + 1] == ' ' &&
+         memcmp(name.data() + d + 2, title, n) == 0;
 }
 
 // The first blank at or after `col`, or npos.
@@ -270,7 +271,8 @@ void ParseSubject(const Line& l, std::string* title, int32_t* parent) {
 // A "Private Message" line that carries a sender: its ID (0 for the system operator).
 bool MailHeaderId(const Line& l, int32_t* id) {
   int32_t v = 0;
-  bool read = logscan::ReadNumber(l.s, l.n, 28, true, 0, &v) || logscan::ReadNumber(l.s, l.n, 29, true, 0, &v);
+  bool read =
+      logscan::ReadNumber(l.s, l.n, 28, true, 0, &v) || logscan::ReadNumber(l.s, l.n, 29, true, 0, &v);
   bool sysop = l.n >= 30 && strncasecmp(l.s + 25, "SYSOP", 5) == 0;
   if (sysop) {
     *id = 0;
@@ -334,7 +336,7 @@ struct Header {
   int32_t parent = -1;
   bool sameBoard = false;  // the board of the header before: no name was made
   std::string boardName;
-  int64_t lastLine = 0;      // the last line of the header read
+  int64_t lastLine = 0;       // the last line of the header read
   int64_t attention = kNone;  // offset of its first line holding an attention string
 };
 enum class HeaderRead { Header, NotAHeader, Posting, LogEnded };
@@ -459,8 +461,7 @@ bool EndsSection(Scan& sc, Section& sec, const Line& l, int* result) {
         int found = -1;
         if (Contains(l, kMarkerEmpty) || Contains(l, kMarkerNoMessages) || Contains(l, kMarkerSearching))
           found = ScanNormal;
-        else if (Contains(l, kMarkerSkip) || Contains(l, kMarkerSkipped))
-          found = ScanBoard;
+        else if (Contains(l, kMarkerSkip) || Contains(l, kMarkerSkipped)) found = ScanBoard;
         if (found >= 0) {
           sc.state = found;
           sec.finish(sc, l.start);
@@ -654,12 +655,11 @@ void BoardListLine(Scan& sc, const Line& l) {
   while (d < l.n && d < 4 && l.s[d] >= '0' && l.s[d] <= '9') ++d;
   if (!(d + 1 < l.n && l.s[d] == ':' && l.s[d + 1] == ' ')) return;
   size_t cut;
-  if (Contains(l, kMarkerEmpty, &cut) || Contains(l, kMarkerNoMessages, &cut) || Contains(l, kMarkerSearching, &cut))
+  if (Contains(l, kMarkerEmpty, &cut) || Contains(l, kMarkerNoMessages, &cut) ||
+      Contains(l, kMarkerSearching, &cut))
     sc.state = ScanNormal;
-  else if (Contains(l, kMarkerSkip, &cut) || Contains(l, kMarkerSkipped, &cut))
-    sc.state = ScanBoard;
-  else
-    return;
+  else if (Contains(l, kMarkerSkip, &cut) || Contains(l, kMarkerSkipped, &cut)) sc.state = ScanBoard;
+  else return;
   // Blanks, half-width dots and full stops go from the end, a character at a time: a 0xA5 that is
   // the second byte of a double-byte character (け is 82 A5) stays, or the name would end in half
   // a character and no longer match the board's "Section" name.
@@ -813,7 +813,8 @@ int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name,
     std::vector<logscan::LongLine::Needle> watched;
     for (const std::string& a : sc.attention) watched.push_back({a, true, ""});
     // The markers matter only in a board-list line, which begins with a digit.
-    for (const char* m : {kMarkerLead, kMarkerEmpty, kMarkerNoMessages, kMarkerSearching, kMarkerSkip, kMarkerSkipped})
+    for (const char* m :
+         {kMarkerLead, kMarkerEmpty, kMarkerNoMessages, kMarkerSearching, kMarkerSkip, kMarkerSkipped})
       watched.push_back({m, false, "0123456789"});
     sc.reader.watch(std::move(watched));
   }
@@ -851,7 +852,9 @@ int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name,
       BoardListLine(sc, l);
     }
   }
-  if (part) part->reached = part->boundary >= 0 && sc.reader.linesRead() > 0 && sc.reader.lastStart() == part->boundary;
+  if (part)
+    part->reached =
+        part->boundary >= 0 && sc.reader.linesRead() > 0 && sc.reader.lastStart() == part->boundary;
   progress::EndLog(name);
   if (int e = sc.reader.error()) {
     sc.reader.close();

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-
 struct Article;
 struct AttentionNode;
 struct Board;
@@ -65,9 +64,9 @@ struct LogPart {
   int64_t linesBefore = 0;     // lines of the log before it, when known
   bool continues = false;      // the log's analysis goes on: its count of duplicates too
   // Found by the scan:
-  bool reached = false;     // the line at `boundary` was read (the log did not end before it)
-  bool synced = false;      // and it closed what was open: the next stretch begins as assumed
-  bool ignoring = false;    // or it was passed over: the next stretch begins ignoring
+  bool reached = false;        // the line at `boundary` was read (the log did not end before it)
+  bool synced = false;         // and it closed what was open: the next stretch begins as assumed
+  bool ignoring = false;       // or it was passed over: the next stretch begins ignoring
   int64_t boundaryLineNo = 0;  // its line number counted from the stretch's start
 };
 // A stretch analysed as ScanLogApart analyses a log; line numbers count from the stretch's start.

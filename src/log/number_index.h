@@ -35,7 +35,8 @@ class NumberIndex {
   }
   void erase(int32_t n) {
     if (n >= 0 && n < kDirect) {
-      if (Page* p = pages_[static_cast<size_t>(n) / kPage].get()) (*p)[static_cast<size_t>(n) % kPage] = nullptr;
+      if (Page* p = pages_[static_cast<size_t>(n) / kPage].get())
+        (*p)[static_cast<size_t>(n) % kPage] = nullptr;
     } else {
       other_.erase(n);
     }

@@ -16,7 +16,7 @@
 namespace {
 bool g_on = true;
 bool g_toStderr = false;  // --list -v: the detailed analysis goes to stderr
-std::string g_buf;  // for stdout, in the locale's character set
+std::string g_buf;        // for stdout, in the locale's character set
 constexpr size_t kFlushAt = 1 << 16;
 thread_local bool t_quiet = false;
 
@@ -179,7 +179,8 @@ void Status(const Article* a, uint16_t flags) {
     AppendShown(&line, a->title, kStatusColumns);
   }
   // The number in yellow when the article holds an attention string, as it always was.
-  if (a->flags & ArticleAttention) line.replace(at, numEnd - at, kYellow + line.substr(at, numEnd - at) + kPlain);
+  if (a->flags & ArticleAttention)
+    line.replace(at, numEnd - at, kYellow + line.substr(at, numEnd - at) + kPlain);
   Draw(line);
 }
 
@@ -257,7 +258,8 @@ void EndLog(const char* name) {
   if (!g_on || t_quiet) return;
   ClearStatus();
   if (g_duplicates > 0)
-    Lasting(name, text::Format(" : ｱｰﾃｨｸﾙ番号の重複 %ld 件: 前のｱｰﾃｨｸﾙの内容を置換えました。\n", g_duplicates));
+    Lasting(name,
+            text::Format(" : ｱｰﾃｨｸﾙ番号の重複 %ld 件: 前のｱｰﾃｨｸﾙの内容を置換えました。\n", g_duplicates));
   Flush();
   g_duplicates = 0;
 }

@@ -61,7 +61,6 @@ bool SortByTable(Article** first, Article** last, long n) {
   return true;
 }
 
-
 }  // namespace
 
 void SortArticles(Article** first, Article** last) {

@@ -23,7 +23,11 @@ size_t Utf8Longest(std::string_view s) {
   size_t longest = 1;
   for (size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c < 0xE0) ? 2 : (c >= 0xE0 && c < 0xF0) ? 3 : (c >= 0xF0 && c < 0xF5) ? 4 : 0;
+    size_t len = c < 0x80                  ? 1
+                 : (c >= 0xC2 && c < 0xE0) ? 2
+                 : (c >= 0xE0 && c < 0xF0) ? 3
+                 : (c >= 0xF0 && c < 0xF5) ? 4
+                                           : 0;
     if (len == 0) return 0;
     for (size_t k = 1; k < len; ++k) {
       if (i + k >= s.size()) return std::max(longest, len);
@@ -55,7 +59,16 @@ bool OddControl(unsigned char c) {
   if (c == 0x7F) return true;
   if (c >= 0x20) return false;
   switch (c) {
-    case '\t': case '\n': case '\r': case '\f': case '\b': case '\a': case 0x1B: case 0x1A: case 0x0E: case 0x0F:
+    case '\t':
+    case '\n':
+    case '\r':
+    case '\f':
+    case '\b':
+    case '\a':
+    case 0x1B:
+    case 0x1A:
+    case 0x0E:
+    case 0x0F:
       return false;
     default:
       return true;
@@ -86,8 +99,9 @@ std::string OddLogWarning(const char* name, OddLog kind) {
     case OddLog::NotText:
       return text::Format("%s: 警告: テキストのログではないようです\n", shown.c_str());
     case OddLog::Utf8:
-      return text::Format("%s: 警告: UTF-8 のログです。シフトJISに変換して下さい (iconv -f UTF-8 -t CP932 %s > %s.sjis)\n",
-                          shown.c_str(), shown.c_str(), shown.c_str());
+      return text::Format(
+          "%s: 警告: UTF-8 のログです。シフトJISに変換して下さい (iconv -f UTF-8 -t CP932 %s > %s.sjis)\n",
+          shown.c_str(), shown.c_str(), shown.c_str());
     case OddLog::NoArticle:
       return text::Format("%s: 警告: 記事が一つもありません\n", shown.c_str());
   }

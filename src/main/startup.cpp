@@ -74,7 +74,8 @@ const char kUsage[] =
     "印刷コマンドパス\t-v  ログ入力処理の詳細情報表示\n\t-as 検索文字列\t\t-qs "
     "引用プロンプト文字列\n\t-bc ボスが来たコマンド\t-bf ボスが来たファイル\n\t-sc "
     "ＣＲＴシャッターコマンド\n\t-st ＣＲＴシャッター起動時間（秒）\n\t-ss スクロール行数\t-ns "
-    "次ボードの検索せず\n\t-sp 保存ファイルパス\n\nファイル１、ファイル２,...\t入力ログファイル（ワイルドカード可能）\n\n";
+    "次ボードの検索せず\n\t-sp "
+    "保存ファイルパス\n\nファイル１、ファイル２,...\t入力ログファイル（ワイルドカード可能）\n\n";
 
 const char kExtensionUsage[] =
     "拡張オプション\n\t--list  解析結果を標準出力に一覧表示して終了\n\t--help  この説明を表示\n"
@@ -98,10 +99,8 @@ struct ExtensionName {
   Extension which;
 };
 const ExtensionName kExtensions[] = {
-    {"--list", Extension::List},
-    {"--help", Extension::Help},
-    {"--version", Extension::Version},
-    {"--editor-sjis", Extension::EditorShiftJis},
+    {"--list", Extension::List},        {"--help", Extension::Help},
+    {"--version", Extension::Version},  {"--editor-sjis", Extension::EditorShiftJis},
     {"--no-mouse", Extension::NoMouse},
 };
 
@@ -153,11 +152,21 @@ void ReadExtensionOptions(int argc, char** argv, ExtensionOptions* ext) {
       if (strcmp(arg, e.name) != 0) continue;
       known = true;
       switch (e.which) {
-        case Extension::List: ext->list = true; break;
-        case Extension::Help: ext->help = true; break;
-        case Extension::Version: ext->version = true; break;
-        case Extension::EditorShiftJis: ext->editorShiftJis = true; break;
-        case Extension::NoMouse: con::setMouse(false); break;
+        case Extension::List:
+          ext->list = true;
+          break;
+        case Extension::Help:
+          ext->help = true;
+          break;
+        case Extension::Version:
+          ext->version = true;
+          break;
+        case Extension::EditorShiftJis:
+          ext->editorShiftJis = true;
+          break;
+        case Extension::NoMouse:
+          con::setMouse(false);
+          break;
       }
     }
     if (!known && ext->unknown.empty()) ext->unknown = arg;
@@ -337,8 +346,9 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
   if (ext->badOption.empty() && ext->list && ext->exporting()) ext->badOption = "--list";
   if (!ext->badOption.empty()) {
     const char* why = ext->badOption == "--resume" ? "--export と共に指定して下さい"
-                      : ext->badOption == "--list"  ? "--export と同時には指定できません"
-                                                    : "--export mbox|maildir ディレクトリ の形で指定して下さい";
+                      : ext->badOption == "--list"
+                          ? "--export と同時には指定できません"
+                          : "--export mbox|maildir ディレクトリ の形で指定して下さい";
     text::Err(text::Format("%s : %s\n", text::ForDisplay(ext->badOption).c_str(), why));
     return exit_status::Usage;
   }
@@ -381,7 +391,7 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
   // Each log is analysed with the options named before it.
   std::vector<LogJob> jobs;
   const char* missingOption = nullptr;  // stops the arguments, as a log that cannot be read does
-  bool verbose = false;  // a log is analysed with -v in effect
+  bool verbose = false;                 // a log is analysed with -v in effect
   for (int i = 1; i < argc && !missingOption; ++i) {
     const char* arg = argv[i];
     const bool options = ext->endOfOptions == 0 || i < ext->endOfOptions;

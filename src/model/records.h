@@ -49,8 +49,8 @@ struct Article {
   int32_t parentNumber = -1;  // -1: answers none
   uint32_t length = 0;        // bytes of text from offset; never cut to 16 bits
   uint16_t flags = 0;
-  int64_t offset = 0;   // of the header line in logFile
-  int64_t lineNo = 0;   // real line number (from 1) where an editor opens the article
+  int64_t offset = 0;  // of the header line in logFile
+  int64_t lineNo = 0;  // real line number (from 1) where an editor opens the article
   Board* board = nullptr;
   const char* logFile = nullptr;  // the command-line argument itself
   int64_t logSize = 0;            // size of logFile when analysed

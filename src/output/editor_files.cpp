@@ -131,12 +131,14 @@ std::string ReplyFirstCommand(const std::string& editor, const std::string& log,
   // keep the editor open once the reply is written and closed (":wq").
   std::string go = command::Quote(text::Format("%d", lineNo));
   return text::Format(
-      "%s -o -c 'wincmd j' -c %s -c 'setlocal previewwindow nomodifiable' -c 'normal! zt' -c 'wincmd k' %s %s",
+      "%s -o -c 'wincmd j' -c %s -c 'setlocal previewwindow nomodifiable' -c 'normal! zt' -c 'wincmd k' %s "
+      "%s",
       editor.c_str(), go.c_str(), reply.c_str(), logWord.c_str());
 }
 
 std::string EditSourceCommand(ReaderContext* rc, const Article* source, const std::string& uploadPath) {
-  if (rc->editorShiftJis) return upload::EditCommand(rc->editorPath, source->logFile, source->lineNo, uploadPath);
+  if (rc->editorShiftJis)
+    return upload::EditCommand(rc->editorPath, source->logFile, source->lineNo, uploadPath);
   std::string log = LogForOutside(rc, source->logFile);
   int line = ArticleLine(rc, source);
   if (OpensReplyFirst(rc->editorPath)) return ReplyFirstCommand(rc->editorPath, log, line, uploadPath);
@@ -188,7 +190,8 @@ Edited EditConverted(ReaderContext* rc, const std::string& path, const std::stri
 }
 
 void RemovedUnchangedPane(ReaderContext* rc, const std::string& path) {
-  InformPane(rc, text::Format("%s : 変更がないため削除しました", text::ForDisplay(BaseName(path)).c_str()).c_str());
+  InformPane(
+      rc, text::Format("%s : 変更がないため削除しました", text::ForDisplay(BaseName(path)).c_str()).c_str());
 }
 
 }  // namespace editorfiles

@@ -35,7 +35,6 @@
 namespace mailexport {
 namespace {
 
-
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
 // What each Shift-JIS character is in UTF-8, made once with iconv: up to three bytes packed with
@@ -203,11 +202,12 @@ bool MailDate(std::string_view stamp, std::string* date, std::string* fromLineDa
   };
   auto is = [&](size_t at, char c) { return at < stamp.size() && stamp[at] == c; };
   int yy, mo, dd, hh = 0, mi = 0, ss = 0;
-  if (!two(0, &yy) || !is(2, '/') || !two(3, &mo) || !is(5, '/') || !two(6, &dd) || !is(8, ' ') || !two(9, &hh) ||
-      !is(11, ':') || !two(12, &mi))
+  if (!two(0, &yy) || !is(2, '/') || !two(3, &mo) || !is(5, '/') || !two(6, &dd) || !is(8, ' ') ||
+      !two(9, &hh) || !is(11, ':') || !two(12, &mi))
     return false;
   if (!is(14, ':') || !two(15, &ss)) ss = 0;
-  if (yy < 0 || mo < 1 || mo > 12 || dd < 1 || dd > 31 || hh > 23 || mi > 59 || ss > 60 || hh < 0 || mi < 0 || ss < 0)
+  if (yy < 0 || mo < 1 || mo > 12 || dd < 1 || dd > 31 || hh > 23 || mi > 59 || ss > 60 || hh < 0 || mi < 0 ||
+      ss < 0)
     return false;
   const int year = yy >= 80 ? 1900 + yy : 2000 + yy;
   static const char* const kDays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
@@ -216,11 +216,13 @@ bool MailDate(std::string_view stamp, std::string* date, std::string* fromLineDa
   int64_t days = DaysFromCivil(year, static_cast<unsigned>(mo), static_cast<unsigned>(dd));
   const char* wd = kDays[((days % 7) + 7) % 7];
   // Written by hand: this runs for every article, and printf is the slow part of it.
-  auto d2 = [](int v) { return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)}; };
+  auto d2 = [](int v) {
+    return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+  };
   const std::string y4 = std::to_string(year), time = d2(hh) + ":" + d2(mi) + ":" + d2(ss);
   *date = std::string(wd) + ", " + d2(dd) + " " + kMonths[mo - 1] + " " + y4 + " " + time + " +0900";
-  *fromLineDate = std::string(wd) + " " + kMonths[mo - 1] + " " + (dd < 10 ? " " + std::to_string(dd) : d2(dd)) + " " +
-                  time + " " + y4;
+  *fromLineDate = std::string(wd) + " " + kMonths[mo - 1] + " " +
+                  (dd < 10 ? " " + std::to_string(dd) : d2(dd)) + " " + time + " " + y4;
   *compact = y4 + d2(mo) + d2(dd) + d2(hh) + d2(mi) + d2(ss);
   return true;
 }
@@ -336,7 +338,8 @@ std::string Hex8(uint32_t v) {
 
 std::string Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
   return std::string(s);
 }
 
@@ -349,7 +352,8 @@ std::string HeaderSafe(std::string s) {
 
 std::string Address(std::string_view writer) {
   std::string w = Trim(writer);
-  bool ascii = !w.empty() && w.size() <= 32 && w.front() != '.' && w.back() != '.' && w.find("..") == std::string::npos;
+  bool ascii = !w.empty() && w.size() <= 32 && w.front() != '.' && w.back() != '.' &&
+               w.find("..") == std::string::npos;
   for (char c : w)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') ascii = false;
   std::string local;
@@ -501,12 +505,14 @@ class LogReader {
   }
   bool Read(const Article* a, std::string* out) {
     auto it = fds_.find(a->logFile);
-    if (it == fds_.end()) it = fds_.emplace(a->logFile, open(a->logFile ? a->logFile : "", O_RDONLY | O_CLOEXEC)).first;
+    if (it == fds_.end())
+      it = fds_.emplace(a->logFile, open(a->logFile ? a->logFile : "", O_RDONLY | O_CLOEXEC)).first;
     if (it->second < 0) return false;
     out->resize(a->length);
     size_t have = 0;
     while (have < a->length) {
-      ssize_t got = pread(it->second, out->data() + have, a->length - have, a->offset + static_cast<int64_t>(have));
+      ssize_t got =
+          pread(it->second, out->data() + have, a->length - have, a->offset + static_cast<int64_t>(have));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return false;
       have += static_cast<size_t>(got);
@@ -521,8 +527,8 @@ class LogReader {
 class FolderWriter {
  public:
   virtual ~FolderWriter() = default;
-  virtual bool Add(const std::string& headers, const std::string& fromLine, std::string_view body, uint16_t flags,
-                   bool withResume) = 0;
+  virtual bool Add(const std::string& headers, const std::string& fromLine, std::string_view body,
+                   uint16_t flags, bool withResume) = 0;
   virtual bool Finish() = 0;
   std::string error;
 };
@@ -694,8 +700,8 @@ class ProgressLine {
 
 // One board into its folder; false with *error set.
 template <typename Tick>
-bool ExportBoard(Board* b, const std::string& path, bool mbox, bool withResume, LogReader& logs, Tick& tick, Totals* sum,
-                 std::string* error) {
+bool ExportBoard(Board* b, const std::string& path, bool mbox, bool withResume, LogReader& logs, Tick& tick,
+                 Totals* sum, std::string* error) {
   std::unique_ptr<FolderWriter> out;
   if (mbox) out = std::make_unique<MboxWriter>(path);
   else out = std::make_unique<MaildirWriter>(path);
@@ -734,7 +740,8 @@ bool ExportBoard(Board* b, const std::string& path, bool mbox, bool withResume, 
       auto it = thread.find(a->parentNumber);
       if (it != thread.end()) parent = &it->second;
     }
-    Known me{id, parent ? (parent->refs.empty() ? parent->id : parent->refs + "\n " + parent->id) : std::string()};
+    Known me{
+        id, parent ? (parent->refs.empty() ? parent->id : parent->refs + "\n " + parent->id) : std::string()};
 
     const std::string writer = HeaderSafe(Trim(ToUtf8(a->writer, &sum->replaced)));
     std::string title = HeaderSafe(Trim(ToUtf8(a->title, &sum->replaced)));
@@ -752,7 +759,8 @@ bool ExportBoard(Board* b, const std::string& path, bool mbox, bool withResume, 
     }
     headers += "X-Revuva-Board: " + boardHeader + "\n";
     headers += "X-Revuva-Log: " + LogName(a->logFile) + ":" + std::to_string(a->lineNo) + "\n";
-    headers += "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n";
+    headers +=
+        "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n";
     const std::string_view body = MakeBody(raw, mbox, &scratch, &sum->replaced);
     if (!out->Add(headers, "From " + address + " " + fromDate + "\n", body, a->flags, withResume)) {
       *error = out->error;
@@ -808,7 +816,8 @@ int ExportMailFolders(ReaderContext* rc, const MailExport& request) {
   for (auto& [b, name] : folders) {
     struct stat st {};
     if (lstat((dir + name).c_str(), &st) == 0) {
-      text::Err(text::Format("%s : 既にあります。何も書き出しません\n", text::ForDisplay(dir + name).c_str()));
+      text::Err(
+          text::Format("%s : 既にあります。何も書き出しません\n", text::ForDisplay(dir + name).c_str()));
       return 1;
     }
   }
@@ -838,7 +847,8 @@ int ExportMailFolders(ReaderContext* rc, const MailExport& request) {
       SortArticles(&b->firstArticle, &b->lastArticle);
       ChainThreads(b->firstArticle);
       if (withResume) ApplyResumeState(b, resume);
-      if (!ExportBoard(folders[j].first, dir + folders[j].second, mbox, withResume, logs, tick, &sums[j], &error)) {
+      if (!ExportBoard(folders[j].first, dir + folders[j].second, mbox, withResume, logs, tick, &sums[j],
+                       &error)) {
         std::lock_guard<std::mutex> lock(errorLock);
         if (!failed.exchange(true)) firstError = error;
       }
@@ -865,7 +875,8 @@ int ExportMailFolders(ReaderContext* rc, const MailExport& request) {
     sum.bytes += t.bytes;
     sum.replaced += t.replaced;
   }
-  text::Err(text::Format("書き出し完了: フォルダー %d、メッセージ %zu、%llu バイト、置き換えた文字 %zu\n", sum.folders,
-                         sum.messages, static_cast<unsigned long long>(sum.bytes), sum.replaced));
+  text::Err(text::Format("書き出し完了: フォルダー %d、メッセージ %zu、%llu バイト、置き換えた文字 %zu\n",
+                         sum.folders, sum.messages, static_cast<unsigned long long>(sum.bytes),
+                         sum.replaced));
   return 0;
 }

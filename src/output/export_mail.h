@@ -15,8 +15,9 @@ struct MailExport {
   std::string resumeFile;  // read (never changed) for the read and mark state; empty: all unread
 };
 
-// Writes every board of rc into dir, sorting and chaining each (boards as the analysis left them); the summary goes to stderr. 0, or 1
-// after a message (a folder already there, a write that failed, a resume file that cannot be read).
+// Writes every board of rc into dir, sorting and chaining each (boards as the analysis left them); the
+// summary goes to stderr. 0, or 1 after a message (a folder already there, a write that failed, a resume file
+// that cannot be read).
 int ExportMailFolders(ReaderContext* rc, const MailExport& request);
 
 // Parts of the export that tests check on their own.

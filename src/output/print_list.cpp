@@ -17,10 +17,7 @@
 
 std::string PrintListPath(const ReaderContext* rc) { return rc->responsePath + "revuva.lst"; }
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 int AddToPrintList(ReaderContext* rc) {
   Article* a = SelectedArticle(rc);

@@ -160,7 +160,8 @@ int WriteResumeFile(ReaderContext* rc, ResumeFrom from) {
       ok = file.put(Line(BoundaryLine)) && file.put(Line(b->name));
       for (const Article* a = b->firstArticle; a && ok; a = a->next) {
         pane.article(a->number, a->flags);
-        ok = file.put(Line(text::Format("%d,%04x", static_cast<int>(a->number), static_cast<unsigned>(a->flags))));
+        ok = file.put(
+            Line(text::Format("%d,%04x", static_cast<int>(a->number), static_cast<unsigned>(a->flags))));
       }
     }
   }
@@ -189,7 +190,8 @@ void ComplainFile(int err) {
 bool ReadTimeLine(const std::string& line, int out[6]) {
   size_t n = sizeof TimePrefix - 1;
   if (line.compare(0, n, TimePrefix) != 0) return false;
-  return sscanf(line.c_str() + n, "%d/%d/%d,%d:%d:%d", &out[0], &out[1], &out[2], &out[3], &out[4], &out[5]) == 6;
+  return sscanf(line.c_str() + n, "%d/%d/%d,%d:%d:%d", &out[0], &out[1], &out[2], &out[3], &out[4],
+                &out[5]) == 6;
 }
 
 // The articles of one board by number, each number's articles in list order, so that the k-th

@@ -5,6 +5,6 @@ struct ReaderContext;
 // article too), the board menu records neither.
 enum class ResumeFrom { BoardMenu, ThreadTree, Viewer };
 int WriteResumeFile(ReaderContext* rc, ResumeFrom from);  // 0 written (FlagResume set), 1 declined, 2 failed
-int ApplyResumeFile(ReaderContext* rc);  // 0 go on; nonzero: the program ends
+int ApplyResumeFile(ReaderContext* rc);                   // 0 go on; nonzero: the program ends
 // The resume file's name in the current directory, in the locale's character set.
 const char* ResumeFileName();

@@ -140,7 +140,8 @@ bool ArticleAppender::append(const std::vector<std::string>& lines) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       int err = n < 0 ? errno : EIO;
-      if (ftruncate(fd_, st.st_size) != 0) { /* the write's error is the one to tell */ }
+      if (ftruncate(fd_, st.st_size) != 0) { /* the write's error is the one to tell */
+      }
       errno = err;
       return false;
     }
@@ -158,7 +159,6 @@ bool ArticleAppender::close() {
 }
 
 namespace {
-
 
 bool Chosen(const Article* a) { return !(a->flags & ArticleRead) || (a->flags & ArticleMarked); }
 

@@ -71,8 +71,8 @@ bool BoardNumber(const std::string& name, int* number) {
 }
 
 bool TakesPlusLine(const std::string& command) {
-  static const char* const known[] = {"vi",  "vim",   "nvim", "view", "nano", "emacs", "emacsclient",
-                                      "mg",  "micro", "joe",  "less", "more", "most"};
+  static const char* const known[] = {"vi", "vim",   "nvim", "view", "nano", "emacs", "emacsclient",
+                                      "mg", "micro", "joe",  "less", "more", "most"};
   std::string name = ProgramName(command);
   for (const char* k : known)
     if (name == k) return true;
@@ -96,10 +96,11 @@ std::string FileWord(const std::string& path) {
 std::string EditCommand(const std::string& editor, const std::string& logFile, int64_t lineNo,
                         const std::string& uploadPath) {
   if (TakesPlusLine(editor))
-    return text::Format("%s +%lld %s %s", editor.c_str(), static_cast<long long>(lineNo), FileWord(logFile).c_str(),
-                        FileWord(uploadPath).c_str());
+    return text::Format("%s +%lld %s %s", editor.c_str(), static_cast<long long>(lineNo),
+                        FileWord(logFile).c_str(), FileWord(uploadPath).c_str());
   return text::Format(IsSe3(editor) ? "%s %s -J%lld %s" : "%s %s -%lld %s", editor.c_str(),
-                      FileWord(logFile).c_str(), static_cast<long long>(lineNo), FileWord(uploadPath).c_str());
+                      FileWord(logFile).c_str(), static_cast<long long>(lineNo),
+                      FileWord(uploadPath).c_str());
 }
 
 std::string EditNewCommand(const std::string& editor, const std::string& uploadPath) {
@@ -110,16 +111,19 @@ std::string ViewCommand(const std::string& pager, const std::string& editor, con
                         int64_t lineNo) {
   std::string log = FileWord(logFile);
   if (!IsBlank(pager)) {
-    if (TakesPlusLine(pager)) return text::Format("%s +%lld %s", pager.c_str(), static_cast<long long>(lineNo), log.c_str());
-    return text::Format("%s -FA- -FE+ -FJ%lld %s", pager.c_str(), static_cast<long long>(lineNo), log.c_str());
+    if (TakesPlusLine(pager))
+      return text::Format("%s +%lld %s", pager.c_str(), static_cast<long long>(lineNo), log.c_str());
+    return text::Format("%s -FA- -FE+ -FJ%lld %s", pager.c_str(), static_cast<long long>(lineNo),
+                        log.c_str());
   }
-  if (TakesPlusLine(editor)) return text::Format("%s +%lld %s", editor.c_str(), static_cast<long long>(lineNo), log.c_str());
+  if (TakesPlusLine(editor))
+    return text::Format("%s +%lld %s", editor.c_str(), static_cast<long long>(lineNo), log.c_str());
   return text::Format(IsSe3(editor) ? "%s %s -J%lld" : "%s %s -%lld", editor.c_str(), log.c_str(),
-                   static_cast<long long>(lineNo));
+                      static_cast<long long>(lineNo));
 }
 
-bool CreateFirstFree(const std::function<std::string(int)>& nameFor, int last, std::string* path,
-                     FILE** out, int* err) {
+bool CreateFirstFree(const std::function<std::string(int)>& nameFor, int last, std::string* path, FILE** out,
+                     int* err) {
   for (int n = 1; n <= last; ++n) {
     *path = nameFor(n);
     // O_EXCL: the test for a free name and the creation are one step, and nothing that exists
@@ -157,12 +161,18 @@ Ending EndingOf(const std::string& tail) {
 
 int EndingBytes(Ending e) {
   switch (e) {
-    case Ending::None: return 0;
-    case Ending::Lf: return 1;
-    case Ending::Mark: return 1;
-    case Ending::CrLf: return 2;
-    case Ending::LfMark: return 2;
-    case Ending::CrLfMark: return 3;
+    case Ending::None:
+      return 0;
+    case Ending::Lf:
+      return 1;
+    case Ending::Mark:
+      return 1;
+    case Ending::CrLf:
+      return 2;
+    case Ending::LfMark:
+      return 2;
+    case Ending::CrLfMark:
+      return 3;
   }
   return 0;
 }
@@ -194,7 +204,8 @@ bool AppendHandle(const std::string& path, const std::string& handle, int* err) 
     // replaced and the old size, so the file is as the editor left it, not half a handle.
     int e = errno ? errno : ENOSPC;
     if (tailLen == 0 || pwrite(fd, tail, tailLen, size - tailLen) == tailLen) {
-      if (ftruncate(fd, size) != 0) { /* the write's error is the one to tell */ }
+      if (ftruncate(fd, size) != 0) { /* the write's error is the one to tell */
+      }
     }
     return fail(e);
   }
@@ -405,7 +416,8 @@ void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen) {
       return;
     }
     std::string afterBytes;
-    if (before == after && (!haveBytes || (ReadWhole(f.uploadPath, &afterBytes) && afterBytes == beforeBytes))) {
+    if (before == after &&
+        (!haveBytes || (ReadWhole(f.uploadPath, &afterBytes) && afterBytes == beforeBytes))) {
       // Not saved: nothing of the member's is in it.
       int err = unlink(f.uploadPath.c_str()) == 0 ? 0 : errno;
       screen->Restore();
@@ -467,7 +479,8 @@ void CloseAndEdit(ReaderContext* rc, FILE* f, const std::string& path, const Art
   Finish fin;
   fin.uploadPath = path;
   fin.program = rc->editorPath;
-  fin.command = source ? editorfiles::EditSourceCommand(rc, source, path) : EditNewCommand(rc->editorPath, path);
+  fin.command =
+      source ? editorfiles::EditSourceCommand(rc, source, path) : EditNewCommand(rc->editorPath, path);
   fin.question = kind == 'R' ? " レスポンスファイル " : " 書き込みファイル ";
   fin.escAsksAgain = escAsksAgain;
   EditAndKeep(rc, fin, screen);

@@ -35,7 +35,7 @@ std::string FileWord(const std::string& path);
 
 // Command lines. logFile and uploadPath are file names; they are quoted here.
 std::string EditCommand(const std::string& editor, const std::string& logFile, int64_t lineNo,
-                        const std::string& uploadPath);                              // with a source
+                        const std::string& uploadPath);                                // with a source
 std::string EditNewCommand(const std::string& editor, const std::string& uploadPath);  // no source
 std::string ViewCommand(const std::string& pager, const std::string& editor, const std::string& logFile,
                         int64_t lineNo);  // the log view: the pager when set, else the editor
@@ -44,8 +44,8 @@ std::string ViewCommand(const std::string& pager, const std::string& editor, con
 // that an existing file is never written over. On success *path is the name and *out the file,
 // open for writing. False when every name is taken (*err = EEXIST) or creating failed (*err,
 // *path the name that failed).
-bool CreateFirstFree(const std::function<std::string(int)>& nameFor, int last, std::string* path,
-                     FILE** out, int* err);
+bool CreateFirstFree(const std::function<std::string(int)>& nameFor, int last, std::string* path, FILE** out,
+                     int* err);
 
 // How an upload file ends, for appending the handle.
 enum class Ending { None, CrLf, Lf, CrLfMark, LfMark, Mark };
@@ -68,14 +68,15 @@ bool WriteLine(ReaderContext* rc, FILE* f, const std::string& uploadPath, const 
 
 // The title pane (68 columns) or the recipient pane (48 columns): a framed one-line field with
 // its prompt. The length typed, or -1 after Esc; -2 when the pane's rows could not be saved.
-int AskLine(ReaderContext* rc, const char* prompt, int halfLeft, int halfRight, int frameRight,
-            char* buffer, size_t capacity);
+int AskLine(ReaderContext* rc, const char* prompt, int halfLeft, int halfRight, int frameRight, char* buffer,
+            size_t capacity);
 int AskTitle(ReaderContext* rc, char* buffer, size_t capacity);
 
 // Runs a command line with the terminal handed over, the cursor shown meanwhile; a failure
-// names the program (the interpreter when the setting names none). program is the editor or pager setting the line starts with:
-// when it is blank nothing is run (the first file name would become the program).
-bool RunCommand(ReaderContext* rc, const std::string& program, const std::string& cmdline);  // true: it succeeded
+// names the program (the interpreter when the setting names none). program is the editor or pager setting the
+// line starts with: when it is blank nothing is run (the first file name would become the program).
+bool RunCommand(ReaderContext* rc, const std::string& program,
+                const std::string& cmdline);  // true: it succeeded
 
 // The recipient of a new mail as typed: "SYSOP" in any case gives 0, else a number read as
 // "%d" or, failing that, as "ZNB%d" (the text upper-cased first); false unless that gives an ID

@@ -2,7 +2,6 @@
 // response directory; and the log view (Shift+Enter), which opens the article's place in its log.
 #include "output/write_article.h"
 
-
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -20,15 +19,16 @@ namespace {
 
 // Where the sequence numbers of each name form end: the highest number that still fits the
 // form's own width, or the eight-character names of the host side.
-constexpr int LastResponse = 999;   // 0123_999
-constexpr int LastEntry = 99999;    // ent99999
-constexpr int LastNumbered = 999;   // freepost.999, up_text.999
+constexpr int LastResponse = 999;  // 0123_999
+constexpr int LastEntry = 99999;   // ent99999
+constexpr int LastNumbered = 999;  // freepost.999, up_text.999
 
 void LogView(ReaderContext* rc, const Article* source) {
   // The copy is made (and any error about it shown) before the screen is cleared for the pager.
   std::string log = editorfiles::LogForOutside(rc, source->logFile);
   con::clrscr();
-  std::string cmd = upload::ViewCommand(rc->pagerPath, rc->editorPath, log, editorfiles::ArticleLine(rc, source));
+  std::string cmd =
+      upload::ViewCommand(rc->pagerPath, rc->editorPath, log, editorfiles::ArticleLine(rc, source));
   upload::RunCommand(rc, upload::IsBlank(rc->pagerPath) ? rc->editorPath : rc->pagerPath, cmd);
 }
 
@@ -50,7 +50,9 @@ void Write(ReaderContext* rc, uint16_t kind, Board* target, Article* source, upl
   std::function<std::string(int)> nameFor;
   int last = LastNumbered;
   if (numbered && kind == 'R' && source) {
-    nameFor = [&](int n) { return text::Format("%s%04d_%d.#%02d", prefix.c_str(), source->number, n, boardNo); };
+    nameFor = [&](int n) {
+      return text::Format("%s%04d_%d.#%02d", prefix.c_str(), source->number, n, boardNo);
+    };
     last = LastResponse;
   } else if (freePost) {
     nameFor = [&](int n) { return text::Format("%sfreepost.%03d", prefix.c_str(), n); };
@@ -70,7 +72,8 @@ void Write(ReaderContext* rc, uint16_t kind, Board* target, Article* source, upl
     char title[1024];
     int got = upload::AskTitle(rc, title, sizeof title);
     if (got < 0) return discard();
-    std::string line = got > 0 ? std::string(title, static_cast<size_t>(got)) : MovedFromLine(rc, target, source);
+    std::string line =
+        got > 0 ? std::string(title, static_cast<size_t>(got)) : MovedFromLine(rc, target, source);
     if (!upload::WriteLine(rc, f, path, line)) return discard();
   }
   if (source) {

@@ -2,7 +2,6 @@
 // upload file of the response directory.
 #include "output/write_mail.h"
 
-
 #include <cstdio>
 #include <string>
 

@@ -307,7 +307,8 @@ std::string CopyOf(const std::string& path, int* err, std::string* failed) {
   if (base.empty()) base = "log";
   // Two logs of the same name from different directories get copies of different names.
   std::string copy = std::string(g_dir) + "/" + base;
-  for (int k = 2; access(copy.c_str(), F_OK) == 0; ++k) copy = std::string(g_dir) + "/" + std::to_string(k) + "-" + base;
+  for (int k = 2; access(copy.c_str(), F_OK) == 0; ++k)
+    copy = std::string(g_dir) + "/" + std::to_string(k) + "-" + base;
   if (g_pathsUsed + copy.size() + 1 > sizeof g_paths) {
     *err = ENOSPC;
     *failed = copy;

@@ -9,7 +9,6 @@
 namespace textfold {
 namespace {
 
-
 // Full-width forms of the half-width katakana 0xA1-0xDF, punctuation and marks included.
 constexpr uint16_t kWide[63] = {
     0x8142, 0x8175, 0x8176, 0x8141, 0x8145, 0x8392, 0x8340, 0x8342, 0x8344, 0x8346, 0x8348, 0x8383, 0x8385,
@@ -49,7 +48,8 @@ size_t FoldTo(const unsigned char* s, size_t n, unsigned char* o, std::vector<ui
   unsigned char* const start = o;
   auto mark = [&](size_t from, unsigned char* upTo) {
     if constexpr (kOrigin)
-      while (origin->size() < static_cast<size_t>(upTo - start)) origin->push_back(static_cast<uint32_t>(from));
+      while (origin->size() < static_cast<size_t>(upTo - start))
+        origin->push_back(static_cast<uint32_t>(from));
   };
   size_t i = 0;
   while (i < n) {
@@ -175,7 +175,8 @@ std::vector<std::string> QueryWords(std::string_view typed) {
   size_t i = 0;
   while (i < typed.size()) {
     unsigned c = static_cast<unsigned char>(typed[i]);
-    bool pair = sjis::IsLead(c) && i + 1 < typed.size() && sjis::IsTrail(static_cast<unsigned char>(typed[i + 1]));
+    bool pair =
+        sjis::IsLead(c) && i + 1 < typed.size() && sjis::IsTrail(static_cast<unsigned char>(typed[i + 1]));
     if (c == ' ' || c == '\t') {
       flush();
       ++i;
@@ -204,7 +205,8 @@ std::string RawAnchor(std::string_view word) {
   size_t i = 0;
   while (i < word.size()) {
     unsigned c = static_cast<unsigned char>(word[i]);
-    bool pair = sjis::IsLead(c) && i + 1 < word.size() && sjis::IsTrail(static_cast<unsigned char>(word[i + 1]));
+    bool pair =
+        sjis::IsLead(c) && i + 1 < word.size() && sjis::IsTrail(static_cast<unsigned char>(word[i + 1]));
     if (pair && oneForm(static_cast<uint16_t>(c << 8 | static_cast<unsigned char>(word[i + 1])))) {
       run.append(word, i, 2);
     } else {
@@ -224,7 +226,8 @@ bool HoldsAll(std::string_view folded, const std::vector<std::string>& words) {
   return true;
 }
 
-std::vector<std::pair<size_t, size_t>> MatchRanges(std::string_view raw, const std::vector<std::string>& words) {
+std::vector<std::pair<size_t, size_t>> MatchRanges(std::string_view raw,
+                                                   const std::vector<std::string>& words) {
   std::string folded;
   std::vector<uint32_t> origin;
   Fold(raw, &folded, &origin);
@@ -238,8 +241,7 @@ std::vector<std::pair<size_t, size_t>> MatchRanges(std::string_view raw, const s
   for (const auto& r : found) {
     if (!merged.empty() && r.first < merged.back().second)
       merged.back().second = std::max(merged.back().second, r.second);
-    else
-      merged.push_back(r);
+    else merged.push_back(r);
   }
   return merged;
 }

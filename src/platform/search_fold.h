@@ -40,6 +40,7 @@ bool HoldsAll(std::string_view folded, const std::vector<std::string>& words);
 
 // Byte ranges [first, second) of `raw` (not folded) where any of the words occurs, in order,
 // overlapping ones merged.
-std::vector<std::pair<size_t, size_t>> MatchRanges(std::string_view raw, const std::vector<std::string>& words);
+std::vector<std::pair<size_t, size_t>> MatchRanges(std::string_view raw,
+                                                   const std::vector<std::string>& words);
 
 }  // namespace textfold

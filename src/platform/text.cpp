@@ -79,9 +79,7 @@ std::string Convert(Converter& c, const std::string& from, const std::string& to
   return out;
 }
 
-size_t SkipSjis(const unsigned char* p, size_t n) {
-  return sjis::CharLength(p, n);
-}
+size_t SkipSjis(const unsigned char* p, size_t n) { return sjis::CharLength(p, n); }
 
 size_t SkipLocale(const unsigned char* p, size_t n) {
   // Skip one UTF-8 character (or one byte of anything else).
@@ -157,7 +155,9 @@ void GatherShown(const std::string& shown) {
 }
 void Gather(std::string_view local) { GatherShown(ShowControls(local)); }
 
-bool IsUtf8Codeset() { return strcasecmp(g_codeset.c_str(), "UTF-8") == 0 || strcasecmp(g_codeset.c_str(), "UTF8") == 0; }
+bool IsUtf8Codeset() {
+  return strcasecmp(g_codeset.c_str(), "UTF-8") == 0 || strcasecmp(g_codeset.c_str(), "UTF8") == 0;
+}
 
 // The control pictures of the screens (U+2400 + byte, U+2421 for DEL).
 void AppendPicture(std::string* out, unsigned char c) {
@@ -183,7 +183,9 @@ std::string ShowControls(std::string_view s) {
     return out;
   }
   size_t i = 0;
-  while (i < s.size() && !control(static_cast<unsigned char>(s[i])) && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  while (i < s.size() && !control(static_cast<unsigned char>(s[i])) &&
+         static_cast<unsigned char>(s[i]) < 0x80)
+    ++i;
   if (i == s.size()) return std::string(s);  // plain ASCII, the usual case
   std::string out(s.substr(0, i));
   out.reserve(s.size() + 16);
@@ -230,7 +232,9 @@ std::string ShownAroundSequencesLocal(std::string_view local) {
   return out;
 }
 
-std::string ShownAroundSequences(std::string_view cp932) { return ShownAroundSequencesLocal(ToLocale(cp932)); }
+std::string ShownAroundSequences(std::string_view cp932) {
+  return ShownAroundSequencesLocal(ToLocale(cp932));
+}
 }  // namespace
 
 void OutWithSequences(std::string_view cp932) {
@@ -258,7 +262,11 @@ bool IsValidUtf8WithNonAscii(std::string_view s) {
   bool nonAscii = false;
   for (size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c < 0xE0) ? 2 : (c >= 0xE0 && c < 0xF0) ? 3 : (c >= 0xF0 && c < 0xF5) ? 4 : 0;
+    size_t len = c < 0x80                  ? 1
+                 : (c >= 0xC2 && c < 0xE0) ? 2
+                 : (c >= 0xE0 && c < 0xF0) ? 3
+                 : (c >= 0xF0 && c < 0xF5) ? 4
+                                           : 0;
     if (len == 0 || i + len > s.size()) return false;
     for (size_t k = 1; k < len; ++k)
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;

@@ -192,12 +192,9 @@ void DrawArticleStatus(ReaderContext* rc) {
   con::gotoxy(1, 1);
   if (a->flags & ArticleRead)
     Put((a->flags & ArticleMarked) ? " Mark " : " 読了 ", (a->flags & ArticleMarked) ? kOnGreen : kOnCyan);
-  else
-    Put(" 未読 ", (a->flags & ArticleAttention) ? kOnYellow : kOnWhite);
-  if (a->flags & ArticlePrinted)
-    Put(" 印刷済 ", kOnCyan);
-  else
-    Put(" 未印刷 ", kOnWhite);
+  else Put(" 未読 ", (a->flags & ArticleAttention) ? kOnYellow : kOnWhite);
+  if (a->flags & ArticlePrinted) Put(" 印刷済 ", kOnCyan);
+  else Put(" 未印刷 ", kOnWhite);
   const bool root = a->flags & ArticleRoot;
   Put("△", (root || !a->threadPrev) ? kOnBlue : NeighbourColor(a->threadPrev));
   const Article* after = a->threadNext;
@@ -220,7 +217,8 @@ int PageArticle(ReaderContext* rc, MenuLine* first, const RecutLines& recut) {
   MenuLine* top = first;
   // Opened from search results: the first match near the top, as far as the text can scroll.
   auto topFor = [&](size_t line) {
-    size_t most = matches.lines.size() > static_cast<size_t>(area.rows) ? matches.lines.size() - area.rows : 0;
+    size_t most =
+        matches.lines.size() > static_cast<size_t>(area.rows) ? matches.lines.size() - area.rows : 0;
     return matches.lines[std::min(line > 2 ? line - 2 : 0, most)];
   };
   if (g_marks && rc->currentArticle) {
@@ -361,7 +359,8 @@ int PageArticle(ReaderContext* rc, MenuLine* first, const RecutLines& recut) {
         if (!g_marks) break;
         if (matches.any() && matches.seek(matches.line, matches.range + 1)) {
           size_t at = matches.index[top];
-          if (matches.line < at || matches.line >= at + static_cast<size_t>(area.rows)) top = topFor(matches.line);
+          if (matches.line < at || matches.line >= at + static_cast<size_t>(area.rows))
+            top = topFor(matches.line);
           Paint(area, top);
           break;
         }

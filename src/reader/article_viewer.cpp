@@ -53,7 +53,8 @@ bool HoldsAttention(const ReaderContext* rc, std::string_view text) {
 }
 
 // Appends a line after `last` (or makes it the first); NULL after the error pane.
-MenuLine* AddArticleLine(ReaderContext* rc, Article* a, MenuLine** first, MenuLine* last, std::string_view text) {
+MenuLine* AddArticleLine(ReaderContext* rc, Article* a, MenuLine** first, MenuLine* last,
+                         std::string_view text) {
   MenuLine* line = nullptr;
   if (mem::Available(sizeof(MenuLine) + text.size())) {
     try {
@@ -73,10 +74,8 @@ MenuLine* AddArticleLine(ReaderContext* rc, Article* a, MenuLine** first, MenuLi
   line->bg = 0;
   line->data = a;
   line->prev = last;
-  if (last)
-    last->next = line;
-  else
-    *first = line;
+  if (last) last->next = line;
+  else *first = line;
   return line;
 }
 
@@ -286,10 +285,8 @@ int ViewArticle(ReaderContext* rc) {
       case 'R':
       case 'W':
         rc->selectedData = a;
-        if (a->board && (a->board->flags & BoardMail))
-          WriteMailReply(rc);
-        else
-          WriteNewArticle(rc);
+        if (a->board && (a->board->flags & BoardMail)) WriteMailReply(rc);
+        else WriteNewArticle(rc);
         rc->currentMenu = opener;
         break;
       case 'S': {

@@ -24,7 +24,6 @@
 #include "screen/menu.h"
 #include "screen/panes.h"
 
-
 namespace {
 
 // X: the resume file. The menu stays open whatever came of it; a written file has set
@@ -35,26 +34,31 @@ int ResumeAction(ReaderContext* rc) {
 }
 
 const MenuKey MailBoardKeys[] = {
-    {KeyEsc, ReaderAction<QuitReading>}, {'Q', ReaderAction<QuitReading>},  {'X', ReaderAction<ResumeAction>},     {'C', ReaderAction<ClearReadFlags>},
-    {'W', ReaderAction<WriteMailReply>},       {'5', ReaderAction<RunTreeScreen>},   {KeyEnter, ReaderAction<RunTreeScreen>}, {'/', ReaderAction<SearchFromBoardMenu>},
+    {KeyEsc, ReaderAction<QuitReading>},     {'Q', ReaderAction<QuitReading>},
+    {'X', ReaderAction<ResumeAction>},       {'C', ReaderAction<ClearReadFlags>},
+    {'W', ReaderAction<WriteMailReply>},     {'5', ReaderAction<RunTreeScreen>},
+    {KeyEnter, ReaderAction<RunTreeScreen>}, {'/', ReaderAction<SearchFromBoardMenu>},
 };
 const MenuKey BoardKeys[] = {
-    {KeyEsc, ReaderAction<QuitReading>}, {'Q', ReaderAction<QuitReading>},  {'X', ReaderAction<ResumeAction>},     {'C', ReaderAction<ClearReadFlags>},
-    {'W', ReaderAction<WriteNewArticle>}, {'5', ReaderAction<RunTreeScreen>},   {KeyEnter, ReaderAction<RunTreeScreen>}, {'/', ReaderAction<SearchFromBoardMenu>},
+    {KeyEsc, ReaderAction<QuitReading>},     {'Q', ReaderAction<QuitReading>},
+    {'X', ReaderAction<ResumeAction>},       {'C', ReaderAction<ClearReadFlags>},
+    {'W', ReaderAction<WriteNewArticle>},    {'5', ReaderAction<RunTreeScreen>},
+    {KeyEnter, ReaderAction<RunTreeScreen>}, {'/', ReaderAction<SearchFromBoardMenu>},
 };
 // Boards without articles have nothing to open: Enter and 5 are not bound.
 const MenuKey EmptyFirstBoardKeys[] = {
-    {KeyEsc, ReaderAction<QuitReading>}, {'Q', ReaderAction<QuitReading>}, {'X', ReaderAction<ResumeAction>}, {'C', ReaderAction<ClearReadFlags>},
+    {KeyEsc, ReaderAction<QuitReading>}, {'Q', ReaderAction<QuitReading>},
+    {'X', ReaderAction<ResumeAction>},   {'C', ReaderAction<ClearReadFlags>},
     {'W', ReaderAction<WriteMailReply>}, {'/', ReaderAction<SearchFromBoardMenu>},
 };
 const MenuKey EmptyBoardKeys[] = {
-    {KeyEsc, ReaderAction<QuitReading>}, {'Q', ReaderAction<QuitReading>}, {'X', ReaderAction<ResumeAction>}, {'C', ReaderAction<ClearReadFlags>},
+    {KeyEsc, ReaderAction<QuitReading>},  {'Q', ReaderAction<QuitReading>},
+    {'X', ReaderAction<ResumeAction>},    {'C', ReaderAction<ClearReadFlags>},
     {'W', ReaderAction<WriteNewArticle>}, {'/', ReaderAction<SearchFromBoardMenu>},
 };
 
 // The legend is 65 bytes; the blanks behind it fill the title row of a wide screen.
-constexpr char TitleLegend[] =
-    "［ボード選択メニュー］ 白:未読  黄:注目  緑:ﾏｰｸ  水:読了  紺:無題";
+constexpr char TitleLegend[] = "［ボード選択メニュー］ 白:未読  黄:注目  緑:ﾏｰｸ  水:読了  紺:無題";
 constexpr int TitleBlanks = 66;
 
 constexpr char ChooseBoardHelpLine[] = "  ﾘﾀｰﾝ、５　　　：ボードの決定";
@@ -90,7 +94,6 @@ const std::vector<const char*> PopupHelpLines = [] {
 const HelpText TopHelp = {static_cast<int>(std::size(TopHelpLines)), TopHelpLines};
 const HelpText PopupHelp = {static_cast<int>(PopupHelpLines.size()), PopupHelpLines.data()};
 
-
 bool HasUnread(const Board* b) {
   for (const Article* a = b->firstArticle; a; a = a->next)
     if (!(a->flags & ArticleRead)) return true;
@@ -103,7 +106,6 @@ MenuLine* FirstLineOf(const Menu* md) {
   while (l && l->prev) l = l->prev;
   return l;
 }
-
 
 // The lines belong to this screen and go on every path out of it.
 struct BoardLines {
@@ -134,9 +136,9 @@ BuildResult BuildLines(ReaderContext* rc, BoardLines* out, int* startIndex, size
     const bool hasArticles = b->firstArticle != nullptr;
     if (!mem::Available(b->name.size() + 15)) return BuildResult::NoText;
     try {
-      line->text = hasArticles ? text::Format(" (%04d) %s", static_cast<int>(b->articleCount),
-                                              b->name.c_str())
-                               : text::Format(" (----) %s", b->name.c_str());
+      line->text = hasArticles
+                       ? text::Format(" (%04d) %s", static_cast<int>(b->articleCount), b->name.c_str())
+                       : text::Format(" (----) %s", b->name.c_str());
     } catch (const std::bad_alloc&) {
       return BuildResult::NoText;
     }
@@ -214,8 +216,7 @@ int RunBoardMenu(ReaderContext* rc) {
   if (rc->resumeArticle <= 0 && rc->resumeBoard.empty()) rc->flags &= ~FlagResume;
   if (startIndex < 0) startIndex = 0;
   // A saved board that has no articles has no tree to replay into: the replay ends here.
-  if ((rc->flags & FlagResume) && !lines.lines.empty() &&
-      !LineBoard(lines.lines[startIndex])->firstArticle)
+  if ((rc->flags & FlagResume) && !lines.lines.empty() && !LineBoard(lines.lines[startIndex])->firstArticle)
     rc->flags &= ~FlagResume;
 
   if (lines.lines.empty()) {
@@ -249,7 +250,9 @@ int RunBoardMenu(ReaderContext* rc) {
   } else {
     md.flags = 0;
     PlacePopup(rc, &md, longest);
-    md.relayout = [longest](ScreenState* s, Menu* m) { PlacePopup(static_cast<ReaderContext*>(s), m, longest); };
+    md.relayout = [longest](ScreenState* s, Menu* m) {
+      PlacePopup(static_cast<ReaderContext*>(s), m, longest);
+    };
     md.titleAttr = 7;
     md.title = " ボード選択メニュー ";
     md.help = &PopupHelp;

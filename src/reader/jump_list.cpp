@@ -31,8 +31,7 @@ const char* const kJumpHelpLines[] = {
     "  Ｑ、ｑ、ESC 　：メニューの終了",
     "",
 };
-const HelpText kJumpHelp{static_cast<int>(sizeof kJumpHelpLines / sizeof kJumpHelpLines[0]),
-                         kJumpHelpLines};
+const HelpText kJumpHelp{static_cast<int>(sizeof kJumpHelpLines / sizeof kJumpHelpLines[0]), kJumpHelpLines};
 
 constexpr char kJumpTitle[] = " ジャンプ先アーティクル選択メニュー ";
 

@@ -99,7 +99,8 @@ void EditPrintList(ReaderContext* rc) {
     return;
   }
   con::clrscr();
-  editorfiles::EditConverted(rc, PrintListPath(rc), editor, editor + " " + upload::FileWord(PrintListPath(rc)));
+  editorfiles::EditConverted(rc, PrintListPath(rc), editor,
+                             editor + " " + upload::FileWord(PrintListPath(rc)));
 }
 
 void SayOfPrintList(ReaderContext* rc, const char* what) {
@@ -124,7 +125,9 @@ int QuitReading(ReaderContext* rc) {
       case ChoicePrint:
         if (RunOnPrintList(rc, rc->printCommand)) {
           RestoreWindow(&screen);
-          SayOfPrintList(rc, text::Format("%s で印刷しました", text::ForDisplay(upload::ProgramName(rc->printCommand)).c_str()).c_str());
+          SayOfPrintList(rc, text::Format("%s で印刷しました",
+                                          text::ForDisplay(upload::ProgramName(rc->printCommand)).c_str())
+                                 .c_str());
           continue;
         }
         break;

@@ -111,7 +111,8 @@ std::vector<Piece> ScreenPieces(std::string_view all, size_t cols) {
 // The matches of the words in each article the viewer shows, and the walk along the results.
 class ResultMarks : public ArticleMarks {
  public:
-  ResultMarks(std::vector<std::string> words, const std::vector<SearchHit>& hits) : words_(std::move(words)), hits_(hits) {
+  ResultMarks(std::vector<std::string> words, const std::vector<SearchHit>& hits)
+      : words_(std::move(words)), hits_(hits) {
     for (size_t i = 0; i < hits_.size(); ++i) at_.emplace(hits_[i].article, i);
   }
   void opened(const Article* a) {
@@ -291,8 +292,10 @@ void RunSearchScreens(ReaderContext* rc, std::vector<Article*> scope) {
   }
   std::string title = "［検索結果］ ";
   title += text::Format("%zu件%s  ", run.hits.size(), run.stopped ? "（中止）" : "");
-  AppendCut(title, typed, static_cast<size_t>(std::max(0, rc->screenCols - 1 - static_cast<int>(title.size()))), 0);
-  if (static_cast<int>(title.size()) < rc->screenCols - 1) title.append(rc->screenCols - 1 - title.size(), ' ');
+  AppendCut(title, typed,
+            static_cast<size_t>(std::max(0, rc->screenCols - 1 - static_cast<int>(title.size()))), 0);
+  if (static_cast<int>(title.size()) < rc->screenCols - 1)
+    title.append(rc->screenCols - 1 - title.size(), ' ');
 
   ResultMarks marks(words, run.hits);
   MarksInstalled installed(&marks);
@@ -332,7 +335,8 @@ void RunSearch(ReaderContext* rc, std::vector<Article*> scope) {
 
 }  // namespace
 
-std::vector<LineMarks> ArticleLineMarks(std::string_view text, const std::vector<std::string>& words, int cols) {
+std::vector<LineMarks> ArticleLineMarks(std::string_view text, const std::vector<std::string>& words,
+                                        int cols) {
   auto ranges = textfold::MatchRanges(text, words);
   std::vector<Piece> pieces = ScreenPieces(text, cols > 0 ? static_cast<size_t>(cols) : 80);
   std::vector<LineMarks> marks(pieces.size());

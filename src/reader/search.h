@@ -15,4 +15,5 @@ int SearchFromArticle(ReaderContext* rc);    // selectedData first, then the res
 
 // The matches of the (folded) words on each screen line of an article's text, cut as the viewer
 // cuts it at `cols` columns.
-std::vector<LineMarks> ArticleLineMarks(std::string_view text, const std::vector<std::string>& words, int cols);
+std::vector<LineMarks> ArticleLineMarks(std::string_view text, const std::vector<std::string>& words,
+                                        int cols);

@@ -34,15 +34,20 @@ const char* const kTreeHelpLines[] = {
     "  Ｑ、ｑ、ESC 　：メニューの終了",
     "",
 };
-const HelpText kTreeHelp{static_cast<int>(sizeof kTreeHelpLines / sizeof kTreeHelpLines[0]),
-                         kTreeHelpLines};
+const HelpText kTreeHelp{static_cast<int>(sizeof kTreeHelpLines / sizeof kTreeHelpLines[0]), kTreeHelpLines};
 
 constexpr char kLegend[] = " 白:未読  黄:注目  緑:ﾏｰｸ  水:読了";
 
 // Keys after which the tree screen ends; with any other the menu opens again on the same lines.
 bool EndsTree(uint16_t key) {
   switch (key) {
-    case KeyEnter: case KeyEsc: case '5': case 'Q': case 'X': case 'Y': case KeyDown:
+    case KeyEnter:
+    case KeyEsc:
+    case '5':
+    case 'Q':
+    case 'X':
+    case 'Y':
+    case KeyDown:
       return true;
     default:
       return false;

@@ -39,7 +39,8 @@ bool g_relayout = false;
 // Whether the cell at x begins a double-byte character, the row read from its start as the
 // screen shows it (a trail byte can look like a lead byte).
 bool pairAt(int x, int y) {
-  if (x >= g_screen.cols || !sjis::IsLead(g_screen.at(x, y).ch) || !sjis::IsTrail(g_screen.at(x + 1, y).ch)) return false;
+  if (x >= g_screen.cols || !sjis::IsLead(g_screen.at(x, y).ch) || !sjis::IsTrail(g_screen.at(x + 1, y).ch))
+    return false;
   int i = 1;
   while (i < x) i += sjis::IsLead(g_screen.at(i, y).ch) && sjis::IsTrail(g_screen.at(i + 1, y).ch) ? 2 : 1;
   return i == x;
@@ -188,7 +189,8 @@ volatile sig_atomic_t g_runningChild = 0;
 
 int RunShell(const std::string& cmdline) {
   // As system() does: the reader ignores the keyboard signals while the command has the terminal.
-  struct sigaction ign{}, oldInt{}, oldQuit{};
+  struct sigaction ign {
+  }, oldInt{}, oldQuit{};
   ign.sa_handler = SIG_IGN;
   sigemptyset(&ign.sa_mask);
   sigaction(SIGINT, &ign, &oldInt);
@@ -207,7 +209,7 @@ int RunShell(const std::string& cmdline) {
   if (pid == 0) {
     setpgid(0, 0);
     if (ownTerminal) tcsetpgrp(STDIN_FILENO, getpid());
-    struct sigaction dfl{};
+    struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGCONT}) sigaction(s, &dfl, nullptr);
@@ -304,7 +306,8 @@ void putch(int c) {
 
 void clreol() {
   detail::enterWindow();
-  detail::clearCells(g_screen.cursorX, g_screen.cursorY, g_win.right, g_screen.cursorY, static_cast<uint8_t>(g_attr));
+  detail::clearCells(g_screen.cursorX, g_screen.cursorY, g_win.right, g_screen.cursorY,
+                     static_cast<uint8_t>(g_attr));
 }
 
 void clrscr() {
@@ -436,7 +439,9 @@ void delay(int ms) {
     g_backend->delay(ms);
     return;
   }
-  struct timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  struct timespec t {
+    ms / 1000, (ms % 1000) * 1000000L
+  };
   while (nanosleep(&t, &t) < 0 && errno == EINTR) {
   }
 }
@@ -500,7 +505,7 @@ time_t now() { return g_backend ? g_backend->now() : time(nullptr); }
 
 struct timespec nowPrecise() {
   if (g_backend) return g_backend->nowPrecise();
-  struct timespec t{};
+  struct timespec t {};
   clock_gettime(CLOCK_REALTIME, &t);
   return t;
 }
@@ -533,8 +538,8 @@ bool takeRelayoutRequest() {
 }
 bool terminalFits() { return !g_backend || g_backend->fits(); }
 void flushEvery(int ms) {
-  static struct timespec last{};
-  struct timespec t{};
+  static struct timespec last {};
+  struct timespec t {};
   clock_gettime(CLOCK_MONOTONIC, &t);
   int64_t since = (t.tv_sec - last.tv_sec) * 1000 + (t.tv_nsec - last.tv_nsec) / 1000000;
   if (since < ms) return;
@@ -553,7 +558,9 @@ void refreshSize() {
 void endTerminal() {
   if (g_backend) g_backend->end();
 }
-int runCommand(const std::string& cmdline) { return g_backend ? g_backend->run(cmdline) : detail::RunShell(cmdline); }
+int runCommand(const std::string& cmdline) {
+  return g_backend ? g_backend->run(cmdline) : detail::RunShell(cmdline);
+}
 uint64_t bytesSent() { return g_backend ? g_backend->bytesSent() : 0; }
 
 }  // namespace con

@@ -19,7 +19,7 @@ struct TextInfo {
 
 // --- geometry and output (positions are 1-based) ---
 void window(int left, int top, int right, int bottom);  // absolute; an invalid one is ignored
-void gotoxy(int x, int y);                               // relative to the window
+void gotoxy(int x, int y);                              // relative to the window
 int wherex();
 int wherey();
 // Shift-JIS; a double-byte character fills two cells (and moves whole to the next row rather
@@ -27,7 +27,7 @@ int wherey();
 // one row down in the same column, BS one left, BEL is silent; every other byte, ESC and the
 // frame bytes 1-6 included, is the content of a cell.
 void cputs(const char* s);
-void putch(int c);          // one byte
+void putch(int c);  // one byte
 void clreol();
 void clrscr();
 void insline();
@@ -67,11 +67,11 @@ bool startTerminal(std::string* why);
 // From here on the virtual screen is shown: raw mode, keyboard protocols asked for, the screen
 // painted before every key wait.
 void enterFullScreen();
-bool active();     // a back-end is up
-void flush();      // show what changed (done before every key wait anyway)
-void repaint();    // send the whole screen again (after an outside program drew over it)
-void suspend();    // give the terminal to an outside program: cooked mode, cursor shown
-void resume();     // take it back and repaint
+bool active();       // a back-end is up
+void flush();        // show what changed (done before every key wait anyway)
+void repaint();      // send the whole screen again (after an outside program drew over it)
+void suspend();      // give the terminal to an outside program: cooked mode, cursor shown
+void resume();       // take it back and repaint
 void endTerminal();  // give the terminal back exactly as it was
 // Read the terminal size again (after a shell); a change is then given by takeResize.
 void refreshSize();

@@ -49,12 +49,12 @@ time_t clock();
 const std::vector<std::string>& commands();
 
 // Inspecting the screen.
-std::string rowText(int y);             // Shift-JIS bytes of row y, trailing blanks kept
+std::string rowText(int y);  // Shift-JIS bytes of row y, trailing blanks kept
 std::string rowText(int y, int x1, int x2);
 uint8_t attrAt(int x, int y);
 uint8_t charAt(int x, int y);
 int cursorShape();  // 0 hidden, 1 block, 2 normal, 3 insert
-int cursorX();  // absolute
+int cursorX();      // absolute
 int cursorY();
 
 // The terminal renderer writing into memory instead of a terminal of termCols x termRows, so a

@@ -28,6 +28,5 @@ constexpr uint16_t KeyWheelDown = 0xF200;
 constexpr uint16_t KeyClick = 0xF300;
 
 uint16_t ReadKey();  // waits
-int KeyWaiting();       // nonzero when a key waits
-int ShiftHeld();   // nonzero while Shift is held (for the key just taken)
-
+int KeyWaiting();    // nonzero when a key waits
+int ShiftHeld();     // nonzero while Shift is held (for the key just taken)

@@ -24,15 +24,42 @@ bool CtrlIn(int mods) { return mods > 1 && ((mods - 1) & 4); }
 bool TildeKey(int n, KeyEvent* k, bool shift) {
   uint8_t scan = 0;
   switch (n) {
-    case 1: case 7: scan = kScanHome; break;
-    case 2: scan = kScanIns; break;
-    case 3: scan = kScanDel; break;
-    case 4: case 8: scan = kScanEnd; break;
-    case 5: scan = kScanPgUp; break;
-    case 6: scan = kScanPgDn; break;
-    case 11: case 12: case 13: case 14: case 15: scan = static_cast<uint8_t>(kScanF1 + n - 11); break;
-    case 17: case 18: case 19: case 20: case 21: scan = static_cast<uint8_t>(kScanF1 + 5 + n - 17); break;
-    default: return false;
+    case 1:
+    case 7:
+      scan = kScanHome;
+      break;
+    case 2:
+      scan = kScanIns;
+      break;
+    case 3:
+      scan = kScanDel;
+      break;
+    case 4:
+    case 8:
+      scan = kScanEnd;
+      break;
+    case 5:
+      scan = kScanPgUp;
+      break;
+    case 6:
+      scan = kScanPgDn;
+      break;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      scan = static_cast<uint8_t>(kScanF1 + n - 11);
+      break;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      scan = static_cast<uint8_t>(kScanF1 + 5 + n - 17);
+      break;
+    default:
+      return false;
   }
   *k = Ext(scan, shift);
   return true;
@@ -41,14 +68,32 @@ bool TildeKey(int n, KeyEvent* k, bool shift) {
 // Cursor and function keys by their final letter (CSI and SS3 alike).
 bool LetterKey(char f, KeyEvent* k, bool shift) {
   switch (f) {
-    case 'A': *k = Ext(kScanUp, shift); return true;
-    case 'B': *k = Ext(kScanDown, shift); return true;
-    case 'C': *k = Ext(kScanRight, shift); return true;
-    case 'D': *k = Ext(kScanLeft, shift); return true;
-    case 'H': *k = Ext(kScanHome, shift); return true;
-    case 'F': *k = Ext(kScanEnd, shift); return true;
-    case 'P': case 'Q': case 'R': case 'S': *k = Ext(static_cast<uint8_t>(kScanF1 + f - 'P'), shift); return true;
-    default: return false;
+    case 'A':
+      *k = Ext(kScanUp, shift);
+      return true;
+    case 'B':
+      *k = Ext(kScanDown, shift);
+      return true;
+    case 'C':
+      *k = Ext(kScanRight, shift);
+      return true;
+    case 'D':
+      *k = Ext(kScanLeft, shift);
+      return true;
+    case 'H':
+      *k = Ext(kScanHome, shift);
+      return true;
+    case 'F':
+      *k = Ext(kScanEnd, shift);
+      return true;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      *k = Ext(static_cast<uint8_t>(kScanF1 + f - 'P'), shift);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -75,7 +120,8 @@ std::string Utf8(uint32_t cp) {
 }
 
 Decoder::Decoder(bool terminalIsCp932, Converter convert)
-    : cp932_(terminalIsCp932), convert_(convert ? convert : [](std::string_view s) { return text::FromLocale(s); }) {}
+    : cp932_(terminalIsCp932),
+      convert_(convert ? convert : [](std::string_view s) { return text::FromLocale(s); }) {}
 
 void Decoder::feed(std::string_view bytes, std::vector<KeyEvent>& out) {
   held_.append(bytes);
@@ -225,7 +271,8 @@ Decoder::Parse Decoder::escape(std::vector<KeyEvent>& out) {
         int ch = p[2];
         if (ch == 13) out.push_back(Chr(13, ShiftIn(mods)));
         else if (ch == 127 || ch == 8) out.push_back(Chr(8));
-        else if (CtrlIn(mods) && ((ch >= '@' && ch <= '_') || (ch >= 'a' && ch <= 'z'))) out.push_back(Chr(ch & 0x1F));
+        else if (CtrlIn(mods) && ((ch >= '@' && ch <= '_') || (ch >= 'a' && ch <= 'z')))
+          out.push_back(Chr(ch & 0x1F));
         else if (ch > 0 && ch < 0x80) out.push_back(Chr(static_cast<uint8_t>(ch)));
         else if (ch >= 0x80)
           for (unsigned char b : convert_(Utf8(static_cast<uint32_t>(ch)))) out.push_back(Chr(b));
@@ -240,7 +287,10 @@ Decoder::Parse Decoder::escape(std::vector<KeyEvent>& out) {
     case '^':  // rxvt: Ctrl
       if (TildeKey(p[0], &k, false)) out.push_back(k);
       break;
-    case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift with an arrow
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt: Shift with an arrow
       LetterKey(static_cast<char>(final - 'a' + 'A'), &k, true);
       out.push_back(k);
       break;
@@ -255,7 +305,8 @@ Decoder::Parse Decoder::escape(std::vector<KeyEvent>& out) {
       else if (ch == 9) out.push_back(shift ? Ext(kScanBackTab, true) : Chr(9));
       else if (ch == 127 || ch == 8) out.push_back(Chr(8));
       else if (ch >= 57399 && ch <= 57408) out.push_back(Chr(static_cast<uint8_t>('0' + ch - 57399)));
-      else if (CtrlIn(mods) && ((ch >= '@' && ch <= '_') || (ch >= 'a' && ch <= 'z'))) out.push_back(Chr(ch & 0x1F));
+      else if (CtrlIn(mods) && ((ch >= '@' && ch <= '_') || (ch >= 'a' && ch <= 'z')))
+        out.push_back(Chr(ch & 0x1F));
       else if (ch >= 0x20 && ch < 0x7F) out.push_back(Chr(static_cast<uint8_t>(ch)));
       else if (ch >= 0xA0 && ch < 57344)
         for (unsigned char b : convert_(Utf8(static_cast<uint32_t>(ch)))) out.push_back(Chr(b));

@@ -10,8 +10,8 @@
 namespace con {
 
 struct KeyEvent {
-  uint16_t word = 0;   // as bioskey(0) gives it
-  bool shift = false;  // Shift held (from the modifier parameter of the sequence)
+  uint16_t word = 0;               // as bioskey(0) gives it
+  bool shift = false;              // Shift held (from the modifier parameter of the sequence)
   int16_t mouseX = 0, mouseY = 0;  // the cell of a mouse click or wheel turn, 1-based
   bool operator==(const KeyEvent&) const = default;
 };

@@ -2,7 +2,6 @@
 // shutter after the idle time and serves the boss key, so no screen ever sees Home.
 #include "screen/key_wait.h"
 
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>

@@ -168,7 +168,7 @@ int EditLine(ScreenState* rc, char* text, size_t capacity, int row, int column,
     char typed[2] = {static_cast<char>(key), 0};
     int n = 1;
     if (sjis::IsLead(key)) {
-      int trail = con::getch();  // the second byte follows at once
+      int trail = con::getch();                                           // the second byte follows at once
       if (!sjis::IsTrail(static_cast<unsigned>(trail) & 0xFF)) continue;  // no character to be made
       typed[1] = static_cast<char>(trail);
       n = 2;
@@ -176,7 +176,8 @@ int EditLine(ScreenState* rc, char* text, size_t capacity, int row, int column,
     // Overwrite takes whole characters at the cursor, as many as the new one covers.
     int replaced = 0;
     if (!insert) {
-      while (replaced < n && cursor + replaced < length) replaced += CharSize(text, cursor + replaced, length);
+      while (replaced < n && cursor + replaced < length)
+        replaced += CharSize(text, cursor + replaced, length);
     }
     int newLength = length - replaced + n;
     if (newLength > limit) continue;  // the buffer is full: the character is refused

@@ -46,7 +46,9 @@ void PaintFromStart(Menu* md) {
 
 // The text of the line before the whole row, at a character boundary: a title wider than the
 // screen must not wrap onto the list.
-std::string CutToWidth(const char* s, int width) { return sjis::CutToBytes(s ? s : "", width > 0 ? width : 0); }
+std::string CutToWidth(const char* s, int width) {
+  return sjis::CutToBytes(s ? s : "", width > 0 ? width : 0);
+}
 
 bool IsCharKey(uint16_t key) { return key >= 1 && key <= 255; }
 
@@ -127,7 +129,8 @@ bool OpenMenu(ScreenState* rc, Menu* md, ListArea* area) {
     md->saved.left = md->left - 3;
     md->saved.right = md->left + md->width + 2 + (md->width % 2 != 0 ? 1 : 0);
     if (SaveWindow(rc, &md->saved) != 0) return false;
-    MakeBorder(md->saved.top, md->saved.left + 1, md->saved.bottom, md->saved.right - 1, md->title, md->footer);
+    MakeBorder(md->saved.top, md->saved.left + 1, md->saved.bottom, md->saved.right - 1, md->title,
+               md->footer);
     *area = {md->top, md->left};
   }
   return true;
@@ -234,7 +237,8 @@ void MenuRun::layOutAgain() {
   md_->scrollOffset = offset;
   md_->cursorRow = index - offset;
   MenuLine* line = LineAt(md_, offset);
-  for (int r = 0; r < md_->height && line; ++r, line = line->next) PaintMenuRow(md_, line, r, NormalAttr(line));
+  for (int r = 0; r < md_->height && line; ++r, line = line->next)
+    PaintMenuRow(md_, line, r, NormalAttr(line));
   if (!displayOnly_ && md_->currentLine) {
     PaintMenuRow(md_, md_->currentLine, md_->cursorRow, HighlightAttr(md_->currentLine));
     md_->shownRow = md_->cursorRow;
@@ -245,7 +249,8 @@ void MenuRun::layOutAgain() {
 // On opening and after an action that kept the menu open, not while moving.
 void MenuRun::refreshIfDue() {
   const uint16_t k = key_;
-  if (!md_->refresh || k == KeyDown || k == '2' || k == KeyUp || k == '8' || k == KeyEnd || k == '?' || k == '!')
+  if (!md_->refresh || k == KeyDown || k == '2' || k == KeyUp || k == '8' || k == KeyEnd || k == '?' ||
+      k == '!')
     return;
   whole();
   {
@@ -261,7 +266,8 @@ void MenuRun::refreshIfDue() {
 
 void MenuRun::showBar() {
   if (md_->cursorRow != md_->shownRow) {
-    if (md_->shownRow != -1 && md_->shownLine) PaintMenuRow(md_, md_->shownLine, md_->shownRow, NormalAttr(md_->shownLine));
+    if (md_->shownRow != -1 && md_->shownLine)
+      PaintMenuRow(md_, md_->shownLine, md_->shownRow, NormalAttr(md_->shownLine));
     PaintMenuRow(md_, md_->currentLine, md_->cursorRow, HighlightAttr(md_->currentLine));
     md_->shownRow = md_->cursorRow;
     md_->shownLine = md_->currentLine;
@@ -292,7 +298,8 @@ bool MenuRun::takeClick() {
   con::mousePosition(&x, &y);
   const int row = y - area_.top, column = x - area_.left;
   key_ = KeyDown;  // no refresh on the next pass
-  if (row < 0 || row >= md_->height || column < 0 || column >= md_->width || md_->scrollOffset + row >= md_->lineCount)
+  if (row < 0 || row >= md_->height || column < 0 || column >= md_->width ||
+      md_->scrollOffset + row >= md_->lineCount)
     return false;
   if (row != md_->cursorRow) {
     md_->currentLine = LineAt(md_, md_->scrollOffset + row);

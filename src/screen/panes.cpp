@@ -95,7 +95,8 @@ void Pane(ScreenState* rc, const char* message, int attr) {
     // stops at the frame's inner edge (column 69).
     const int x = 40 - len / 2;
     std::string padded = "  " + msg + "  ";
-    if (x + static_cast<int>(padded.size()) - 1 > 69) padded.resize(static_cast<size_t>(std::max(0, 69 - x + 1)));
+    if (x + static_cast<int>(padded.size()) - 1 > 69)
+      padded.resize(static_cast<size_t>(std::max(0, 69 - x + 1)));
     con::gotoxy(x, 11);
     con::cputs(padded.c_str());
     static const char prompt[] = "何かキーを押して下さい";

@@ -16,7 +16,7 @@ struct SavedArea {
   int generation = 0;  // the screen generation it was saved in (see con::takeResize)
 };
 
-int SaveWindow(ScreenState* rc, SavedArea* ws);  // 0, or -1 (after its pane)
+int SaveWindow(ScreenState* rc, SavedArea* ws);       // 0, or -1 (after its pane)
 int SaveWholeScreen(ScreenState* rc, SavedArea* ws);  // SaveWindow of the whole screen
 // 0, or -1 (the copy stays). A copy from before the last size change is not put back: the open
 // screens paint what it covered again at the next key wait.

@@ -18,8 +18,8 @@ struct ScreenState {
   int screenCols = 80;
   int menuTop = 2;  // where a list opens
   int menuLeft = 10;
-  int shutterTime = 300;  // idle seconds before the screen shutter; -1 never
-  uint16_t lastKey = 0;   // the key that ended the last menu
+  int shutterTime = 300;         // idle seconds before the screen shutter; -1 never
+  uint16_t lastKey = 0;          // the key that ended the last menu
   void* selectedData = nullptr;  // MenuLine::data of the line chosen last
   Menu* currentMenu = nullptr;
 

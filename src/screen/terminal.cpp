@@ -42,11 +42,29 @@ bool IsWide(uint32_t cp) {
 // The line piece that continues a box-drawing glyph into its second column: its right arm.
 uint32_t BoxFill(uint32_t cp) {
   switch (cp) {
-    case 0x2500: case 0x250C: case 0x2514: case 0x251C: case 0x2520: case 0x252C: case 0x2530:
-    case 0x2534: case 0x2538: case 0x253C: case 0x2542:
+    case 0x2500:
+    case 0x250C:
+    case 0x2514:
+    case 0x251C:
+    case 0x2520:
+    case 0x252C:
+    case 0x2530:
+    case 0x2534:
+    case 0x2538:
+    case 0x253C:
+    case 0x2542:
       return 0x2500;  // light
-    case 0x2501: case 0x250F: case 0x2517: case 0x251D: case 0x2523: case 0x252F: case 0x2533:
-    case 0x2537: case 0x253B: case 0x253F: case 0x254B:
+    case 0x2501:
+    case 0x250F:
+    case 0x2517:
+    case 0x251D:
+    case 0x2523:
+    case 0x252F:
+    case 0x2533:
+    case 0x2537:
+    case 0x253B:
+    case 0x253F:
+    case 0x254B:
       return 0x2501;  // heavy
     default:
       return ' ';
@@ -76,10 +94,13 @@ GlyphTables::GlyphTables() {
   utf8 = !text::LocaleIsCp932() && text::ToLocale("\x82\xA0") == "\xE3\x81\x82";
   iconv_t cd = iconv_open("UTF-32LE", "CP932");
   // Glyph text for the terminal: UTF-8 is built here; another locale gets the CP932 bytes converted.
-  auto local = [&](uint32_t cp, const std::string& cp932) { return utf8 ? keys::Utf8(cp) : text::ToLocale(cp932); };
+  auto local = [&](uint32_t cp, const std::string& cp932) {
+    return utf8 ? keys::Utf8(cp) : text::ToLocale(cp932);
+  };
   const std::string standIn = utf8 ? "" : text::ToLocale("\xA5");  // the half-width middle dot
   static const uint32_t kFrame[7] = {0, 0x250C, 0x2510, 0x2514, 0x2518, 0x2502, 0x2500};
-  static const char* kFrameSjis[7] = {"", "\x84\xA1", "\x84\xA2", "\x84\xA4", "\x84\xA3", "\x84\xA0", "\x84\x9F"};
+  static const char* kFrameSjis[7] = {"",         "\x84\xA1", "\x84\xA2", "\x84\xA4",
+                                      "\x84\xA3", "\x84\xA0", "\x84\x9F"};
   for (int b = 0; b < 256; ++b) {
     Glyph& g = single[b];
     if (b >= 1 && b <= 6) {
@@ -233,7 +254,8 @@ void Renderer::setAttr(uint8_t attr) {
       break;
     }
     case Palette::Indexed:
-      snprintf(buf, sizeof buf, "\x1b[38;5;%d;48;5;%dm", IndexedColours().index[fg], IndexedColours().index[bg]);
+      snprintf(buf, sizeof buf, "\x1b[38;5;%d;48;5;%dm", IndexedColours().index[fg],
+               IndexedColours().index[bg]);
       break;
     case Palette::Direct:
       snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", kVga[fg][0], kVga[fg][1], kVga[fg][2],
@@ -360,7 +382,8 @@ void Renderer::flush(const VirtualScreen& vs) {
           for (int i = curX_; i < x && plain; ++i) {
             uint32_t k = sh[i - 1];
             uint8_t ch = k & 0xFF;
-            plain = k != kUnknown && (k >> 16 & 0xFF) == kSingle && int(k >> 24) == sgr_ && ch >= 0x20 && ch < 0x7F;
+            plain = k != kUnknown && (k >> 16 & 0xFF) == kSingle && int(k >> 24) == sgr_ && ch >= 0x20 &&
+                    ch < 0x7F;
           }
           if (plain) {
             for (int i = curX_; i < x; ++i) out_ += static_cast<char>(sh[i - 1] & 0xFF);
@@ -378,7 +401,8 @@ void Renderer::flush(const VirtualScreen& vs) {
   int shape = vs.cursorShape;
   if (shape != 0) moveTo(std::clamp(vs.cursorX, 1, termCols_), std::clamp(vs.cursorY, 1, termRows_));
   if (shape != shape_) {
-    static const char* kShapes[4] = {"\x1b[?25l", "\x1b[2 q\x1b[?25h", "\x1b[0 q\x1b[?25h", "\x1b[6 q\x1b[?25h"};
+    static const char* kShapes[4] = {"\x1b[?25l", "\x1b[2 q\x1b[?25h", "\x1b[0 q\x1b[?25h",
+                                     "\x1b[6 q\x1b[?25h"};
     out_ += kShapes[shape & 3];
     shape_ = shape;
   }
@@ -411,12 +435,12 @@ uint64_t g_bytes = 0;
 char g_abortFile[4096];
 volatile sig_atomic_t g_abortSet = 0;
 
-constexpr char kProtocolsOn[] = "\x1b[>4;1m\x1b[>1u";    // modifyOtherKeys 1, kitty flag 1 (push)
-constexpr char kProtocolsOff[] = "\x1b[<u\x1b[>4m";      // kitty pop, modifyOtherKeys back
+constexpr char kProtocolsOn[] = "\x1b[>4;1m\x1b[>1u";  // modifyOtherKeys 1, kitty flag 1 (push)
+constexpr char kProtocolsOff[] = "\x1b[<u\x1b[>4m";    // kitty pop, modifyOtherKeys back
 constexpr char kModesBack[] = "\x1b[0m\x1b[r\x1b[0 q\x1b[?25h";
 constexpr char kAltOn[] = "\x1b[?1049h";
 constexpr char kAltOff[] = "\x1b[?1049l";
-constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";   // button reports (wheel included), SGR form
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";  // button reports (wheel included), SGR form
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
 
 void WriteRaw(const char* p, size_t n) {
@@ -425,7 +449,9 @@ void WriteRaw(const char* p, size_t n) {
     if (w < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
-        struct pollfd pf{g_out, POLLOUT, 0};
+        struct pollfd pf {
+          g_out, POLLOUT, 0
+        };
         if (poll(&pf, 1, 1000) > 0) continue;
       }
       return;  // the terminal is gone
@@ -436,7 +462,9 @@ void WriteRaw(const char* p, size_t n) {
   }
 }
 template <size_t N>
-void WriteLit(const char (&s)[N]) { WriteRaw(s, N - 1); }
+void WriteLit(const char (&s)[N]) {
+  WriteRaw(s, N - 1);
+}
 
 // Everything back as it was: async-signal-safe.
 void GiveBack() {
@@ -479,7 +507,9 @@ void EndRunningCommand(int sig) {
   kill(-child, SIGCONT);
   for (int i = 0; i < 200; ++i) {  // 2 s
     if (waitpid(child, nullptr, WNOHANG) != 0) return;
-    struct timespec t{0, 10000000L};
+    struct timespec t {
+      0, 10000000L
+    };
     nanosleep(&t, nullptr);
   }
   kill(-child, SIGKILL);
@@ -517,7 +547,7 @@ void InstallHandlers() {
   static bool done = false;
   if (done) return;
   done = true;
-  struct sigaction sa{};
+  struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTTOU}) sigaddset(&sa.sa_mask, s);
   sa.sa_handler = OnTerminate;
@@ -535,7 +565,7 @@ void InstallHandlers() {
     st.ss_size = sizeof altStack;
     sigaltstack(&st, nullptr);
   }
-  struct sigaction crash{};
+  struct sigaction crash {};
   sigemptyset(&crash.sa_mask);
   crash.sa_sigaction = OnCrash;
   crash.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
@@ -544,7 +574,7 @@ void InstallHandlers() {
 }
 
 bool TermSize(int* cols, int* rows) {
-  struct winsize ws{};
+  struct winsize ws {};
   if (ioctl(g_out, TIOCGWINSZ, &ws) < 0 && ioctl(g_in, TIOCGWINSZ, &ws) < 0) return false;
   if (ws.ws_col == 0 || ws.ws_row == 0) return false;
   *cols = ws.ws_col;
@@ -553,7 +583,7 @@ bool TermSize(int* cols, int* rows) {
 }
 
 struct timespec Monotonic() {
-  struct timespec t{};
+  struct timespec t {};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return t;
 }
@@ -564,7 +594,9 @@ int64_t MsSince(const struct timespec& t0) {
 
 class Terminal final : public detail::Backend {
  public:
-  Terminal() : renderer_([](const std::string& s) { WriteRaw(s.data(), s.size()); }), decoder_(text::LocaleIsCp932()) {}
+  Terminal()
+      : renderer_([](const std::string& s) { WriteRaw(s.data(), s.size()); }),
+        decoder_(text::LocaleIsCp932()) {}
 
   bool fullScreen = false;
 
@@ -615,7 +647,9 @@ class Terminal final : public detail::Backend {
         if (wait < 0 || wait > remaining) wait = static_cast<int>(remaining);
         if (decoder_.waiting() && wait == 0) wait = 1;  // let the ESC timeout run out
       }
-      struct pollfd pf{g_in, POLLIN, 0};
+      struct pollfd pf {
+        g_in, POLLIN, 0
+      };
       int r = poll(&pf, 1, wait);
       if (r < 0 && errno == EINTR) {
         if (g_winch || g_cont) flush();  // a resize: the notice when too small, and a wake-up
@@ -633,13 +667,15 @@ class Terminal final : public detail::Backend {
 
   void delay(int ms) override {
     flush();
-    struct timespec t{ms / 1000, (ms % 1000) * 1000000L};
+    struct timespec t {
+      ms / 1000, (ms % 1000) * 1000000L
+    };
     while (nanosleep(&t, &t) < 0 && errno == EINTR) {
     }
   }
   time_t now() override { return time(nullptr); }
   struct timespec nowPrecise() override {
-    struct timespec t{};
+    struct timespec t {};
     clock_gettime(CLOCK_REALTIME, &t);
     return t;
   }
@@ -670,7 +706,6 @@ class Terminal final : public detail::Backend {
   }
 
   bool fits() override { return termCols_ >= kMinCols && termRows_ >= kMinRows; }
-
 
   void repaint() override {
     renderer_.invalidate();
@@ -705,7 +740,7 @@ class Terminal final : public detail::Backend {
     suspended_ = false;
     rawMode();  // the alternate screen and every mode again: the program may have undone them
     decoder_.reset();
-    g_winch = 1;  // the terminal may have been resized meanwhile
+    g_winch = 1;             // the terminal may have been resized meanwhile
     renderer_.invalidate();  // the outside program drew over everything
     flush();
   }
@@ -773,7 +808,8 @@ class Terminal final : public detail::Backend {
     if (noticeShown_) return;
     noticeShown_ = true;
     renderer_.invalidate();
-    std::string notice = text::Format("端末が小さすぎます（%d桁×%d行以上に広げて下さい）", kMinCols, kMinRows);
+    std::string notice =
+        text::Format("端末が小さすぎます（%d桁×%d行以上に広げて下さい）", kMinCols, kMinRows);
     size_t i = 0;  // cut to the width: a Shift-JIS byte is one column
     while (i < notice.size()) {
       size_t n = sjis::IsLead(static_cast<unsigned char>(notice[i])) && i + 1 < notice.size() ? 2 : 1;
@@ -788,7 +824,9 @@ class Terminal final : public detail::Backend {
   void readAvailable(std::deque<KeyEvent>& typed) {
     char buf[512];
     for (int reads = 0; reads < 64; ++reads) {  // a flood of input cannot keep the reader here
-      struct pollfd pf{g_in, POLLIN, 0};
+      struct pollfd pf {
+        g_in, POLLIN, 0
+      };
       int r = poll(&pf, 1, 0);
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) return;
@@ -818,7 +856,7 @@ class Terminal final : public detail::Backend {
 
   Renderer renderer_;
   keys::Decoder decoder_;
-  struct timespec heldSince_{};
+  struct timespec heldSince_ {};
   bool suspended_ = false;
   bool sizeChanged_ = false;
   bool wake_ = false;
@@ -845,8 +883,8 @@ bool startTerminal(std::string* why) {
   int cols = 80, rows = 25;
   TermSize(&cols, &rows);
   if (cols < kMinCols || rows < kMinRows)
-    return fail(text::Format("端末の大きさが %d桁×%d行です。全画面表示には %d桁×%d行以上が必要です",
-                             cols, rows, kMinCols, kMinRows));
+    return fail(text::Format("端末の大きさが %d桁×%d行です。全画面表示には %d桁×%d行以上が必要です", cols,
+                             rows, kMinCols, kMinRows));
   if (tcgetattr(g_in, &g_saved) < 0) return fail("端末の設定が読めません : " + text::ErrorText(errno));
   if (!g_terminal) g_terminal = new Terminal;
   InstallHandlers();

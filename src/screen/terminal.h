@@ -60,7 +60,7 @@ class Backend {
 
 VirtualScreen& screen();
 std::deque<KeyEvent>& typedKeys();  // typed and not yet taken
-void setBackend(Backend* b);  // null: none (the screen stays, keys give Esc)
+void setBackend(Backend* b);        // null: none (the screen stays, keys give Esc)
 Backend* backend();
 // A fresh screen of the given size: cleared, whole-screen window, normal attribute, cursor home.
 void resetScreen(int cols, int rows);
@@ -85,7 +85,10 @@ class Renderer {
   void setTerminalSize(int cols, int rows);
   // How colours are sent: 16 ANSI colours, the 256-colour palette, or 24-bit values.
   enum class Palette { Ansi, Indexed, Direct };
-  void setPalette(Palette p) { palette_ = p; sgr_ = -1; }
+  void setPalette(Palette p) {
+    palette_ = p;
+    sgr_ = -1;
+  }
   // What the terminal shows is unknown (start, an outside program, a resize): the next flush
   // sends every cell.
   void invalidate();
@@ -105,7 +108,7 @@ class Renderer {
   std::string out_;
   uint64_t bytes_ = 0;
   int termCols_ = 80, termRows_ = 25;
-  int cols_ = 0, rows_ = 0;      // size of the shadow (the virtual screen's, last flush)
+  int cols_ = 0, rows_ = 0;       // size of the shadow (the virtual screen's, last flush)
   std::vector<uint32_t> shadow_;  // rendered key per cell of what the terminal shows
   int curX_ = 0, curY_ = 0;       // terminal cursor; 0: unknown
   int sgr_ = -1;                  // attribute the terminal writes with; -1 unknown

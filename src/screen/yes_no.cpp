@@ -19,8 +19,8 @@ const char* const YesNoHelpLines[] = {
 const HelpText YesNoHelp = {7, YesNoHelpLines};
 
 const MenuKey YesNoKeys[9] = {
-    {KeyEsc, nullptr}, {'Q', nullptr}, {'Y', nullptr}, {'5', nullptr},  {0, nullptr},
-    {KeyEnter, nullptr}, {'N', nullptr}, {0, nullptr}, {KeySpace, nullptr},
+    {KeyEsc, nullptr},   {'Q', nullptr}, {'Y', nullptr}, {'5', nullptr},      {0, nullptr},
+    {KeyEnter, nullptr}, {'N', nullptr}, {0, nullptr},   {KeySpace, nullptr},
 };
 
 }  // namespace

@@ -151,8 +151,9 @@ inline std::string Header(int no, const std::string& writer, int board, const st
                           const std::string& subj) {
   char b[64];
   snprintf(b, sizeof b, "Message  #%04d  of 9999  ", no);
-  return Join({std::string(b) + writer, "Time: 96/05/01 21:03:11 Section " + std::to_string(board) + " " + title,
-               "Subj: " + subj, "----", "", ""});
+  return Join({std::string(b) + writer,
+               "Time: 96/05/01 21:03:11 Section " + std::to_string(board) + " " + title, "Subj: " + subj,
+               "----", "", ""});
 }
 
 }  // namespace logtest

@@ -80,9 +80,11 @@ class AnalyseLogs : public ::testing::Test {
     // A log whose numbers other logs show too, with free-board visits and postings.
     std::string log;
     for (int i = 1; i <= 40; ++i)
-      log += Header(i, "W" + std::to_string(i), 12, "Programming", i % 4 ? "Re:" + std::to_string(i - 1) + ") re" : "new");
+      log += Header(i, "W" + std::to_string(i), 12, "Programming",
+                    i % 4 ? "Re:" + std::to_string(i - 1) + ") re" : "new");
     log += Join({"《 気軽な伝言板 》", "free text", "*CH01*"});
-    log += Header(3, "AGAIN", 12, "Programming", "shown twice") + Header(3, "THIRD", 12, "Programming", "in a row");
+    log += Header(3, "AGAIN", 12, "Programming", "shown twice") +
+           Header(3, "THIRD", 12, "Programming", "in a row");
     log += Join({"Message  #0041  of 0041  P", "Time: 96/05/01 21:03:11 Section 12 Programming", "Subj: s",
                  "メッセージを入力して下さい", "*CH01*"});
     own = files.write(log, "own.log");
@@ -144,18 +146,38 @@ std::string Jumble(unsigned seed) {
     const std::string title = board == 10 ? "雑談" : board == 11 ? "Programming" : "ﾊﾝｶｸ";
     const int no = 1 + static_cast<int>(pick(60));
     switch (pick(seed % 2 ? 30 : 60)) {  // the cases that close nothing are rare: they cost the split
-      case 0: log += Join({"0011: xxxxxxxxxProgramming ･･･ 検索中", "0012: xxxxxxxxxﾊﾝｶｸ ･･･ スキップ"}); break;
-      case 1: log += Join({"Message  #0007  of 0099  CUT", "*CH01*", "Time: x"}); break;
-      case 2: log += Join({"Private Message   From:  ZNB00042 A", "Time: 1", "Subj: mail " + std::to_string(i), "body"}); break;
-      case 3: log += Join({"Private Message   From:  ZNB00043 B", "*CH02*", "Subj: cut"}); break;
-      case 4: log += Join({"《 気軽な伝言板 》", "free " + std::to_string(i), "hot line"}); break;
-      case 5: log += Join({"ENTER (B,M) : 12", "*CH03*", "Message  #0005  of 0009  HIDDEN", "MAIN (B,M,F)"}); break;
-      case 6: log += Join({"FILE NEWS: 1", "*CH04*"}); break;
-      case 7: log += Join({"Message  #0041  of 0041  P", "Time: 96/05/01 21:03:11 Section 11 Programming", "Subj: s",
-                           "メッセージを入力して下さい"}); break;
-      case 8: log += std::string("a\0b\r\n", 5) + "lone\rCR\r\n\x1b[2J\r\n"; break;
+      case 0:
+        log += Join({"0011: xxxxxxxxxProgramming ･･･ 検索中", "0012: xxxxxxxxxﾊﾝｶｸ ･･･ スキップ"});
+        break;
+      case 1:
+        log += Join({"Message  #0007  of 0099  CUT", "*CH01*", "Time: x"});
+        break;
+      case 2:
+        log += Join(
+            {"Private Message   From:  ZNB00042 A", "Time: 1", "Subj: mail " + std::to_string(i), "body"});
+        break;
+      case 3:
+        log += Join({"Private Message   From:  ZNB00043 B", "*CH02*", "Subj: cut"});
+        break;
+      case 4:
+        log += Join({"《 気軽な伝言板 》", "free " + std::to_string(i), "hot line"});
+        break;
+      case 5:
+        log += Join({"ENTER (B,M) : 12", "*CH03*", "Message  #0005  of 0009  HIDDEN", "MAIN (B,M,F)"});
+        break;
+      case 6:
+        log += Join({"FILE NEWS: 1", "*CH04*"});
+        break;
+      case 7:
+        log += Join({"Message  #0041  of 0041  P", "Time: 96/05/01 21:03:11 Section 11 Programming",
+                     "Subj: s", "メッセージを入力して下さい"});
+        break;
+      case 8:
+        log += std::string("a\0b\r\n", 5) + "lone\rCR\r\n\x1b[2J\r\n";
+        break;
       default:
-        log += Header(no, "W" + std::to_string(i), board, title, pick(2) ? "Re:" + std::to_string(no - 1) + ") re" : "hot new");
+        log += Header(no, "W" + std::to_string(i), board, title,
+                      pick(2) ? "Re:" + std::to_string(no - 1) + ") re" : "hot new");
         log += Join({"text " + std::to_string(i), pick(2) ? "*CH01*" : "more"});
     }
   }

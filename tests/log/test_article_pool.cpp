@@ -99,7 +99,8 @@ TEST(ArticlePool, ARecordNotFromThePoolIsDeleted) {
 TEST(ArticlePool, RoomOfReleasedRecordsIsMadeAgain) {
   article_pool::Trim();  // nothing kept from the tests before
   std::vector<Article*> first;
-  for (int i = 0; i < 1000; ++i) first.push_back(article_pool::Make(Template(i, "w", "same size " + std::string(i % 3, 'x'))));
+  for (int i = 0; i < 1000; ++i)
+    first.push_back(article_pool::Make(Template(i, "w", "same size " + std::string(i % 3, 'x'))));
   std::vector<Article*> sorted = first;
   std::sort(sorted.begin(), sorted.end());
   for (Article* a : first) article_pool::Release(a);

@@ -87,12 +87,12 @@ TEST(ArticleSearch, StoppingKeepsWhatWasFound) {
   Log log({"a hit\r\n", "a hit\r\n", "a hit\r\n", "a hit\r\n"});
   cpus::Assume(1);
   int calls = 0;
-  SearchRun run = SearchArticles(log.scope({1, 2, 3, 4}), textfold::QueryWords("HIT"),
-                                 [&](const Board* b, size_t hits) {
-                                   EXPECT_EQ(b, &log.board);
-                                   EXPECT_EQ(hits, static_cast<size_t>(calls));
-                                   return ++calls <= 2;
-                                 });
+  SearchRun run =
+      SearchArticles(log.scope({1, 2, 3, 4}), textfold::QueryWords("HIT"), [&](const Board* b, size_t hits) {
+        EXPECT_EQ(b, &log.board);
+        EXPECT_EQ(hits, static_cast<size_t>(calls));
+        return ++calls <= 2;
+      });
   cpus::Assume(0);
   EXPECT_TRUE(run.stopped);
   EXPECT_EQ(Numbers(run), (std::vector<int>{1, 2}));

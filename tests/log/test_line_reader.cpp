@@ -86,8 +86,8 @@ void CheckSkipping(const std::string& bytes, const StopSet& stop) {
 }
 
 std::string RandomLog(std::mt19937& rng, size_t lines) {
-  static const std::vector<std::string> firsts = {"a", "M", "P", "*", "\x1b", "0", "9", "\r", "\0", " ",
-                                                  "\x82\xa0", "\n", "x"};
+  static const std::vector<std::string> firsts = {"a",  "M",  "P", "*",        "\x1b", "0", "9",
+                                                  "\r", "\0", " ", "\x82\xa0", "\n",   "x"};
   std::string s;
   for (size_t i = 0; i < lines; ++i) {
     unsigned pick = rng() % 100;
@@ -102,9 +102,14 @@ std::string RandomLog(std::mt19937& rng, size_t lines) {
       s.append(rng() % 40, 'c');
     }
     switch (rng() % 10) {
-      case 0: s += "\n"; break;
-      case 1: s += "\r\r\n"; break;
-      default: s += "\r\n";
+      case 0:
+        s += "\n";
+        break;
+      case 1:
+        s += "\r\r\n";
+        break;
+      default:
+        s += "\r\n";
     }
   }
   if (rng() % 2) s += "last line without an end";
@@ -115,7 +120,8 @@ std::string RandomLog(std::mt19937& rng, size_t lines) {
 
 TEST(LineReader, StopSetHoldsTheBytesAndCarriageReturn) {
   StopSet set("MP0");
-  for (int c = 0; c < 256; ++c) EXPECT_EQ(set.has(static_cast<unsigned char>(c)), c == 'M' || c == 'P' || c == '0' || c == '\r') << c;
+  for (int c = 0; c < 256; ++c)
+    EXPECT_EQ(set.has(static_cast<unsigned char>(c)), c == 'M' || c == 'P' || c == '0' || c == '\r') << c;
   EXPECT_TRUE(set.nibbles());
   // More than eight high nibbles: no vector form, the same answers.
   StopSet wide("\x01\x11\x21\x31\x41\x51\x61\x71\x81");
@@ -140,8 +146,9 @@ TEST(LineReader, SkippingGivesTheSameLinesAsReadingThem) {
 TEST(LineReader, SkippingAtTheEdgesOfTheBuffer) {
   // A stop placed at every position around a block and around the end of the first read.
   const StopSet set("M");
-  for (size_t at : {size_t{30}, size_t{31}, size_t{32}, size_t{63}, size_t{64}, size_t{65}, size_t{66},
-                    size_t{(1u << 17) - 2}, size_t{(1u << 17) - 1}, size_t{1u << 17}, size_t{(1u << 17) + 1}}) {
+  for (size_t at :
+       {size_t{30}, size_t{31}, size_t{32}, size_t{63}, size_t{64}, size_t{65}, size_t{66},
+        size_t{(1u << 17) - 2}, size_t{(1u << 17) - 1}, size_t{1u << 17}, size_t{(1u << 17) + 1}}) {
     for (const char* eol : {"\r\n", "\n"}) {
       std::string log;
       while (log.size() + 4 < at) log += std::string(1 + log.size() % 37, 't') + eol;
@@ -171,8 +178,8 @@ TEST(LineReader, LongLinesAreSearchedAsTheyGoBy) {
   const size_t held = LineReader::kHeldLine;
   std::string plain(3 * held + 12345, 'a');
   std::string across = plain;
-  across.replace(held - 3, 6, "NEEDLE");              // across the end of the part held
-  across.replace(2 * held + 131069, 6, "NEEDLE");     // a later one does not count
+  across.replace(held - 3, 6, "NEEDLE");           // across the end of the part held
+  across.replace(2 * held + 131069, 6, "NEEDLE");  // a later one does not count
   std::string late = plain;
   late.replace(late.size() - 7, 7, "THE END");  // at the very end
   // Kanji pairs all the way: "KA" after a lead byte is no text of its own.
@@ -194,7 +201,9 @@ TEST(LineReader, LongLinesAreSearchedAsTheyGoBy) {
     return static_cast<int64_t>(t.find("NEEDLE"));
   };
   const LongCase cases[] = {
-      {"across the end of the part held", across, {{"NEEDLE", false}, {"aaaNEE", true}, {"none", false}},
+      {"across the end of the part held",
+       across,
+       {{"NEEDLE", false}, {"aaaNEE", true}, {"none", false}},
        {static_cast<int64_t>(held - 3), static_cast<int64_t>(held - 6), -1}},
       {"at the end of the line", late, {{"THE END", false}}, {static_cast<int64_t>(late.size() - 7)}},
       {"on a trail byte", onTrail, {{"KA", true}, {"KA", false}}, {-1, static_cast<int64_t>(held + 1)}},
@@ -219,7 +228,8 @@ TEST(LineReader, LongLinesAreSearchedAsTheyGoBy) {
     EXPECT_EQ(l.start, 7);
     EXPECT_FALSE(l.lf);
     EXPECT_LE(l.n, held);
-    EXPECT_EQ(std::string(l.s, std::min<size_t>(l.n, 5)), c.line[0] == '\x82' ? c.line.substr(0, 5) : "aaaaa");
+    EXPECT_EQ(std::string(l.s, std::min<size_t>(l.n, 5)),
+              c.line[0] == '\x82' ? c.line.substr(0, 5) : "aaaaa");
     for (size_t i = 0; i < c.needles.size(); ++i) {
       const int64_t* at = l.whole->first(c.needles[i].first, c.needles[i].second);
       ASSERT_NE(at, nullptr) << i;

@@ -16,25 +16,28 @@ namespace {
 
 TEST(PrintListing, BoardsThenArticlesInThreadOrder) {
   LogRun r;
-  const char* p = r.write(Header(11, "B", 12, "Prog", "Re:10) two") + Header(10, "A", 12, "Prog", "one") +
-                              Join({"*CH01*"}),
-                          "x.log");
+  const char* p = r.write(
+      Header(11, "B", 12, "Prog", "Re:10) two") + Header(10, "A", 12, "Prog", "one") + Join({"*CH01*"}),
+      "x.log");
   ASSERT_EQ(ScanLog(&r.boards, r.settings, p), 0);
   std::string path = r.paths.back();
   EXPECT_EQ(r.listing(), "B\t" + text::ToLocale(MailBoardName) + "\t0\t0001\n" + "B\t" +
                              text::ToLocale(FreeBoardName) + "\t0\t0000\n" + "B\t#12 Prog\t2\t0000\n" +
-                             "A\t10\t-1\t0010\t97\t90\t13\t" + path + "\tA\tone\n" + "A\t11\t10\t0000\t0\t97\t7\t" +
-                             path + "\tB\t two\n");
+                             "A\t10\t-1\t0010\t97\t90\t13\t" + path + "\tA\tone\n" +
+                             "A\t11\t10\t0000\t0\t97\t7\t" + path + "\tB\t two\n");
 }
 
 TEST(PrintListing, TextFieldsAreConvertedAndEscaped) {
   LogRun r;
   // Writer: backslash, TAB, a control byte, 0x7F, 0x80, 0xA0, 0xFD, a lead byte without a trail,
   // a pair CP932 leaves unassigned, half-width katakana and a kanji.
-  std::string writer = "a\\b\tc\x01" "d\x7f\x80\xa0\xfd\x81 \x85\x40\xb1\x8a\xbf";
+  std::string writer =
+      "a\\b\tc\x01"
+      "d\x7f\x80\xa0\xfd\x81 \x85\x40\xb1\x8a\xbf";
   r.analyse(Header(1, writer, 12, "Prog", "t") + Join({"*CH01*"}));
   std::string l = r.listing();
-  std::string want = "\ta\\\\b\\tc\\x01d\\x7f\\x80\\xa0\\xfd\\x81 \\x85\\x40" + text::ToLocale("\xb1\x8a\xbf") + "\tt\n";
+  std::string want =
+      "\ta\\\\b\\tc\\x01d\\x7f\\x80\\xa0\\xfd\\x81 \\x85\\x40" + text::ToLocale("\xb1\x8a\xbf") + "\tt\n";
   EXPECT_NE(l.find(want), std::string::npos) << l;
   // A mail writer's line end shows as \n.
   LogRun m;
@@ -44,7 +47,8 @@ TEST(PrintListing, TextFieldsAreConvertedAndEscaped) {
 
 TEST(PrintListing, CountsEqualArticlesAfterReplacingAndPosting) {
   LogRun r;
-  r.analyse(Header(1, "A", 12, "Prog", "t") + Header(1, "B", 12, "Prog", "t") + Header(2, "C", 12, "Prog", "t") +
+  r.analyse(Header(1, "A", 12, "Prog", "t") + Header(1, "B", 12, "Prog", "t") +
+            Header(2, "C", 12, "Prog", "t") +
             Join({"Message  #0003  of 0003  D", "Time: 96/05/01 21:03:11 Section 12 Prog", "Subj: s",
                   "メッセージを入力して下さい"}));
   std::string l = r.listing();
@@ -63,7 +67,9 @@ TEST(SortChainAndPrintListing, SameAsOneBoardAfterAnother) {
     log += Header(no, "W" + std::to_string(i), board, "Board" + std::to_string(board),
                   rng() % 3 ? "Re:" + std::to_string(parent) + ") answer" : "new thread") +
            Join({"text of the article"});
-    if (i % 500 == 0) log += Join({"Private Message   From:  ZNB0" + std::to_string(1000 + i) + " SENDER", "Time: 1", "Subj: mail"});
+    if (i % 500 == 0)
+      log += Join(
+          {"Private Message   From:  ZNB0" + std::to_string(1000 + i) + " SENDER", "Time: 1", "Subj: mail"});
   }
   log += Join({"*CH01*"});
   cpus::Assume(4);  // threads even where the tests run on one processor

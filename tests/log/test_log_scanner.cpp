@@ -47,9 +47,9 @@ TEST(ScanLog, BoardListLinesAndTheirMarkers) {
       {"0021: xxxxxxxxxおまけ･･････ スキップ", "#21 おまけ"},
       {"0005: xxxxxxxxxFive ･･･ 未読なし", "#05 Five"},
       {"0123: xxxxxxxxxBig ･･･ 未読なし", "#123 Big"},
-      {"7: x ･･･ 未読なし", "#07 "},                      // the cut lies before column 15
-      {"0017: xxxxxxxxxNothing here", ""},                // no marker
-      {"12345: xxxxxxxxxFive digits ･･･ 未読なし", ""},   // not "%04d: "
+      {"7: x ･･･ 未読なし", "#07 "},                     // the cut lies before column 15
+      {"0017: xxxxxxxxxNothing here", ""},               // no marker
+      {"12345: xxxxxxxxxFive digits ･･･ 未読なし", ""},  // not "%04d: "
       {"0018:xxxxxxxxxxNo blank ･･･ 未読なし", ""},
       {" 0019: xxxxxxxxxBlank first ･･･ 未読なし", ""},
   };
@@ -135,8 +135,8 @@ TEST(ScanLog, SubjectLines) {
 TEST(ScanLog, HeadersThatDoNotReadAreText) {
   LogRun r;
   std::string log = Board12(1) +
-                    Join({"Message  #abc      no number here", "Time: 96/05/01 21:03:11 Section 12 Programming",
-                          "Subj: x"}) +
+                    Join({"Message  #abc      no number here",
+                          "Time: 96/05/01 21:03:11 Section 12 Programming", "Subj: x"}) +
                     Join({"Message  #0002 short"}) +  // no blank at column 24
                     Join({"Message  #0003  of 9999  W", "Time: no section here", "Subj: x"}) +
                     Join({"Message  #0004  of 9999  W", "Time: 96/05/01 21:03:11 Section 12 Programming",
@@ -163,8 +163,8 @@ TEST(ScanLog, EndMarksAndHandingBack) {
   EXPECT_EQ(v[0]->length, a.size());  // a "Private Message" line ends it and opens the mail
   ASSERT_EQ(LogRun::articles(r.board(MailBoardName)).size(), 1u);
   EXPECT_EQ(LogRun::articles(r.board(MailBoardName))[0]->length, mail.size());  // the header ends the mail
-  EXPECT_EQ(v[1]->length, b.size());                                           // the board-list line ends it
-  EXPECT_NE(r.board("#13 Other"), nullptr);                                   // and is registered
+  EXPECT_EQ(v[1]->length, b.size());                                            // the board-list line ends it
+  EXPECT_NE(r.board("#13 Other"), nullptr);                                     // and is registered
   EXPECT_EQ(v[2]->length, c.size());
   // The last article runs up to the start of the log's last line.
   EXPECT_EQ(v[3]->length, d.size() - 2);
@@ -173,13 +173,34 @@ TEST(ScanLog, EndMarksAndHandingBack) {
 TEST(ScanLog, MailSenders) {
   LogRun r;
   std::string log = Join({
-      "Private Message   From:  SYSOP    Sysop",  "Time: 1", "Subj: one",   "t",
-      "Private Message   From:  sYsOp 123 Op",   "Time: 2", "Subj: two",   "t",
-      "Private Message   From:  ZNB45678 HANAKO", "Time: 3", "Subj: three", "t",
-      "Private Message   From:  ZNBG0042 GUEST",  "Time: 4", "Subj: four",  "t",
-      "Private Message   From:  nobody here",     "Time: 5", "Subj: five",  "t",
-      "Private Message   From:  ZNB01234 TARO",   "Time: 6", "Subj: ",      "t",
-      "Private Message   From:  ZNB01234 TARO",   "Time: 7", "Subj: seven", "t",
+      "Private Message   From:  SYSOP    Sysop",
+      "Time: 1",
+      "Subj: one",
+      "t",
+      "Private Message   From:  sYsOp 123 Op",
+      "Time: 2",
+      "Subj: two",
+      "t",
+      "Private Message   From:  ZNB45678 HANAKO",
+      "Time: 3",
+      "Subj: three",
+      "t",
+      "Private Message   From:  ZNBG0042 GUEST",
+      "Time: 4",
+      "Subj: four",
+      "t",
+      "Private Message   From:  nobody here",
+      "Time: 5",
+      "Subj: five",
+      "t",
+      "Private Message   From:  ZNB01234 TARO",
+      "Time: 6",
+      "Subj: ",
+      "t",
+      "Private Message   From:  ZNB01234 TARO",
+      "Time: 7",
+      "Subj: seven",
+      "t",
       "EDIT (S:保存)",
   });
   r.analyse(log);
@@ -247,17 +268,21 @@ TEST(ScanLog, DuplicatesWithinAndAcrossLogs) {
   EXPECT_EQ(b->articleCount, 2);
   // Counted in the log's summary; listed one by one only with -v; on stderr, to be shown again
   // after the full-screen interface.
-  const std::string listed = text::ToLocale(" : 7 ｱｰﾃｨｸﾙ番号=2 が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n");
-  EXPECT_EQ(out, r.paths.back() + text::ToLocale(" : ｱｰﾃｨｸﾙ番号の重複 1 件: 前のｱｰﾃｨｸﾙの内容を置換えました。\n"));
+  const std::string listed =
+      text::ToLocale(" : 7 ｱｰﾃｨｸﾙ番号=2 が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n");
+  EXPECT_EQ(out,
+            r.paths.back() + text::ToLocale(" : ｱｰﾃｨｸﾙ番号の重複 1 件: 前のｱｰﾃｨｸﾙの内容を置換えました。\n"));
   r.settings.flags |= FlagVerbose;
   out = logtest::CaptureStderr([&] {
     SetAnalysisProgress(true);
     r.analyse(Board12(2, "AGAIN") + Board12(1, "AGAIN") + Board12(5) + Join({"*CH01*"}));
     SetAnalysisProgress(false);
   });
-  EXPECT_EQ(out, r.paths.back() + listed + r.paths.back() +
-                     text::ToLocale(" : 13 ｱｰﾃｨｸﾙ番号=1 が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n") +
-                     r.paths.back() + text::ToLocale(" : ｱｰﾃｨｸﾙ番号の重複 2 件: 前のｱｰﾃｨｸﾙの内容を置換えました。\n"));
+  EXPECT_EQ(out,
+            r.paths.back() + listed + r.paths.back() +
+                text::ToLocale(" : 13 ｱｰﾃｨｸﾙ番号=1 が重複しています。\n前のｱｰﾃｨｸﾙの内容を置換えます。\n") +
+                r.paths.back() +
+                text::ToLocale(" : ｱｰﾃｨｸﾙ番号の重複 2 件: 前のｱｰﾃｨｸﾙの内容を置換えました。\n"));
   // A log without duplicates has no summary.
   out = logtest::CaptureStderr([&] {
     SetAnalysisProgress(true);
@@ -281,8 +306,12 @@ TEST(ScanLog, PostingPromptKeepsTheArticleBeforeIt) {
   for (int at = 3; at <= 5; ++at) {  // the prompt as the fourth, fifth or sixth header line
     LogRun r;
     std::string a = Board12(10) + Join({"body"});
-    std::vector<std::string> h = {"Message  #0011  of 0011  TARO", "Time: 96/05/01 21:03:11 Section 12 Programming",
-                                  "Subj: Re:10) mine", "----", "", ""};
+    std::vector<std::string> h = {"Message  #0011  of 0011  TARO",
+                                  "Time: 96/05/01 21:03:11 Section 12 Programming",
+                                  "Subj: Re:10) mine",
+                                  "----",
+                                  "",
+                                  ""};
     h[static_cast<size_t>(at)] = prompt;
     std::string posting;
     for (int i = 0; i <= at; ++i) posting += h[static_cast<size_t>(i)] + "\r\n";
@@ -298,8 +327,8 @@ TEST(ScanLog, PostingPromptAfterADroppedHeader) {
   LogRun r;
   std::string a = Board12(10) + Join({"body"});
   // The posting's header has no board on its time line: dropped; the prompt comes five lines on.
-  std::string posting = Join({"Message  #0011  of 0011  TARO", "Time: now", "Subj: mine", "", "",
-                              "メッセージを入力して下さい"});
+  std::string posting = Join(
+      {"Message  #0011  of 0011  TARO", "Time: now", "Subj: mine", "", "", "メッセージを入力して下さい"});
   r.analyse(a + posting + Board12(12));
   Board* b = r.board(kProg);
   ASSERT_EQ(LogRun::numbers(b), (std::vector<int>{10, 12}));
@@ -310,15 +339,16 @@ TEST(ScanLog, PostingPromptAfterADroppedHeader) {
 TEST(ScanLog, AttentionDescribesTheArticlesOwnText) {
   LogRun r;
   r.attention({"オフ会", "XYZ"});
-  std::string log = Board12(1) + Join({"plain"}) +              // 1: none
-                    Board12(2, "W", "オフ会") +                 // 2: in its header
-                    Board12(3) + Join({"abcXYZ"}) +             // 3: in its text
-                    Board12(4) + Join({"\x82XYZ"}) +            // 4: XYZ would begin on a trail byte
-                    Board12(5) + Join({"\x82\xA0XYZ"}) +        // 5: after a whole character
-                    Board12(6) + Join({"ok"}) +                 // 6: the posting cuts it short;
+  std::string log = Board12(1) + Join({"plain"}) +        // 1: none
+                    Board12(2, "W", "オフ会") +           // 2: in its header
+                    Board12(3) + Join({"abcXYZ"}) +       // 3: in its text
+                    Board12(4) + Join({"\x82XYZ"}) +      // 4: XYZ would begin on a trail byte
+                    Board12(5) + Join({"\x82\xA0XYZ"}) +  // 5: after a whole character
+                    Board12(6) + Join({"ok"}) +           // 6: the posting cuts it short;
                     Join({"Message  #0007  of 9999  XYZ", "Time: 96/05/01 21:03:11 Section 12 Programming",
                           "Subj: s", "メッセージを入力して下さい"}) +  // the posting's lines are not its own
-                    Board12(8) + Join({"last line XYZ"});       // 8: the log's last line lies outside it
+                    Board12(8) +
+                    Join({"last line XYZ"});  // 8: the log's last line lies outside it
   r.analyse(log);
   std::vector<Article*> v = LogRun::articles(r.board(kProg));
   ASSERT_EQ(v.size(), 7u);
@@ -366,7 +396,8 @@ TEST(ScanLog, CtrlZEndsTheLog) {
 TEST(ScanLog, NulFirstLinesAndCarriageReturns) {
   LogRun r;
   // A NUL-first line at the top level is passed over but counted; CRs anywhere are dropped.
-  std::string log = std::string("\0Message  #0009  of 9999  W\r\n", 29) + "Mes\rsage  #0001  of 9999  Wri\rter\r\n" +
+  std::string log = std::string("\0Message  #0009  of 9999  W\r\n", 29) +
+                    "Mes\rsage  #0001  of 9999  Wri\rter\r\n" +
                     Join({"Time: 96/05/01 21:03:11 Section 12 Programming", "Subj: s", "", "", ""}) +
                     std::string("\0\r\n", 3) + Join({"*CH01*"});
   r.analyse(log);
@@ -384,7 +415,8 @@ TEST(ScanLog, LongRunsOfTextAcrossReadBuffers) {
   std::string text;
   for (int i = 0; i < 60000; ++i) text += "body line of an article, plain text\r\n";
   std::string a = Board12(1) + text;
-  std::string b = "\rMessage  #0002  of 9999  W\r\n" + Join({"Time: 96/05/01 21:03:11 Section 12 Programming", "Subj: s", "", "", ""});
+  std::string b = "\rMessage  #0002  of 9999  W\r\n" +
+                  Join({"Time: 96/05/01 21:03:11 Section 12 Programming", "Subj: s", "", "", ""});
   r.analyse(a + b + text + "end");
   std::vector<Article*> v = LogRun::articles(r.board(kProg));
   ASSERT_EQ(v.size(), 2u);
@@ -420,7 +452,8 @@ TEST(ScanLog, LastLineWithoutLineEnd) {
   std::vector<Article*> m = LogRun::articles(r.board(MailBoardName));
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0]->writer, "EOL\n");
-  EXPECT_EQ(m[0]->length, std::string("Private Message   From:  ZNB00003 EOL\r\nTime: x\r\nSubj: s\r\n").size());
+  EXPECT_EQ(m[0]->length,
+            std::string("Private Message   From:  ZNB00003 EOL\r\nTime: x\r\nSubj: s\r\n").size());
 }
 
 TEST(ScanLog, InvalidShiftJisAndBinaryBytes) {
@@ -436,11 +469,12 @@ TEST(ScanLog, FailureCodes) {
   EXPECT_EQ(ScanLog(&r.boards, r.settings, "/nonexistent/revuva/none.log"), 253);
   EXPECT_EQ(ScanLog(&r.boards, r.settings, r.dir.c_str()), 253);  // a directory
   mkfifo((r.dir + "/fifo").c_str(), 0600);
-  int fd = open((r.dir + "/fifo").c_str(), O_RDWR | O_NONBLOCK);  // keeps the open from blocking
-  EXPECT_EQ(ScanLog(&r.boards, r.settings, (r.dir + "/fifo").c_str()), 245);       // cannot be measured
+  int fd = open((r.dir + "/fifo").c_str(), O_RDWR | O_NONBLOCK);              // keeps the open from blocking
+  EXPECT_EQ(ScanLog(&r.boards, r.settings, (r.dir + "/fifo").c_str()), 245);  // cannot be measured
   close(fd);
   unlink((r.dir + "/fifo").c_str());
-  EXPECT_EQ(ScanLog(&r.boards, r.settings, "/dev/zero"), 0);  // a device without end is read as far as its size
+  EXPECT_EQ(ScanLog(&r.boards, r.settings, "/dev/zero"),
+            0);  // a device without end is read as far as its size
 }
 
 TEST(ScanLog, OutOfMemory) {
@@ -452,7 +486,7 @@ TEST(ScanLog, OutOfMemory) {
   }
   {
     LogRun r;
-    r.analyse("");  // the two boards exist
+    r.analyse("");      // the two boards exist
     mem::FailAfter(2);  // board, name, then the article's writer fails
     EXPECT_EQ(r.analyse(Board12(1) + Board12(2) + Join({"*CH01*"})), 0);
     mem::FailAfter(-1);
@@ -485,8 +519,8 @@ TEST(ScanLog, ProgressOutput) {
     SetAnalysisProgress(false);
   });
   const std::string cut = "\r#12 Programming : 0004 : W : " + std::string(71 - 29, 'x') + "\x1b[K";
-  EXPECT_EQ(out, "\r#12 Programming : 0003 : TARO : sub?[2Jject\x1b[K" + cut + text::ToLocale("\r《 電子メール 》") +
-                     " : 0042 : A : mail\x1b[K\r\x1b[K");
+  EXPECT_EQ(out, "\r#12 Programming : 0003 : TARO : sub?[2Jject\x1b[K" + cut +
+                     text::ToLocale("\r《 電子メール 》") + " : 0042 : A : mail\x1b[K\r\x1b[K");
   // Drawn at most every interval: a log of a few articles goes by without a drawing.
   progress::SetStatusInterval(1000);
   out = CaptureStdout([&] {

@@ -90,7 +90,10 @@ TEST(ChainThreads, ThreadOrder) {
       {"parent not in the board", {{3, 99}, {4, 3}}, {3, 4}, {3}},
       {"mails are all roots", {{42, -1}, {0, -1}, {42, -1}}, {0, 42, 42}, {0, 42, 42}},
       {"first of two equal numbers wins", {{5, -1}, {5, -1}, {6, 5}, {7, 5}}, {5, 6, 7, 5}, {5, 5}},
-      {"read in any order", {{13, 11}, {12, 10}, {14, -1}, {11, 10}, {10, -1}}, {10, 11, 13, 12, 14}, {10, 14}},
+      {"read in any order",
+       {{13, 11}, {12, 10}, {14, -1}, {11, 10}, {10, -1}},
+       {10, 11, 13, 12, 14},
+       {10, 14}},
       {"long chain", {{1, -1}, {2, 1}, {3, 2}, {4, 3}, {5, 1}}, {1, 2, 3, 4, 5}, {1}},
   };
   for (const ChainCase& c : cases) {
@@ -161,7 +164,8 @@ TEST(ChainThreads, MatchesTheRulesOnRandomNumberedBoards) {
     int n = 1 + rnd(80);
     std::vector<int> nums;
     for (int i = 0, v = rnd(5); i < n; ++i, v += 1 + rnd(3)) nums.push_back(v);
-    for (size_t i = nums.size(); i > 1; --i) std::swap(nums[i - 1], nums[static_cast<size_t>(rnd(static_cast<int>(i)))]);
+    for (size_t i = nums.size(); i > 1; --i)
+      std::swap(nums[i - 1], nums[static_cast<size_t>(rnd(static_cast<int>(i)))]);
     std::vector<std::pair<int, int>> arts;
     for (int v : nums) arts.push_back({v, rnd(4) == 0 ? -1 : rnd(3 * n + 5)});
     HandBoard d(arts);

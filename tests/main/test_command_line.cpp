@@ -82,7 +82,9 @@ TEST(EditorShiftJis, TheEnvironmentVariableSetsIt) {
 TEST(OddLogs, ClassifiedFromTheHeadAndTheArticleCount) {
   const std::string sjisLog = "Message  #0001\r\n\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd\r\n";  // こんにちは
   const std::string utf8 = "Message  #0001\n\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf\n";
-  std::string binary = "\x7f" "ELF\x02\x01\x01";
+  std::string binary =
+      "\x7f"
+      "ELF\x02\x01\x01";
   binary += std::string(40, '\0');
   struct Case {
     const char* name;
@@ -97,9 +99,11 @@ TEST(OddLogs, ClassifiedFromTheHeadAndTheArticleCount) {
       {"UTF-8 cut inside a character", utf8 + "\xe3\x81", 0, OddLog::Utf8},
       {"ASCII only is no UTF-8 log", "Message  #0001\r\nhello\r\n", 1, OddLog::None},
       {"a binary file", binary, 0, OddLog::NotText},
-      {"escape sequences and a stray NUL are a terminal's log", "\x1b[1mMAIN\x1b[0m\r\n\a\b" + std::string(1, '\0') + "text text text text\r\n", 1, OddLog::None},
+      {"escape sequences and a stray NUL are a terminal's log",
+       "\x1b[1mMAIN\x1b[0m\r\n\a\b" + std::string(1, '\0') + "text text text text\r\n", 1, OddLog::None},
       {"half-width katakana", "\xb1\xb2\xb3 ｶﾀｶﾅ\r\n", 1, OddLog::None},
-      {"Latin letters in UTF-8 that Shift-JIS cannot read", "caf\xc3\xa9 \xc3\x80 la carte\n\xc2\x80", 1, OddLog::Utf8},
+      {"Latin letters in UTF-8 that Shift-JIS cannot read", "caf\xc3\xa9 \xc3\x80 la carte\n\xc2\x80", 1,
+       OddLog::Utf8},
   };
   for (const Case& c : cases) EXPECT_EQ(ClassifyLog(c.head, c.articles), c.kind) << c.name;
 }

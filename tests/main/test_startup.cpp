@@ -66,8 +66,8 @@ TEST(StartupOptions, NumericValuesFollowTheirBounds) {
     const char* arg;
     int shutter, scroll;
   } cases[] = {
-      {"-ST5", 5, 23}, {"-st4", 300, 23}, {"-stx", 300, 23}, {"-st", 300, 23},
-      {"-ss0", 300, 23}, {"-ss5", 300, 5}, {"-SS-3", 300, 23}, {"-st12abc", 12, 23},
+      {"-ST5", 5, 23},   {"-st4", 300, 23}, {"-stx", 300, 23},  {"-st", 300, 23},
+      {"-ss0", 300, 23}, {"-ss5", 300, 5},  {"-SS-3", 300, 23}, {"-st12abc", 12, 23},
   };
   for (const Case& c : cases) {
     Fresh f;
@@ -107,7 +107,8 @@ TEST(StartupOptions, ValueIsTheRestAfterThreeCharacters) {
   EXPECT_EQ(f.rc.editorPath, "");
   f.opt("-RP/tmp/a very long directory name that is well past sixty-four bytes of path text/x");
   FinishPaths(&f.rc);
-  EXPECT_EQ(f.rc.responsePath, "/tmp/a very long directory name that is well past sixty-four bytes of path text/x/");
+  EXPECT_EQ(f.rc.responsePath,
+            "/tmp/a very long directory name that is well past sixty-four bytes of path text/x/");
   f.opt("-lpmy print");
   EXPECT_EQ(f.rc.printCommand, "my print");
   f.opt("-sp/tmp");

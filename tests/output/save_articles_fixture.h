@@ -21,7 +21,9 @@
 
 namespace outtest {
 
-inline std::string FixturePath() { return std::string(REVUVA_SOURCE_DIR) + "/tests/fixtures/output_articles.log"; }
+inline std::string FixturePath() {
+  return std::string(REVUVA_SOURCE_DIR) + "/tests/fixtures/output_articles.log";
+}
 
 using outfiles::Exists;
 using outfiles::ReadFile;
@@ -62,7 +64,9 @@ struct World {
     return a;
   }
 
-  std::string text(const Article* a) const { return logBytes.substr(static_cast<size_t>(a->offset), a->length); }
+  std::string text(const Article* a) const {
+    return logBytes.substr(static_cast<size_t>(a->offset), a->length);
+  }
 };
 
 // A fresh directory that is the current directory for the length of a test.
@@ -102,6 +106,8 @@ struct HeadlessScreen {
   }
 };
 
-inline bool Contains(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
+inline bool Contains(const std::string& hay, const std::string& needle) {
+  return hay.find(needle) != std::string::npos;
+}
 
 }  // namespace outtest

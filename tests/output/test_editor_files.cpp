@@ -22,7 +22,9 @@ const std::string Quoted123 =
 const std::string HeaderLine123 = "3";  // the log's third line holds the article's header
 
 std::string U8(const char8_t* s) { return text::U8(s); }
-const std::string GrusseUtf8 = "Gr\xc3\xbc\xc3\x9f" "e";  // ü and ß: no Shift-JIS form
+const std::string GrusseUtf8 =
+    "Gr\xc3\xbc\xc3\x9f"
+    "e";  // ü and ß: no Shift-JIS form
 
 // A flow as the user's locale has it: the files converted, the command lines of this build.
 struct LocaleFlow : Flow {
@@ -41,7 +43,8 @@ TEST(EditorCommand, ReplyFirstForVimNvimAndEmacs) {
        "vim -o -c 'wincmd j' -c '12' -c 'setlocal previewwindow nomodifiable' -c 'normal! zt' -c 'wincmd k' "
        "'./0123_1.#05' '/tmp/c/a.log'"},
       {"/usr/bin/nvim -u NONE", true,
-       "/usr/bin/nvim -u NONE -o -c 'wincmd j' -c '12' -c 'setlocal previewwindow nomodifiable' -c 'normal! zt' "
+       "/usr/bin/nvim -u NONE -o -c 'wincmd j' -c '12' -c 'setlocal previewwindow nomodifiable' -c 'normal! "
+       "zt' "
        "-c 'wincmd k' './0123_1.#05' '/tmp/c/a.log'"},
       {"emacs -nw", true, "emacs -nw './0123_1.#05' +12 '/tmp/c/a.log'"},
       {"vi", false, ""},
@@ -71,9 +74,11 @@ TEST(EditorFiles, TheEditorGetsUtf8AndTheUploadFileIsShiftJisCrLf) {
   ASSERT_EQ(con::headless::commands().size(), 1u);
   EXPECT_EQ(con::headless::commands()[0],
             t.rc.editorPath + " '" + t.Copy() + "' -" + HeaderLine123 + " '" + path + "'");
-  EXPECT_EQ(ReadFile(t.Copy()), "ATZ\nCONNECT 2400\nMessage  #123  Title: Greetings  From: TARO\n"
-                                "first line of 123\nsecond line of 123\nPrivate Message  From: ZNB456  Title: "
-                                "Hello\nmail body\n" + U8(u8"《 気軽な伝言板 》") + "\nfree text\nNO CARRIER\n");
+  EXPECT_EQ(ReadFile(t.Copy()),
+            "ATZ\nCONNECT 2400\nMessage  #123  Title: Greetings  From: TARO\n"
+            "first line of 123\nsecond line of 123\nPrivate Message  From: ZNB456  Title: "
+            "Hello\nmail body\n" +
+                U8(u8"《 気軽な伝言板 》") + "\nfree text\nNO CARRIER\n");
   // One copy for the session: a second response uses it again.
   t.Key('Y');
   WriteNewArticle(&t.rc);
@@ -124,8 +129,10 @@ TEST(EditorFiles, ACharacterShiftJisCannotHoldAsksAndLosesNothing) {
   WriteNewArticle(&t.rc);
   EXPECT_TRUE(Contains(shown, " 4 行目にシフトJISにない文字があります ")) << shown;
   EXPECT_TRUE(Contains(shown, " 編 集 し 直 す ")) << shown;
-  EXPECT_EQ(during, ">Message  #123  Title: Greetings  From: TARO\n>first line of 123\n"
-                    ">second line of 123\n" + GrusseUtf8 + "\r\n");
+  EXPECT_EQ(during,
+            ">Message  #123  Title: Greetings  From: TARO\n>first line of 123\n"
+            ">second line of 123\n" +
+                GrusseUtf8 + "\r\n");
   EXPECT_EQ(con::headless::commands().size(), 2u);
   EXPECT_EQ(ReadFile(path), Quoted123 + "Gr〓〓e\r\nGr〓〓e\r\n");
 }

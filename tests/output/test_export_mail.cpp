@@ -69,8 +69,13 @@ TEST(ExportMail, BytesThatAreNotShiftJisBecomeReplacementCharacters) {
   EXPECT_EQ(mailexport::ToUtf8("ｶﾅ と漢字", &replaced), text::U8(u8"ｶﾅ と漢字"));
   EXPECT_EQ(replaced, 0u);
   // 0x80, a lead byte before a blank, 0xFF, and a lead byte at the very end.
-  EXPECT_EQ(mailexport::ToUtf8("a\x80" "b\x82 c\xff" "d\x82", &replaced),
-            "a\xEF\xBF\xBD" "b\xEF\xBF\xBD c\xEF\xBF\xBD" "d\xEF\xBF\xBD");
+  EXPECT_EQ(mailexport::ToUtf8("a\x80"
+                               "b\x82 c\xff"
+                               "d\x82",
+                               &replaced),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD c\xEF\xBF\xBD"
+            "d\xEF\xBF\xBD");
   EXPECT_EQ(replaced, 4u);
 }
 

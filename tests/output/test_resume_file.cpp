@@ -259,8 +259,9 @@ TEST(ApplyResumeFile, ReadsBackFlagsAndPositionAndRemovesTheFile) {
   ResumeWorld w;
   w.clearFlags();
   w.a124->flags |= ArticleAttention;  // set by this analysis: stays
-  WriteFile(ResumeFileName(), Dos({"レジューム実行日時＝95/07/02,21:05:09", Board5, "124", Boundary, MailBoardName,
-                                   "456,0001", Boundary, Board5, "123,0005", "124,0001", "125,0080"}));
+  WriteFile(ResumeFileName(),
+            Dos({"レジューム実行日時＝95/07/02,21:05:09", Board5, "124", Boundary, MailBoardName, "456,0001",
+                 Boundary, Board5, "123,0005", "124,0001", "125,0080"}));
   chmod(ResumeFileName(), 0444);
   ReadResult r = Read(&w.rc);
   EXPECT_EQ(r.code, 0);
@@ -326,8 +327,8 @@ TEST(ApplyResumeFile, FlagsAreOredInAndNeverCleared) {
   w.clearFlags();
   w.a123->flags |= ArticleMarked;
   w.a124->flags |= ArticleRead;
-  WriteFile(ResumeFileName(), Dos({"レジューム実行日時＝95/07/02,21:05:09", "", "", Boundary, Board5, "123,0001",
-                                   "124,0000", "125,0018"}));
+  WriteFile(ResumeFileName(), Dos({"レジューム実行日時＝95/07/02,21:05:09", "", "", Boundary, Board5,
+                                   "123,0001", "124,0000", "125,0018"}));
   Read(&w.rc);
   EXPECT_EQ(w.a123->flags, ArticleRead | ArticleMarked | ArticleRoot);
   EXPECT_EQ(w.a124->flags, ArticleRead);
@@ -339,9 +340,9 @@ TEST(ApplyResumeFile, MissingBoardsAndArticlesAreNamedAndTheRestApplied) {
   ScratchDir dir;
   ResumeWorld w;
   w.clearFlags();
-  WriteFile(ResumeFileName(), Dos({"レジューム実行日時＝95/07/02,21:05:09", "#09 もうない", "3", Boundary,
-                                   "#09 もうない", "3,0001", "4,0001", Boundary, Board5, "123,0001", "999,0001",
-                                   "125,0004"}));
+  WriteFile(ResumeFileName(),
+            Dos({"レジューム実行日時＝95/07/02,21:05:09", "#09 もうない", "3", Boundary, "#09 もうない",
+                 "3,0001", "4,0001", Boundary, Board5, "123,0001", "999,0001", "125,0004"}));
   ReadResult r = Read(&w.rc);
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(Contains(r.out, L("\n#09 もうない : ボード名がありません\n"
@@ -387,7 +388,8 @@ TEST(ApplyResumeFile, AMalformedFileIsKeptWritable) {
     chmod(ResumeFileName(), 0444);
     ReadResult r = Read(&w.rc);
     EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(Contains(r.err, L(text::Format("レジュームデータの形式異常(%d)\n", c.error).c_str()))) << r.err;
+    EXPECT_TRUE(Contains(r.err, L(text::Format("レジュームデータの形式異常(%d)\n", c.error).c_str())))
+        << r.err;
     EXPECT_FALSE(w.rc.flags & FlagResume);
     EXPECT_EQ(ReadFile(ResumeFileName()), bytes);
     EXPECT_EQ(Mode(ResumeFileName()), 0644u);
@@ -491,7 +493,8 @@ TEST(ApplyResumeFile, RepeatedMessagesAreCountedAfterAFewDozen) {
   };
   EXPECT_EQ(count(L(" : ボード名がありません\n")), 30u);
   EXPECT_EQ(count(L(" : アーティクルがありません\n")), 30u);
-  EXPECT_TRUE(Contains(r.out, L("\nボード名がありません : ほか 20 件\n"))) << r.out.substr(r.out.size() - 300);
+  EXPECT_TRUE(Contains(r.out, L("\nボード名がありません : ほか 20 件\n")))
+      << r.out.substr(r.out.size() - 300);
   EXPECT_TRUE(Contains(r.out, L("\nアーティクルがありません : ほか 970 件\n")));
   EXPECT_TRUE(Contains(r.out, L("\nレジューム情報の復旧を終了しました\n\n")));
   EXPECT_EQ(w.a125->flags, ArticleMarked);

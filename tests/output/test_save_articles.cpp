@@ -65,7 +65,8 @@ TEST(SaveUnreadArticles, AppendsUnreadAndMarkedArticlesTwiceWhenDoneTwice) {
 
   EXPECT_EQ(w.rc.savePath, "./");
   EXPECT_EQ(hl::pendingKeys(), 0u);
-  for (size_t i = 0; i < w.records.articles().size(); ++i) EXPECT_EQ(w.records.articles()[i]->flags, flagsBefore[i]);
+  for (size_t i = 0; i < w.records.articles().size(); ++i)
+    EXPECT_EQ(w.records.articles()[i]->flags, flagsBefore[i]);
 }
 
 TEST(SaveUnreadArticles, SaysHowManyWereSavedAndWhere) {
@@ -287,9 +288,9 @@ TEST(ArticleAppender, OpensOnlyWhatItMaySafelyAppendTo) {
     const char* path;
     int err;  // 0: opened and appended to
   } cases[] = {
-      {"own", 0},          {"to-own", 0},          {"new", 0},   {"/dev/null", 0},
-      {"fifo", ENXIO},     {"readfifo", EINVAL},   {"to-fifo", ENXIO},
-      {"to-others", EACCES}, {"to-null", EINVAL},  {"dir", EISDIR},
+      {"own", 0},          {"to-own", 0},        {"new", 0},         {"/dev/null", 0},
+      {"fifo", ENXIO},     {"readfifo", EINVAL}, {"to-fifo", ENXIO}, {"to-others", EACCES},
+      {"to-null", EINVAL}, {"dir", EISDIR},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

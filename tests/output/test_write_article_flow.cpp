@@ -188,7 +188,8 @@ TEST(WriteNewArticle, MovedFromLineWhenTheTitleIsLeftEmpty) {
     std::string body = ReadFile(t.Res("ent1.#07"));
     EXPECT_EQ(body.substr(0, body.find("\r\n")), c.firstLine) << c.name;
     // The moved article is quoted after it, and the editor opens the log at the article.
-    std::string quoted = c.fromMail ? ">Private Message  From: ZNB456  Title: Hello\r\n" : Quoted123.substr(0, Quoted123.find("\r\n") + 2);
+    std::string quoted = c.fromMail ? ">Private Message  From: ZNB456  Title: Hello\r\n"
+                                    : Quoted123.substr(0, Quoted123.find("\r\n") + 2);
     EXPECT_TRUE(Contains(body, quoted)) << c.name << body;
     EXPECT_TRUE(Contains(con::headless::commands()[0], c.fromMail ? " -7 " : " -4 ")) << c.name;
   }
@@ -209,8 +210,8 @@ TEST(WriteNewArticle, FreeMessageBoardHasTheRulerAndUnprefixedQuotes) {
   t.Key('Y');
   WriteNewArticle(&t.rc);
   EXPECT_EQ(ReadFile(t.Res("freepost.001")),
-            "1---+---10----+---20----+---30----+---40----+---50----+---60--64\r\n" + std::string(FreeBoardName) +
-                "\r\nfree text\r\nmy reply\r\n");
+            "1---+---10----+---20----+---30----+---40----+---50----+---60--64\r\n" +
+                std::string(FreeBoardName) + "\r\nfree text\r\nmy reply\r\n");
 }
 
 TEST(WriteNewArticle, QuotePromptIsTheSetting) {
@@ -221,9 +222,10 @@ TEST(WriteNewArticle, QuotePromptIsTheSetting) {
   t.Key(KeyEnter);
   t.Key('Y');
   WriteNewArticle(&t.rc);
-  EXPECT_EQ(ReadFile(t.Res("ent1.#05")),
-            "T\r\n| Message  #123  Title: Greetings  From: TARO\r\n| first line of 123\r\n| second line of 123\r\n"
-            "my reply\r\n");
+  EXPECT_EQ(
+      ReadFile(t.Res("ent1.#05")),
+      "T\r\n| Message  #123  Title: Greetings  From: TARO\r\n| first line of 123\r\n| second line of 123\r\n"
+      "my reply\r\n");
 }
 
 TEST(WriteNewArticle, HandleAskedOnlyWithAHandleAndAppendedWithCrLf) {
@@ -349,8 +351,9 @@ TEST(WriteNewArticleLogView, PagerAtTheArticlesLineAndNoFile) {
     t.env.set("FAKE_PAGER_LOG", pagerLog);
     t.env.set("FAKE_EDITOR_MODE", "untouched");
     if (c.pagerName)
-      t.rc.pagerPath = std::string(c.pagerName) == "fake-pager" ? makeart_test::StandIn("fake-pager")
-                                                                 : makeart_test::StandInAs(t.tmp, "fake-pager", c.pagerName);
+      t.rc.pagerPath = std::string(c.pagerName) == "fake-pager"
+                           ? makeart_test::StandIn("fake-pager")
+                           : makeart_test::StandInAs(t.tmp, "fake-pager", c.pagerName);
     t.OnArticle(&t.boards.a123, KeyShifted | KeyEnter);
     WriteNewArticle(&t.rc);
     std::string want = c.args;

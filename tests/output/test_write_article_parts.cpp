@@ -19,6 +19,8 @@ using makeart_test::TempDir;
 using makeart_test::WriteFile;
 
 TEST(UploadBoardNumber, ReadsEveryDigitOfANumberedBoard) {
+  // One case a line, with its comment.
+  // clang-format off
   struct Case {
     const char* name;
     bool numbered;
@@ -33,6 +35,7 @@ TEST(UploadBoardNumber, ReadsEveryDigitOfANumberedBoard) {
       {"#x", false, 0},
       {"", false, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     int n = -1;
     EXPECT_EQ(upload::BoardNumber(c.name, &n), c.numbered) << c.name;
@@ -59,7 +62,8 @@ TEST(UploadCommandLine, EachFormForEachKindOfEditor) {
       {upload::ViewCommand("", "se3", "a.log", 7), "se3 'a.log' -J7"},
       // Editors and pagers that take "+N", by the basename of the first word.
       {upload::EditCommand("vi ", "a.log", 12, "./up"), "vi  +12 'a.log' './up'"},
-      {upload::EditCommand("/usr/bin/vim -u NONE", "a.log", 1, "./up"), "/usr/bin/vim -u NONE +1 'a.log' './up'"},
+      {upload::EditCommand("/usr/bin/vim -u NONE", "a.log", 1, "./up"),
+       "/usr/bin/vim -u NONE +1 'a.log' './up'"},
       {upload::EditCommand("nano", "a.log", 2, "./up"), "nano +2 'a.log' './up'"},
       {upload::EditCommand("emacsclient -t", "a.log", 2, "./up"), "emacsclient -t +2 'a.log' './up'"},
       {upload::EditNewCommand("vi ", "./up"), "vi  './up'"},
@@ -136,7 +140,8 @@ TEST(UploadNames, UnwritableDirectoryReportsItsError) {
   std::string path;
   FILE* f = nullptr;
   int err = 0;
-  EXPECT_FALSE(upload::CreateFirstFree([](int) { return std::string("/nonexistent-dir/x.001"); }, 9, &path, &f, &err));
+  EXPECT_FALSE(
+      upload::CreateFirstFree([](int) { return std::string("/nonexistent-dir/x.001"); }, 9, &path, &f, &err));
   EXPECT_EQ(err, ENOENT);
   EXPECT_EQ(path, "/nonexistent-dir/x.001");
 }
@@ -212,10 +217,10 @@ TEST(MailRecipient, TypedIdsAsTheHostKnowsThem) {
     bool ok;
     int id;
   } cases[] = {
-      {"SYSOP", true, 0},   {"sysop", true, 0},    {"SysOp", true, 0},   {"123", true, 123},
-      {"123abc", true, 123}, {"znb123", true, 123}, {"ZNB0042", true, 42}, {" 7", true, 7},
-      {"0", true, 0},       {"-5", false, 0},      {"abc", false, 0},    {"ZNB", false, 0},
-      {"ZNB-1", false, 0},  {"sysop2", false, 0},  {"99999999999", false, 0},
+      {"SYSOP", true, 0},    {"sysop", true, 0},    {"SysOp", true, 0},        {"123", true, 123},
+      {"123abc", true, 123}, {"znb123", true, 123}, {"ZNB0042", true, 42},     {" 7", true, 7},
+      {"0", true, 0},        {"-5", false, 0},      {"abc", false, 0},         {"ZNB", false, 0},
+      {"ZNB-1", false, 0},   {"sysop2", false, 0},  {"99999999999", false, 0},
   };
   for (const Case& c : cases) {
     int id = -1;

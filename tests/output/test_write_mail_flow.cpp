@@ -143,7 +143,8 @@ TEST(WriteMailReply, HandleIsAppendedWithCrLfForEveryEnding) {
     t.Key('Y');
     t.Key('Y');
     WriteMailReply(&t.rc);
-    EXPECT_EQ(ReadFile(t.Res("mal00456.#01")), "Re:Hello\r\n" + QuotedMail + "my reply\r\nハンドル\r\n") << ending;
+    EXPECT_EQ(ReadFile(t.Res("mal00456.#01")), "Re:Hello\r\n" + QuotedMail + "my reply\r\nハンドル\r\n")
+        << ending;
   }
 }
 

@@ -26,10 +26,17 @@ TEST(Text, ShiftJisToUtf8AndBack) {
 
 TEST(Text, WhatCannotBeShownIsMarkedAndWhatCannotBeHeldIsDropped) {
   // A lead byte without its trail byte, then an unassigned pair, then a valid character.
-  EXPECT_EQ(text::ToLocale("\x82 " "\x82\x41" "あ"), "? ?" + U8(u8"あ"));
+  EXPECT_EQ(text::ToLocale("\x82 "
+                           "\x82\x41"
+                           "あ"),
+            "? ?" + U8(u8"あ"));
   // An emoji (U+1F600) has no Shift-JIS form.
-  EXPECT_EQ(text::FromLocale(std::string("a\xf0\x9f\x98\x80" "b")), "ab");
-  EXPECT_EQ(text::ForDisplay(std::string("a\xf0\x9f\x98\x80" "b")), "a?b");
+  EXPECT_EQ(text::FromLocale(std::string("a\xf0\x9f\x98\x80"
+                                         "b")),
+            "ab");
+  EXPECT_EQ(text::ForDisplay(std::string("a\xf0\x9f\x98\x80"
+                                         "b")),
+            "a?b");
 }
 
 TEST(Text, UserFilesInTheLocaleAreConvertedAndShiftJisFilesKept) {
@@ -47,18 +54,22 @@ TEST(Text, PrintedTextShowsItsControlBytes) {
       {"plain\tline\n", "plain\tline\n"},
       {"\x1b]0;T\x07", U8(u8"␛]0;T␇")},
       {"a\rb\x7f\x01", U8(u8"a␍b␡␁")},
-      {"\xc2\x9b" "31m", "?31m"},              // CSI as a C1 character
-      {"\x9b" "31m\x85", "?31m?"},             // and as bytes of no character
+      {"\xc2\x9b"
+       "31m",
+       "?31m"},  // CSI as a C1 character
+      {"\x9b"
+       "31m\x85",
+       "?31m?"},                                   // and as bytes of no character
       {U8(u8"表 é \u00a0"), U8(u8"表 é \u00a0")},  // characters stay, U+00A0 too
-      {"\xe3\x81", "??"},                        // a character cut short
+      {"\xe3\x81", "??"},                          // a character cut short
   };
   for (const Case& c : cases) EXPECT_EQ(text::ShowControls(c.in), c.out) << c.in;
 }
 
 // The progress output's own sequences, set apart by NUL bytes, alone go out as they are.
 TEST(Text, OwnSequencesAloneGoOutAsTheyAre) {
-  const std::string marked = std::string("\x1b]0;x\x07") + '\0' + "\x1b[33;1m" + '\0' + "0012 " + '\0' +
-                             "\x1b[0m" + '\0';
+  const std::string marked =
+      std::string("\x1b]0;x\x07") + '\0' + "\x1b[33;1m" + '\0' + "0012 " + '\0' + "\x1b[0m" + '\0';
   const std::string shown = U8(u8"␛]0;x␇") + "\x1b[33;1m0012 \x1b[0m";
   testing::internal::CaptureStderr();
   text::ErrWithSequences(marked);
@@ -129,7 +140,9 @@ TEST_F(ArticleText, DosLinesDropCrStopAtCtrlZAndKeepALastLineWithoutLineEnd) {
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\nb", {"a", "b"}},
       {"a\r\n\r\nb\r\n", {"a", "", "b"}},
-      {"a\r\n\x1a" "b\r\n", {"a"}},
+      {"a\r\n\x1a"
+       "b\r\n",
+       {"a"}},
       {"a\rb\r\n", {"ab"}},
       {"", {}},
   };

@@ -107,10 +107,10 @@ TEST(DrawArticleStatus, RulerAndMarker) {
     int64_t offset, size;
     int column;
   } cases[] = {
-      {0, 1000, 19},           // the opening bar
-      {500, 1000, 19 + 25},    // the middle
-      {999, 1000, 19 + 49},    // just left of the closing bar
-      {19, 1000, 19},          // the division truncates
+      {0, 1000, 19},                          // the opening bar
+      {500, 1000, 19 + 25},                   // the middle
+      {999, 1000, 19 + 49},                   // just left of the closing bar
+      {19, 1000, 19},                         // the division truncates
       {3000000000LL, 4000000000LL, 19 + 37},  // beyond 32 bits
   };
   for (const auto& c : cases) {
@@ -258,16 +258,16 @@ struct KeyCase {
 
 TEST(PageArticle, CommandKeysEndTheLoop) {
   const KeyCase cases[] = {
-      {KeyBS, false, '4', KeyBS},         {'4', false, '4', '4'},
-      {KeyLeft, false, '4', KeyLeft},     {KeyEnter, false, '6', KeyEnter},
-      {'5', false, '6', '5'},             {'6', false, '6', '6'},
-      {KeyRight, false, '6', KeyRight},   {KeyEnter, true, KeyEnter | KeyShifted, KeyEnter | KeyShifted},
-      {KeyEsc, false, KeyEsc, KeyEsc},    {'7', false, '7', '7'},
-      {'9', false, '9', '9'},             {'b', false, 'B', 'B'},
-      {'j', false, 'J', 'J'},             {'m', false, 'M', 'M'},
-      {'p', false, 'P', 'P'},             {'q', false, 'Q', 'Q'},
-      {'r', false, 'R', 'R'},             {'s', false, 'S', 'S'},
-      {'w', false, 'W', 'W'},             {'W', false, 'W', 'W'},
+      {KeyBS, false, '4', KeyBS},       {'4', false, '4', '4'},
+      {KeyLeft, false, '4', KeyLeft},   {KeyEnter, false, '6', KeyEnter},
+      {'5', false, '6', '5'},           {'6', false, '6', '6'},
+      {KeyRight, false, '6', KeyRight}, {KeyEnter, true, KeyEnter | KeyShifted, KeyEnter | KeyShifted},
+      {KeyEsc, false, KeyEsc, KeyEsc},  {'7', false, '7', '7'},
+      {'9', false, '9', '9'},           {'b', false, 'B', 'B'},
+      {'j', false, 'J', 'J'},           {'m', false, 'M', 'M'},
+      {'p', false, 'P', 'P'},           {'q', false, 'Q', 'Q'},
+      {'r', false, 'R', 'R'},           {'s', false, 'S', 'S'},
+      {'w', false, 'W', 'W'},           {'W', false, 'W', 'W'},
   };
   for (const auto& c : cases) {
     Viewer v;

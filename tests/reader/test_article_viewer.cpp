@@ -55,7 +55,7 @@ TEST(ReadArticleLines, CutsAtTheScreenWidthWithoutSplittingACharacter) {
       std::string(80, 'a'),
       "",  // a line of exactly the width is followed by an empty one
       std::string(79, 'b'),
-      "漢",  // its lead byte stood in the last column
+      "漢",                         // its lead byte stood in the last column
       std::string(78, 'c') + "ぁ",  // 0x9F, a trail byte, in the last column: the pair stays whole
       "あ",
       "注目の行：ＺＮＢ速報があります",
@@ -368,7 +368,8 @@ TEST(ViewArticle, AWiderScreenCutsTheLinesAgainWithTheSameLineOnTop) {
   char path[] = "/tmp/revuva-recut-XXXXXX";
   int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
-  std::string text = "Message  #   1\r\n" + std::string(120, 'a') + "\r\n" + std::string(79, 'b') + "\x8a\xbf\r\n";
+  std::string text =
+      "Message  #   1\r\n" + std::string(120, 'a') + "\r\n" + std::string(79, 'b') + "\x8a\xbf\r\n";
   for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + "\r\n";
   ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   close(fd);

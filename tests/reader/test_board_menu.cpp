@@ -25,7 +25,9 @@ namespace {
 struct Boards {
   testsupport::RecordBuilder records;
 
-  Board* Add(ReaderContext* rc, const std::string& name, uint16_t flags = 0) { return records.board(name, flags, rc); }
+  Board* Add(ReaderContext* rc, const std::string& name, uint16_t flags = 0) {
+    return records.board(name, flags, rc);
+  }
   Article* AddArticle(Board* b, int number, uint16_t flags = 0) {
     Article* a = records.article(b, number, -1, flags);
     a->writer = "writer";
@@ -123,11 +125,11 @@ TEST_F(BoardMenu, LinesShowCountsNamesAndColours) {
         EXPECT_EQ(Trimmed(hl::rowText(RowOf(1))), " (----) 《 気軽な伝言板 》");
         EXPECT_EQ(Trimmed(hl::rowText(RowOf(2))), " (0012) #01 雑談");
         EXPECT_EQ(hl::attrAt(2, RowOf(0)), 0x70 | 11);  // current, all read
-        EXPECT_EQ(hl::attrAt(2, RowOf(1)), 1);           // no articles: dark blue
-        EXPECT_EQ(hl::attrAt(2, RowOf(2)), 15);          // unread
-        EXPECT_EQ(hl::attrAt(2, RowOf(3)), 14);          // attention
-        EXPECT_EQ(hl::attrAt(2, RowOf(4)), 11);          // all read
-        EXPECT_EQ(hl::attrAt(2, RowOf(5)), 2);           // marked
+        EXPECT_EQ(hl::attrAt(2, RowOf(1)), 1);          // no articles: dark blue
+        EXPECT_EQ(hl::attrAt(2, RowOf(2)), 15);         // unread
+        EXPECT_EQ(hl::attrAt(2, RowOf(3)), 14);         // attention
+        EXPECT_EQ(hl::attrAt(2, RowOf(4)), 11);         // all read
+        EXPECT_EQ(hl::attrAt(2, RowOf(5)), 2);          // marked
       },
       {'Q', 'Y'});
   steps.Install();
@@ -156,8 +158,7 @@ TEST_F(BoardMenu, TitleIsCutOneByteShortOfTheScreenWidth) {
         ASSERT_NE(rc.currentMenu, nullptr);
         std::string title = rc.currentMenu->title;
         EXPECT_EQ(title.size(), 79u);  // of the title's 131 bytes
-        EXPECT_EQ(title.substr(0, 65),
-                  "［ボード選択メニュー］ 白:未読  黄:注目  緑:ﾏｰｸ  水:読了  紺:無題");
+        EXPECT_EQ(title.substr(0, 65), "［ボード選択メニュー］ 白:未読  黄:注目  緑:ﾏｰｸ  水:読了  紺:無題");
         EXPECT_EQ(title.find_first_not_of(' ', 65), std::string::npos);
         EXPECT_EQ(hl::rowText(1).substr(0, 65), title.substr(0, 65));
         EXPECT_EQ(hl::attrAt(1, 1), 0x30);
@@ -174,8 +175,7 @@ TEST_F(BoardMenu, NarrowTitleKeepsWholeCharacters) {
   Start(37, 25);
   Standard();
   b.Articles(mail, 1);
-  steps.Then([&] { EXPECT_STREQ(rc.currentMenu->title, "［ボード選択メニュー］ 白:未読  黄:"); },
-             {'Q', 'Y'});
+  steps.Then([&] { EXPECT_STREQ(rc.currentMenu->title, "［ボード選択メニュー］ 白:未読  黄:"); }, {'Q', 'Y'});
   steps.Install();
   RunBoardMenu(&rc);
   EXPECT_EQ(steps.done(), 1u);
@@ -259,13 +259,11 @@ TEST_F(BoardMenu, AnsweringNoKeepsTheMenuOpen) {
   steps.Then(
       [&] {
         bool asked = false;
-        for (int y = 1; y <= 25; ++y)
-          asked |= hl::rowText(y).find(" 終了しますか？ ") != std::string::npos;
+        for (int y = 1; y <= 25; ++y) asked |= hl::rowText(y).find(" 終了しますか？ ") != std::string::npos;
         EXPECT_TRUE(asked);
       },
       {'N'});
-  steps.Then([&] { EXPECT_EQ(Trimmed(hl::rowText(RowOf(0))), " (0001) 《 電子メール 》"); },
-             {KeyEsc, 'Y'});
+  steps.Then([&] { EXPECT_EQ(Trimmed(hl::rowText(RowOf(0))), " (0001) 《 電子メール 》"); }, {KeyEsc, 'Y'});
   steps.Install();
   EXPECT_EQ(RunBoardMenu(&rc), 0);
   EXPECT_EQ(steps.done(), 3u);
@@ -347,7 +345,7 @@ TEST_F(BoardMenu, PopupIsFramedAroundTheLongestNameAndClosesOnEsc) {
       {KeyEsc});
   steps.Install();
   int result = RunBoardMenu(&rc);
-  EXPECT_EQ(result, 0);  // closed on the mail board's line
+  EXPECT_EQ(result, 0);      // closed on the mail board's line
   EXPECT_EQ(rc.lastKey, 0);  // the popup hands back no key
   EXPECT_EQ(rc.currentArticle, reading);
   EXPECT_EQ(rc.boardMenuDepth, 1);
@@ -397,8 +395,7 @@ TEST_F(BoardMenu, ResumeOfAMissingBoardReplaysIntoTheFirstBoard) {
   b.Articles(b1, 1);
   rc.flags |= FlagResume;
   rc.resumeBoard = "#99 gone";
-  steps.Then([&] { EXPECT_NE(hl::rowText(1).find("［《 電子メール 》］"), std::string::npos); },
-             {KeyEsc});
+  steps.Then([&] { EXPECT_NE(hl::rowText(1).find("［《 電子メール 》］"), std::string::npos); }, {KeyEsc});
   steps.Then(nullptr, {'Q', 'Y'});
   steps.Install();
   RunBoardMenu(&rc);

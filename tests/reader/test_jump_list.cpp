@@ -33,8 +33,7 @@ TEST_F(JumpListTest, EnterTakesTheChosenArticleAndThePlaceUnderTheListComesBack)
   std::vector<std::string> before = Screen(25);
   std::string row;
   Steps steps;
-  steps.Then(nullptr, {KeyDown, KeyDown})
-      .Then([&] { row = hl::rowText(12); }, {KeyEnter});
+  steps.Then(nullptr, {KeyDown, KeyDown}).Then([&] { row = hl::rowText(12); }, {KeyEnter});
   steps.Install();
   // Reading article 4: the list still starts on the board's first line.
   EXPECT_EQ(Run(b.at(4)), 1);

@@ -96,9 +96,9 @@ TEST_F(QuitReadingTest, AnswerDecidesTheResult) {
   struct Case {
     std::vector<uint16_t> keys;
     int result;
-  } cases[] = {{{'Y'}, 1},     {{'y'}, 1},         {{'5'}, 1},           {{KeyEnter}, 1},
-               {{'N'}, 0},     {{KeyEsc}, 0},      {{'Q'}, 0},           {{' '}, 0},
-               {{KeyDown, KeyEnter}, 0}, {{KeyDown, KeyUp, KeyEnter}, 1}};
+  } cases[] = {
+      {{'Y'}, 1},    {{'y'}, 1}, {{'5'}, 1}, {{KeyEnter}, 1},          {{'N'}, 0},
+      {{KeyEsc}, 0}, {{'Q'}, 0}, {{' '}, 0}, {{KeyDown, KeyEnter}, 0}, {{KeyDown, KeyUp, KeyEnter}, 1}};
   for (const Case& c : cases) {
     next_ = 0;
     Keys({c.keys});
@@ -162,7 +162,9 @@ TEST_F(QuitReadingTest, DeleteOfAMissingListStillEnds) {
 
 TEST_F(QuitReadingTest, EscGoesToTheQuestionAndKeepsTheList) {
   bool asked = false;
-  Keys({{KeyEsc}, {'N'}}, [&](size_t i) { if (i == 1) asked = ScreenHas(" 終了しますか？ "); });
+  Keys({{KeyEsc}, {'N'}}, [&](size_t i) {
+    if (i == 1) asked = ScreenHas(" 終了しますか？ ");
+  });
   EXPECT_EQ(QuitReading(&rc), 0);
   EXPECT_TRUE(asked);
   EXPECT_EQ(rc.flags & FlagPrintList, FlagPrintList);
@@ -174,8 +176,9 @@ TEST_F(QuitReadingTest, FailingCommandIsNamed) {
   rc.printCommand = "/bin/false -x";
   bool paneShown = false;
   // Print (fails: error pane, any key), menu again: keep, then yes.
-  Keys({{KeyEnter}, {' '}, {KeyDown, KeyDown, KeyEnter}, {' '}, {'Y'}},
-       [&](size_t i) { if (i == 1) paneShown = ScreenHas("false : 終了コード 1"); });
+  Keys({{KeyEnter}, {' '}, {KeyDown, KeyDown, KeyEnter}, {' '}, {'Y'}}, [&](size_t i) {
+    if (i == 1) paneShown = ScreenHas("false : 終了コード 1");
+  });
   EXPECT_EQ(QuitReading(&rc), 1);
   EXPECT_TRUE(paneShown);
 }
@@ -183,8 +186,9 @@ TEST_F(QuitReadingTest, FailingCommandIsNamed) {
 TEST_F(QuitReadingTest, WithoutAPrintCommandNothingIsRun) {
   rc.printCommand = " ";
   bool paneShown = false;
-  Keys({{KeyEnter}, {' '}, {KeyDown, KeyDown, KeyEnter}, {' '}, {'Y'}},
-       [&](size_t i) { if (i == 1) paneShown = ScreenHas("/bin/sh : コマンドが指定されていません"); });
+  Keys({{KeyEnter}, {' '}, {KeyDown, KeyDown, KeyEnter}, {' '}, {'Y'}}, [&](size_t i) {
+    if (i == 1) paneShown = ScreenHas("/bin/sh : コマンドが指定されていません");
+  });
   EXPECT_EQ(QuitReading(&rc), 1);
   EXPECT_TRUE(paneShown);
   EXPECT_TRUE(hl::commands().empty());
@@ -207,8 +211,9 @@ TEST_F(QuitReadingTest, FailingCommandIsNamedEvenWithComspecSet) {
   setenv("COMSPEC", "/usr/bin/mysh", 1);
   rc.printCommand = "nosuchprinter-xyz";
   bool paneShown = false;
-  Keys({{KeyEnter}, {' '}, {KeyDown, KeyDown, KeyEnter}, {' '}, {'Y'}},
-       [&](size_t i) { if (i == 1) paneShown = ScreenHas("nosuchprinter-xyz : No such file"); });
+  Keys({{KeyEnter}, {' '}, {KeyDown, KeyDown, KeyEnter}, {' '}, {'Y'}}, [&](size_t i) {
+    if (i == 1) paneShown = ScreenHas("nosuchprinter-xyz : No such file");
+  });
   EXPECT_EQ(QuitReading(&rc), 1);
   unsetenv("COMSPEC");
   EXPECT_TRUE(paneShown);

@@ -45,7 +45,8 @@ TEST(SearchMarks, SpansFallOnTheViewersLinesAtEveryWidth) {
           if (m.continued) continue;
           ++starts;
           std::string joined = text[i].substr(m.from, m.to - m.from);
-          if (k + 1 == marks[i].size() && i + 1 < marks.size() && !marks[i + 1].empty() && marks[i + 1][0].continued)
+          if (k + 1 == marks[i].size() && i + 1 < marks.size() && !marks[i + 1].empty() &&
+              marks[i + 1][0].continued)
             joined += text[i + 1].substr(0, marks[i + 1][0].to);
           EXPECT_EQ(textfold::Fold(joined), words[0]) << word << " line " << i << " at " << cols;
         }

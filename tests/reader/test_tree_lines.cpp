@@ -33,10 +33,10 @@ class TreeLinesTest : public TreeTest {
 
 TEST_F(TreeLinesTest, TheExampleTree) {
   TestBoard b({{1, -1, "writerA", "First title"},
-           {2, 1, "writerB"},
-           {3, 1, "writerC"},
-           {4, 2, "writerD"},
-           {5, -1, "writerE", "Second title"}});
+               {2, 1, "writerB"},
+               {3, 1, "writerC"},
+               {4, 2, "writerD"},
+               {5, -1, "writerE", "Second title"}});
   EXPECT_EQ(Build(b), (std::vector<std::string>{
                           "0001" + W("writerA") + "First title",
                           "┣0002" + W("writerB"),
@@ -48,9 +48,9 @@ TEST_F(TreeLinesTest, TheExampleTree) {
 
 TEST_F(TreeLinesTest, LinesCarryTheirArticleColourAndTheTreeKeys) {
   TestBoard b({{1, -1, "a", "t", ArticleRead},
-           {2, 1, "b", "", ArticleMarked | ArticleRead},
-           {3, 1, "c", "", ArticleAttention},
-           {4, -1, "d", "t"}});
+               {2, 1, "b", "", ArticleMarked | ArticleRead},
+               {3, 1, "c", "", ArticleAttention},
+               {4, -1, "d", "t"}});
   int n = 0;
   MenuLine* lines = BuildTreeLines(&rc, b.bcb.firstArticle, &n);
   ASSERT_NE(lines, nullptr);
@@ -92,13 +92,13 @@ TEST_F(TreeLinesTest, ThreeAnswersToOneArticleShareTheirColumn) {
 TEST_F(TreeLinesTest, LateAnswerDrawsBarsThroughTheDeeperLinesBetween) {
   // 5 answers 1 after the deep branch 2-3-4; 8 answers 3 after 6 and 7 below 4's level.
   TestBoard b({{1, -1, "a", "t"},
-           {2, 1, "b"},
-           {3, 2, "c"},
-           {4, 3, "d"},
-           {5, 1, "e"},
-           {6, 4, "f"},
-           {7, 6, "g"},
-           {8, 3, "h"}});
+               {2, 1, "b"},
+               {3, 2, "c"},
+               {4, 3, "d"},
+               {5, 1, "e"},
+               {6, 4, "f"},
+               {7, 6, "g"},
+               {8, 3, "h"}});
   EXPECT_EQ(Build(b), (std::vector<std::string>{
                           "0001" + W("a") + "t",
                           "┣0002" + W("b"),
@@ -151,14 +151,14 @@ TEST_F(TreeLinesTest, WriterHandlesAreCutOrPaddedToSixteenBytes) {
   struct Case {
     std::string writer, shown;
   } cases[] = {
-      {"abcdefghijklmnop", "abcdefghijklmnop"},          // exactly 16: unpadded
-      {"abcdefghijklmnopqrs", "abcdefghijklmnop"},       // longer: cut at 16
-      {"abc", "abc             "},                       // shorter: padded
-      {"abcdefghijklmnoあい", "abcdefghijklmno "},       // 16th byte starts a character: blank
-      {"あいうえおかきくけこ", "あいうえおかきく"},      // double-byte, cut on a boundary
+      {"abcdefghijklmnop", "abcdefghijklmnop"},      // exactly 16: unpadded
+      {"abcdefghijklmnopqrs", "abcdefghijklmnop"},   // longer: cut at 16
+      {"abc", "abc             "},                   // shorter: padded
+      {"abcdefghijklmnoあい", "abcdefghijklmno "},   // 16th byte starts a character: blank
+      {"あいうえおかきくけこ", "あいうえおかきく"},  // double-byte, cut on a boundary
       {"", std::string(16, ' ')},
-      {"HANAKO\r\n", "HANAKO          "},                // a line end read with the handle
-      {"ab\bc\ad", "ab c d          "},                // bytes the console would act on
+      {"HANAKO\r\n", "HANAKO          "},  // a line end read with the handle
+      {"ab\bc\ad", "ab c d          "},    // bytes the console would act on
   };
   for (const Case& c : cases) {
     TestBoard b({{1, -1, c.writer, "t"}});
@@ -440,10 +440,10 @@ class TreeActionTest : public OpenTreeTest {
 
 TEST_F(TreeActionTest, ClearReadFlagsClearsReadAndMarksAndRecolours) {
   TestBoard b({{1, -1, "a", "t", ArticleRead | ArticleAttention | ArticlePrinted},
-           {2, 1, "b", "", ArticleMarked | ArticleRead},
-           {3, -1, "c", "t", ArticleRead},
-           {4, -1, "d", "t"}},
-          "#01 テスト", BoardMarked);
+               {2, 1, "b", "", ArticleMarked | ArticleRead},
+               {3, -1, "c", "t", ArticleRead},
+               {4, -1, "d", "t"}},
+              "#01 テスト", BoardMarked);
   Open(b);
   EXPECT_EQ(ClearTreeReadFlags(&rc), 0);
   EXPECT_EQ(b.at(1)->flags, ArticleRoot | ArticleAttention | ArticlePrinted);
@@ -458,9 +458,9 @@ TEST_F(TreeActionTest, ClearReadFlagsClearsReadAndMarksAndRecolours) {
 
 TEST_F(TreeActionTest, ClearMarksKeepsReadFlagsAndUnmarksTheBoard) {
   TestBoard b({{1, -1, "a", "t", ArticleRead | ArticleMarked},
-           {2, 1, "b", "", ArticleMarked},
-           {3, -1, "c", "t", ArticleRead}},
-          "#01 テスト", BoardMarked);
+               {2, 1, "b", "", ArticleMarked},
+               {3, -1, "c", "t", ArticleRead}},
+              "#01 テスト", BoardMarked);
   rc.flags |= FlagNoNextBoard;
   Open(b);
   EXPECT_EQ(ClearTreeMarks(&rc), 0);

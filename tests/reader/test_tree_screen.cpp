@@ -26,9 +26,9 @@ TEST(TreeTitle, LegendIsPaddedToTheFieldLeftByTheName) {
     std::string name;
     size_t length;
   } cases[] = {
-      {"#05 ABCDEF", 72},                   // 10 bytes: legend padded to 58
-      {std::string(34, 'n'), 72},          // exactly the legend's width: no padding
-      {std::string(40, 'n'), 78},          // longer than 80 - 46: legend unpadded
+      {"#05 ABCDEF", 72},          // 10 bytes: legend padded to 58
+      {std::string(34, 'n'), 72},  // exactly the legend's width: no padding
+      {std::string(40, 'n'), 78},  // longer than 80 - 46: legend unpadded
       {"#12 日本語のボード", 72},
   };
   for (const Case& c : cases) {
@@ -57,10 +57,10 @@ TEST(TreeTitle, ALongNameIsCutOnACharacterBoundaryBeforeTheLastColumn) {
 class TreeScreenTest : public TreeTest {
  protected:
   TestBoard board{{{1, -1, "alice", "First", ArticleRead},
-               {2, 1, "bob", "", ArticleRead},
-               {3, 1, "carol", "", 0},
-               {4, -1, "dave", "Second", ArticleMarked | ArticleRead},
-               {5, -1, "eve", "Third", ArticleRead | ArticleAttention}}};
+                   {2, 1, "bob", "", ArticleRead},
+                   {3, 1, "carol", "", 0},
+                   {4, -1, "dave", "Second", ArticleMarked | ArticleRead},
+                   {5, -1, "eve", "Third", ArticleRead | ArticleAttention}}};
   Board* outer = reinterpret_cast<Board*>(0x1);
 
   int Run() {
@@ -279,7 +279,8 @@ TEST_F(TreeCallbackTest, RefreshFindsTheFirstUnreadOrMarkedLine) {
       {{ArticleRead | ArticleAttention, ArticleAttention, ArticleRead}, 1},
   };
   for (const Case& c : cases) {
-    TestBoard b({{1, -1, "a", "t", c.flags[0]}, {2, -1, "b", "t", c.flags[1]}, {3, -1, "c", "t", c.flags[2]}});
+    TestBoard b(
+        {{1, -1, "a", "t", c.flags[0]}, {2, -1, "b", "t", c.flags[1]}, {3, -1, "c", "t", c.flags[2]}});
     Open(b);
     EXPECT_EQ(RefreshTreeMenu(&rc), 0);
     EXPECT_EQ(md.startIndex, c.start);

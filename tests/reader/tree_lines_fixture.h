@@ -61,7 +61,7 @@ struct TestBoard {
   testsupport::RecordBuilder records;
 
   explicit TestBoard(std::vector<Art> arts, const std::string& name = "#01 テスト", uint16_t flags = 0,
-                 bool chain = true) {
+                     bool chain = true) {
     bcb.name = name;
     bcb.flags = flags;
     for (const Art& x : arts) {

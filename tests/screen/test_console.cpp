@@ -43,7 +43,8 @@ TEST_F(Console, WindowMakesPositionsRelativeAndHomesTheCursor) {
 
 TEST_F(Console, InvalidWindowIsIgnored) {
   con::window(5, 5, 10, 10);
-  for (auto w : std::vector<std::vector<int>>{{0, 1, 10, 10}, {1, 1, 81, 25}, {1, 1, 80, 26}, {10, 1, 9, 5}, {1, 6, 5, 5}}) {
+  for (auto w : std::vector<std::vector<int>>{
+           {0, 1, 10, 10}, {1, 1, 81, 25}, {1, 1, 80, 26}, {10, 1, 9, 5}, {1, 6, 5, 5}}) {
     con::window(w[0], w[1], w[2], w[3]);
     con::TextInfo ti;
     con::gettextinfo(&ti);
@@ -74,10 +75,11 @@ TEST_F(Console, WritingOverAFirstByteBlanksTheSecond) {
     const char* want;
   } cases[] = {
       {"漢字テスト", 3, "x", "漢x テスト"},
-      {"漢字テスト", 2, "x", "\x8Ax\x8E\x9A\x83\x65\x83\x58\x83\x67"},  // a trail written over: its lead stays
-      {"亜A", 2, "x", "\x88xA"},  // 亜 is 88 9F: the 9F is a second byte, 'A' is not its pair
+      {"漢字テスト", 2, "x",
+       "\x8Ax\x8E\x9A\x83\x65\x83\x58\x83\x67"},  // a trail written over: its lead stays
+      {"亜A", 2, "x", "\x88xA"},       // 亜 is 88 9F: the 9F is a second byte, 'A' is not its pair
       {"ab漢", 3, "\x01", "ab\x01 "},  // a frame piece
-      {"漢字", 1, "字", "字字"},          // a character over a character
+      {"漢字", 1, "字", "字字"},       // a character over a character
   };
   for (const Case& c : cases) {
     hl::start(80, 25);
@@ -110,7 +112,7 @@ TEST_F(Console, WritingPastTheWindowWrapsAndScrollsIt) {
   EXPECT_EQ(hl::rowText(3, 1, 6), "second");
   EXPECT_EQ(hl::rowText(4, 78, 80), "xyz");
   EXPECT_EQ(hl::rowText(5, 1, 2), "w ");
-  EXPECT_EQ(hl::attrAt(2, 5), 0x1E);  // the row that came in has the current attribute
+  EXPECT_EQ(hl::attrAt(2, 5), 0x1E);      // the row that came in has the current attribute
   EXPECT_EQ(hl::rowText(2), blanks(80));  // rows outside the window never move
   EXPECT_EQ(hl::rowText(6), blanks(80));
 }

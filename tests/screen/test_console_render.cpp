@@ -100,7 +100,10 @@ struct Term {
     auto arg = [&](size_t i, int d) { return i < p.size() && p[i] ? p[i] : d; };
     pendingWrap = false;
     switch (final) {
-      case 'H': y = std::min(arg(0, 1), rows); x = std::min(arg(1, 1), cols); break;
+      case 'H':
+        y = std::min(arg(0, 1), rows);
+        x = std::min(arg(1, 1), cols);
+        break;
       case 'm':
         if (priv) break;
         if (p.empty()) p.push_back(0);
@@ -110,12 +113,26 @@ struct Term {
           else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) bg = v;
         }
         break;
-      case 'r': top = arg(0, 1); bottom = arg(1, rows); x = y = 1; break;
-      case 'L': if (y >= top && y <= bottom) shift(y, bottom, true); break;
-      case 'M': if (y >= top && y <= bottom) shift(y, bottom, false); break;
-      case 'J': for (auto& c : grid) c = C{" ", fg, bg}; break;
-      case 'h': case 'l': if (priv && arg(0, 0) == 25) cursorOn = final == 'h'; break;
-      default: break;
+      case 'r':
+        top = arg(0, 1);
+        bottom = arg(1, rows);
+        x = y = 1;
+        break;
+      case 'L':
+        if (y >= top && y <= bottom) shift(y, bottom, true);
+        break;
+      case 'M':
+        if (y >= top && y <= bottom) shift(y, bottom, false);
+        break;
+      case 'J':
+        for (auto& c : grid) c = C{" ", fg, bg};
+        break;
+      case 'h':
+      case 'l':
+        if (priv && arg(0, 0) == 25) cursorOn = final == 'h';
+        break;
+      default:
+        break;
     }
   }
   void feed(const std::string& out) {
@@ -123,7 +140,9 @@ struct Term {
       unsigned char c = out[i];
       if (c == 0x1b && i + 1 < out.size() && out[i + 1] == '[') {
         size_t j = i + 2;
-        while (j < out.size() && static_cast<unsigned char>(out[j]) >= 0x20 && static_cast<unsigned char>(out[j]) <= 0x3F) ++j;
+        while (j < out.size() && static_cast<unsigned char>(out[j]) >= 0x20 &&
+               static_cast<unsigned char>(out[j]) <= 0x3F)
+          ++j;
         while (j < out.size() && out[j] == ' ') ++j;  // DECSCUSR's intermediate
         csi(out.substr(i + 2, j - i - 2), out[j]);
         i = j + 1;
@@ -257,8 +276,10 @@ TEST_F(Render, AmbiguousGlyphsArePlacedExplicitlyAndFilled) {
   at(10, 5, "┣┃x");
   std::string out = take();
   // ┣ in column 10: its filler ━ in column 11 first, then the glyph, then ┃ with a blank.
-  EXPECT_NE(out.find("\x1b[5;11H\xe2\x94\x81\x1b[5;10H\xe2\x94\xa3"), std::string::npos) << testing::PrintToString(out);
-  EXPECT_NE(out.find("\x1b[5;13H \x1b[5;12H\xe2\x94\x83\x1b[5;14Hx"), std::string::npos) << testing::PrintToString(out);
+  EXPECT_NE(out.find("\x1b[5;11H\xe2\x94\x81\x1b[5;10H\xe2\x94\xa3"), std::string::npos)
+      << testing::PrintToString(out);
+  EXPECT_NE(out.find("\x1b[5;13H \x1b[5;12H\xe2\x94\x83\x1b[5;14Hx"), std::string::npos)
+      << testing::PrintToString(out);
   expectSame("box drawing");
   EXPECT_TRUE(con::tty::PairGlyph(0x8A, 0xBF).wide);       // 漢
   EXPECT_TRUE(con::tty::PairGlyph(0x81, 0xA2).ambiguous);  // △
@@ -290,7 +311,8 @@ TEST_F(Render, CursorShapes) {
   struct {
     int shape;
     const char* seq;
-  } cases[] = {{1, "\x1b[2 q\x1b[?25h"}, {3, "\x1b[6 q\x1b[?25h"}, {2, "\x1b[0 q\x1b[?25h"}, {0, "\x1b[?25l"}};
+  } cases[] = {
+      {1, "\x1b[2 q\x1b[?25h"}, {3, "\x1b[6 q\x1b[?25h"}, {2, "\x1b[0 q\x1b[?25h"}, {0, "\x1b[?25l"}};
   for (auto& c : cases) {
     con::_setcursortype(c.shape);
     std::string out = take();
@@ -371,8 +393,9 @@ TEST_F(Render, SmallerTerminalShowsTheTopLeftPart) {
 
 TEST_F(Render, RandomOperationsKeepTheTerminalEqualToTheScreen) {
   std::mt19937 rng(2718);
-  const std::vector<std::string> pieces = {"abc", "ｶﾀｶﾅ", "漢字かな", "┃┣┗━", "\x01\x06\x06\x02", "\x1b[31m", "\x8a", "△▽☆→",
-                                           "Ａ", " ", "x\x05", "\x07\x7f", "ｱ漢"};
+  const std::vector<std::string> pieces = {"abc",      "ｶﾀｶﾅ",     "漢字かな", "┃┣┗━", "\x01\x06\x06\x02",
+                                           "\x1b[31m", "\x8a",     "△▽☆→",     "Ａ",   " ",
+                                           "x\x05",    "\x07\x7f", "ｱ漢"};
   for (int step = 0; step < 400; ++step) {
     int ops = 1 + rng() % 6;
     for (int k = 0; k < ops; ++k) {
@@ -382,12 +405,21 @@ TEST_F(Render, RandomOperationsKeepTheTerminalEqualToTheScreen) {
           con::window(l, t, rng() % 3 == 0 ? 80 : l + rng() % 40, t + rng() % 13);
           break;
         }
-        case 1: con::window(1, 1, 80, 25); break;
-        case 2: con::insline(); break;
-        case 3: con::delline(); break;
-        case 4: con::clreol(); break;
+        case 1:
+          con::window(1, 1, 80, 25);
+          break;
+        case 2:
+          con::insline();
+          break;
+        case 3:
+          con::delline();
+          break;
+        case 4:
+          con::clreol();
+          break;
         case 5: {
-          uint8_t cells[6] = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), 0x8a, 0x17, 0xbf, 0x71};
+          uint8_t cells[6] = {
+              static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), 0x8a, 0x17, 0xbf, 0x71};
           int x = 1 + rng() % 78, y = 1 + rng() % 25;
           con::puttext(x, y, x + 2, y, cells);
           break;
@@ -417,10 +449,14 @@ TEST(RenderPalette, EnvironmentChoosesThePalette) {
     const char* term;
     P want;
   } cases[] = {
-      {nullptr, "xterm", P::Ansi},           {nullptr, "screen", P::Ansi},
-      {nullptr, nullptr, P::Ansi},           {nullptr, "xterm-256color", P::Indexed},
-      {"", "tmux-256color", P::Indexed},     {"truecolor", "xterm", P::Direct},
-      {"24bit", "screen-256color", P::Direct}, {"yes", "xterm", P::Ansi},
+      {nullptr, "xterm", P::Ansi},
+      {nullptr, "screen", P::Ansi},
+      {nullptr, nullptr, P::Ansi},
+      {nullptr, "xterm-256color", P::Indexed},
+      {"", "tmux-256color", P::Indexed},
+      {"truecolor", "xterm", P::Direct},
+      {"24bit", "screen-256color", P::Direct},
+      {"yes", "xterm", P::Ansi},
       {nullptr, "xterm-256color-italic", P::Ansi},
   };
   for (const Case& c : cases)

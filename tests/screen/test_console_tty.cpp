@@ -23,17 +23,17 @@
 namespace {
 
 struct PtyRun {
-  int status = -1;       // the child's exit code
-  std::string output;    // everything it sent to the terminal
+  int status = -1;     // the child's exit code
+  std::string output;  // everything it sent to the terminal
 };
 
 // Runs `body` in a child whose standard input and output are a fresh pseudo-terminal of the
 // given size; `feed` (in the parent) may write to the terminal's other side while it runs.
 PtyRun OnPty(int cols, int rows, const std::function<int()>& body,
-          const std::function<void(int master, const std::string& seen)>& feed = nullptr) {
+             const std::function<void(int master, const std::string& seen)>& feed = nullptr) {
   PtyRun r;
   int master = -1, slave = -1;
-  struct winsize ws{};
+  struct winsize ws {};
   ws.ws_col = static_cast<unsigned short>(cols);
   ws.ws_row = static_cast<unsigned short>(rows);
   if (openpty(&master, &slave, nullptr, nullptr, &ws) < 0) return r;
@@ -55,7 +55,9 @@ PtyRun OnPty(int cols, int rows, const std::function<int()>& body,
   char buf[4096];
   time_t deadline = time(nullptr) + 20;
   while (time(nullptr) < deadline) {
-    struct pollfd pf{master, POLLIN, 0};
+    struct pollfd pf {
+      master, POLLIN, 0
+    };
     if (poll(&pf, 1, 20) > 0) {
       ssize_t n = read(master, buf, sizeof buf);
       if (n > 0) r.output.append(buf, static_cast<size_t>(n));
@@ -76,8 +78,8 @@ PtyRun OnPty(int cols, int rows, const std::function<int()>& body,
 }
 
 bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 // Writes `bytes` once the child has shown `when` on the terminal.
@@ -195,7 +197,8 @@ TEST(ConsoleTty, BareEscAfterAShortWaitAndAWaitThatSleeps) {
         if (!con::startTerminal(&why)) return 9;
         con::enterFullScreen();
         // Nothing typed: the wait sleeps for its time, using next to no processor time.
-        struct timespec c0{}, c1{}, w0{}, w1{};
+        struct timespec c0 {
+        }, c1{}, w0{}, w1{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
         clock_gettime(CLOCK_MONOTONIC, &w0);
         bool got = con::waitkey(300);
@@ -259,7 +262,7 @@ TEST(ConsoleTty, ResizeIsNotedAndTakenOnceByTakeResize) {
   auto feed = [&](int master, const std::string& seen) {
     if (!resized && seen.find("READY") != std::string::npos) {
       resized = true;
-      struct winsize ws{};
+      struct winsize ws {};
       ws.ws_col = 100;
       ws.ws_row = 30;
       ioctl(master, TIOCSWINSZ, &ws);

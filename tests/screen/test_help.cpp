@@ -60,14 +60,7 @@ TEST_F(HelpTest, SevenLevelsEachOnTopOfTheLastAndClosingBackUnchanged) {
   const int left1 = 60 - static_cast<int>(rc.helpTitle.size()) / 2;
   EXPECT_EQ(level[0].rows[25 - 1].substr(left1 - 1, 25), "  the screen's own help  ");
   // Each further level starts one row down and two columns right of the one below it.
-  const char* first[8] = {nullptr,
-                          HohFirst,
-                          HohFirst,
-                          "",
-                          "",
-                          "",
-                          "",
-                          HohFirst};
+  const char* first[8] = {nullptr, HohFirst, HohFirst, "", "", "", "", HohFirst};
   const char* second[8] = {nullptr,
                            "  ！　　　　　　：Ｄｏｓ－Ｓｈｅｌｌの起動  ",
                            "  ！　　　　　　：Ｄｏｓ－Ｓｈｅｌｌの起動  ",

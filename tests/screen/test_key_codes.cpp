@@ -13,11 +13,10 @@ TEST_F(KeyCodesTest, BiosWordsBecomeKeyCodes) {
   const struct {
     uint16_t bios, want;
   } cases[] = {
-      {0x1C0D, KeyEnter},  // a character: the byte alone
-      {0x011B, KeyEsc},
-      {0x4800, KeyUp},     // an extended key: the scan code
-      {0x48E0, KeyUp},     // the grey cursor block: 0xE0 dropped
-      {0x00E0, 0xE0},      // a typed Shift-JIS lead byte 0xE0 stays a character
+      {0x1C0D, KeyEnter},                   // a character: the byte alone
+      {0x011B, KeyEsc},   {0x4800, KeyUp},  // an extended key: the scan code
+      {0x48E0, KeyUp},                      // the grey cursor block: 0xE0 dropped
+      {0x00E0, 0xE0},                       // a typed Shift-JIS lead byte 0xE0 stays a character
       {0x0082, 0x82},
   };
   for (const auto& c : cases) {

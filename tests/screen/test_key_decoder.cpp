@@ -11,8 +11,8 @@ using con::keys::Decoder;
 
 namespace {
 
-constexpr uint16_t kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00, kHome = 0x4700, kEnd = 0x4F00,
-                   kPgUp = 0x4900, kPgDn = 0x5100, kIns = 0x5200, kDel = 0x5300;
+constexpr uint16_t kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00, kHome = 0x4700,
+                   kEnd = 0x4F00, kPgUp = 0x4900, kPgDn = 0x5100, kIns = 0x5200, kDel = 0x5300;
 
 std::vector<KeyEvent> Decode(const std::string& bytes, bool expire = true) {
   Decoder d;
@@ -42,36 +42,88 @@ struct Case {
 TEST(Keys, EveryKeyInTheUsualEncodings) {
   const std::vector<Case> cases = {
       // arrows: CSI, SS3 (application cursor mode)
-      {"\x1b[A", {K(kUp)}}, {"\x1b[B", {K(kDown)}}, {"\x1b[C", {K(kRight)}}, {"\x1b[D", {K(kLeft)}},
-      {"\x1bOA", {K(kUp)}}, {"\x1bOB", {K(kDown)}}, {"\x1bOC", {K(kRight)}}, {"\x1bOD", {K(kLeft)}},
+      {"\x1b[A", {K(kUp)}},
+      {"\x1b[B", {K(kDown)}},
+      {"\x1b[C", {K(kRight)}},
+      {"\x1b[D", {K(kLeft)}},
+      {"\x1bOA", {K(kUp)}},
+      {"\x1bOB", {K(kDown)}},
+      {"\x1bOC", {K(kRight)}},
+      {"\x1bOD", {K(kLeft)}},
       // Shift+arrows: xterm modifier, rxvt
-      {"\x1b[1;2A", {K(kUp, true)}}, {"\x1b[1;2B", {K(kDown, true)}}, {"\x1b[1;2D", {K(kLeft, true)}},
-      {"\x1b[1;2C", {K(kRight, true)}}, {"\x1b[a", {K(kUp, true)}}, {"\x1b[b", {K(kDown, true)}},
-      {"\x1b[1;5A", {K(kUp)}}, {"\x1b[1;6B", {K(kDown, true)}},  // Ctrl, Ctrl+Shift
+      {"\x1b[1;2A", {K(kUp, true)}},
+      {"\x1b[1;2B", {K(kDown, true)}},
+      {"\x1b[1;2D", {K(kLeft, true)}},
+      {"\x1b[1;2C", {K(kRight, true)}},
+      {"\x1b[a", {K(kUp, true)}},
+      {"\x1b[b", {K(kDown, true)}},
+      {"\x1b[1;5A", {K(kUp)}},
+      {"\x1b[1;6B", {K(kDown, true)}},  // Ctrl, Ctrl+Shift
       // Home / End
-      {"\x1b[H", {K(kHome)}}, {"\x1b[F", {K(kEnd)}}, {"\x1bOH", {K(kHome)}}, {"\x1bOF", {K(kEnd)}},
-      {"\x1b[1~", {K(kHome)}}, {"\x1b[4~", {K(kEnd)}}, {"\x1b[7~", {K(kHome)}}, {"\x1b[8~", {K(kEnd)}},
+      {"\x1b[H", {K(kHome)}},
+      {"\x1b[F", {K(kEnd)}},
+      {"\x1bOH", {K(kHome)}},
+      {"\x1bOF", {K(kEnd)}},
+      {"\x1b[1~", {K(kHome)}},
+      {"\x1b[4~", {K(kEnd)}},
+      {"\x1b[7~", {K(kHome)}},
+      {"\x1b[8~", {K(kEnd)}},
       // Ins, Del, PgUp, PgDn with and without Shift
-      {"\x1b[2~", {K(kIns)}}, {"\x1b[3~", {K(kDel)}}, {"\x1b[5~", {K(kPgUp)}}, {"\x1b[6~", {K(kPgDn)}},
-      {"\x1b[5;2~", {K(kPgUp, true)}}, {"\x1b[6;2~", {K(kPgDn, true)}}, {"\x1b[5$", {K(kPgUp, true)}},
-      {"\x1b[6$", {K(kPgDn, true)}}, {"\x1b[6^", {K(kPgDn)}},
+      {"\x1b[2~", {K(kIns)}},
+      {"\x1b[3~", {K(kDel)}},
+      {"\x1b[5~", {K(kPgUp)}},
+      {"\x1b[6~", {K(kPgDn)}},
+      {"\x1b[5;2~", {K(kPgUp, true)}},
+      {"\x1b[6;2~", {K(kPgDn, true)}},
+      {"\x1b[5$", {K(kPgUp, true)}},
+      {"\x1b[6$", {K(kPgDn, true)}},
+      {"\x1b[6^", {K(kPgDn)}},
       // F1-F10: SS3, CSI n ~, Linux console, xterm with modifier
-      {"\x1bOP", {K(0x3B00)}}, {"\x1bOQ", {K(0x3C00)}}, {"\x1bOR", {K(0x3D00)}}, {"\x1bOS", {K(0x3E00)}},
-      {"\x1b[11~", {K(0x3B00)}}, {"\x1b[12~", {K(0x3C00)}}, {"\x1b[13~", {K(0x3D00)}}, {"\x1b[14~", {K(0x3E00)}},
-      {"\x1b[15~", {K(0x3F00)}}, {"\x1b[17~", {K(0x4000)}}, {"\x1b[18~", {K(0x4100)}}, {"\x1b[19~", {K(0x4200)}},
-      {"\x1b[20~", {K(0x4300)}}, {"\x1b[21~", {K(0x4400)}}, {"\x1b[[A", {K(0x3B00)}}, {"\x1b[[E", {K(0x3F00)}},
-      {"\x1b[1;2P", {K(0x3B00, true)}}, {"\x1b[P", {K(0x3B00)}},
+      {"\x1bOP", {K(0x3B00)}},
+      {"\x1bOQ", {K(0x3C00)}},
+      {"\x1bOR", {K(0x3D00)}},
+      {"\x1bOS", {K(0x3E00)}},
+      {"\x1b[11~", {K(0x3B00)}},
+      {"\x1b[12~", {K(0x3C00)}},
+      {"\x1b[13~", {K(0x3D00)}},
+      {"\x1b[14~", {K(0x3E00)}},
+      {"\x1b[15~", {K(0x3F00)}},
+      {"\x1b[17~", {K(0x4000)}},
+      {"\x1b[18~", {K(0x4100)}},
+      {"\x1b[19~", {K(0x4200)}},
+      {"\x1b[20~", {K(0x4300)}},
+      {"\x1b[21~", {K(0x4400)}},
+      {"\x1b[[A", {K(0x3B00)}},
+      {"\x1b[[E", {K(0x3F00)}},
+      {"\x1b[1;2P", {K(0x3B00, true)}},
+      {"\x1b[P", {K(0x3B00)}},
       // Enter, Shift+Enter (modifyOtherKeys and kitty), keypad Enter, Ctrl+J, Backspace both ways
-      {"\r", {K(13)}}, {"\x1b[27;2;13~", {K(13, true)}}, {"\x1b[13;2u", {K(13, true)}}, {"\x1b[13u", {K(13)}},
-      {"\x1bOM", {K(13)}}, {"\n", {K(10)}}, {"\x7f", {K(8)}}, {"\b", {K(8)}},
+      {"\r", {K(13)}},
+      {"\x1b[27;2;13~", {K(13, true)}},
+      {"\x1b[13;2u", {K(13, true)}},
+      {"\x1b[13u", {K(13)}},
+      {"\x1bOM", {K(13)}},
+      {"\n", {K(10)}},
+      {"\x7f", {K(8)}},
+      {"\b", {K(8)}},
       // kitty forms of plain keys (disambiguate mode)
-      {"\x1b[27u", {K(27)}}, {"\x1b[9u", {K(9)}}, {"\x1b[127u", {K(8)}}, {"\x1b[106;5u", {K(10)}},
-      {"\x1b[97;5u", {K(1)}}, {"\x1b[113;3u", {K('q')}}, {"\x1b[27;5;106~", {K(10)}},
+      {"\x1b[27u", {K(27)}},
+      {"\x1b[9u", {K(9)}},
+      {"\x1b[127u", {K(8)}},
+      {"\x1b[106;5u", {K(10)}},
+      {"\x1b[97;5u", {K(1)}},
+      {"\x1b[113;3u", {K('q')}},
+      {"\x1b[27;5;106~", {K(10)}},
       // plain characters
-      {"q", {K('q')}}, {"Q?!25", {K('Q'), K('?'), K('!'), K('2'), K('5')}}, {"\t", {K(9)}}, {" ", {K(32)}},
+      {"q", {K('q')}},
+      {"Q?!25", {K('Q'), K('?'), K('!'), K('2'), K('5')}},
+      {"\t", {K(9)}},
+      {" ", {K(32)}},
       {"\x1b[Z", {K(0x0F00, true)}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Show(Decode(c.bytes)), Show(c.keys)) << "bytes: " << testing::PrintToString(std::string(c.bytes));
+  for (const Case& c : cases)
+    EXPECT_EQ(Show(Decode(c.bytes)), Show(c.keys))
+        << "bytes: " << testing::PrintToString(std::string(c.bytes));
 }
 
 TEST(Keys, EscAloneIsTheEscKeyOnlyWhenNothingFollows) {
@@ -117,7 +169,9 @@ TEST(Keys, TypedTextBecomesCp932) {
   // the next one.
   EXPECT_EQ(Show(Decode("\xe6\xbc\xa2")), Show({K(0x8A), K(0xBF)}));
   EXPECT_EQ(Show(Decode("\xef\xbd\xb6")), Show({K(0xB6)}));  // half-width katakana: one byte
-  EXPECT_EQ(Show(Decode("a\xc3\xa9" "b")), Show({K('a'), K('b')}));  // CP932 has no e-acute: dropped
+  EXPECT_EQ(Show(Decode("a\xc3\xa9"
+                        "b")),
+            Show({K('a'), K('b')}));  // CP932 has no e-acute: dropped
   EXPECT_EQ(Show(Decode("\xf0\x9f\x98\x80!")), Show({K('!')}));
   EXPECT_EQ(Show(Decode("\x1b[28450u")), Show({K(0x8A), K(0xBF)}));  // kitty reports a code point
   // Broken UTF-8 is dropped, what follows survives.
@@ -127,14 +181,14 @@ TEST(Keys, TypedTextBecomesCp932) {
 }
 
 TEST(Keys, UnknownSequencesAreDroppedWhole) {
-  EXPECT_EQ(Show(Decode("\x1b[200~x")), Show({K('x')}));        // bracketed paste mark
-  EXPECT_EQ(Show(Decode("\x1b[?1;2cq")), Show({K('q')}));       // a device attributes report
-  EXPECT_EQ(Show(Decode("\x1b[<0;10;5my")), Show({K('y')}));        // a mouse button let go
-  EXPECT_EQ(Show(Decode("\x1b[<35;10;5My")), Show({K('y')}));       // the mouse moving
-  EXPECT_EQ(Show(Decode("\x1b[<2;10;5My")), Show({K('y')}));        // the right button
-  EXPECT_EQ(Show(Decode("\x1b[1 qz")), Show({K('z')}));         // intermediate bytes: not a key
+  EXPECT_EQ(Show(Decode("\x1b[200~x")), Show({K('x')}));       // bracketed paste mark
+  EXPECT_EQ(Show(Decode("\x1b[?1;2cq")), Show({K('q')}));      // a device attributes report
+  EXPECT_EQ(Show(Decode("\x1b[<0;10;5my")), Show({K('y')}));   // a mouse button let go
+  EXPECT_EQ(Show(Decode("\x1b[<35;10;5My")), Show({K('y')}));  // the mouse moving
+  EXPECT_EQ(Show(Decode("\x1b[<2;10;5My")), Show({K('y')}));   // the right button
+  EXPECT_EQ(Show(Decode("\x1b[1 qz")), Show({K('z')}));        // intermediate bytes: not a key
   EXPECT_EQ(Show(Decode("\x1b[99~\x1b[A")), Show({K(kUp)}));
-  EXPECT_EQ(Show(Decode("\x1b[1;2")), "");                      // cut, then the wait ran out
+  EXPECT_EQ(Show(Decode("\x1b[1;2")), "");  // cut, then the wait ran out
   // A control byte inside a sequence ends it; the byte itself is a key.
   EXPECT_EQ(Show(Decode("\x1b[1\r")), Show({K(13)}));
   // An endless parameter string does not grow without limit.

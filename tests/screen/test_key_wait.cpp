@@ -86,11 +86,10 @@ struct ShiftCase {
 
 TEST_F(KeyWaitTest, ShiftMarksOnlyEnterAndTheCursorKeys) {
   const ShiftCase cases[] = {
-      {0x5000, true, 0xD000},  {0x4800, true, 0xC800},        {0x5100, true, 0xD100},
-      {0x4900, true, 0xC900},  {0x4B00, true, 0xCB00},        {0x4D00, true, 0xCD00},
-      {0x1C0D, true, 0x800D},  {0x1E41, true, 'A'},           {0x5300, true, 0x5300},
-      {0x4F00, true, KeyEnd},  {0x5000, false, KeyDown},      {0x1C0D, false, KeyEnter},
-      {0x48E0, true, 0xC800},  {0x00E0, false, 0xE0},
+      {0x5000, true, 0xD000}, {0x4800, true, 0xC800}, {0x5100, true, 0xD100},   {0x4900, true, 0xC900},
+      {0x4B00, true, 0xCB00}, {0x4D00, true, 0xCD00}, {0x1C0D, true, 0x800D},   {0x1E41, true, 'A'},
+      {0x5300, true, 0x5300}, {0x4F00, true, KeyEnd}, {0x5000, false, KeyDown}, {0x1C0D, false, KeyEnter},
+      {0x48E0, true, 0xC800}, {0x00E0, false, 0xE0},
   };
   for (const ShiftCase& c : cases) {
     hl::pushKey(c.bios, c.shift);

@@ -249,9 +249,9 @@ struct KanjiCase {
 
 TEST(DoubleByteAroundCursor, BothAnswers) {
   const KanjiCase cases[] = {
-      {"ab" + A, 4, 1}, {"ab" + A, 2, 2}, {A + I, 2, 3}, {"a", 1, 0},      {A, 0, 2},
-      {A, 2, 1},        {"abc", 1, 0},    {"", 0, 0},    {"\x88\x9f@", 3, 0}, {"\x88\x9f@", 2, 1},
-      {"a\x88\x9f", 1, 2},
+      {"ab" + A, 4, 1},    {"ab" + A, 2, 2},    {A + I, 2, 3},       {"a", 1, 0},
+      {A, 0, 2},           {A, 2, 1},           {"abc", 1, 0},       {"", 0, 0},
+      {"\x88\x9f@", 3, 0}, {"\x88\x9f@", 2, 1}, {"a\x88\x9f", 1, 2},
   };
   for (const KanjiCase& c : cases)
     EXPECT_EQ(DoubleByteAroundCursor(c.text.c_str(), c.cursor, static_cast<int>(c.text.size())), c.want)

@@ -428,7 +428,8 @@ namespace {
 // scroll of the list region and the rows around the bar, never the whole list again.
 TEST_F(MenuTest, OneKeySendsAFewRowsNotTheWholeList) {
   std::vector<std::string> texts;
-  for (int i = 0; i < 1000; ++i) texts.push_back("line " + std::to_string(i) + " ＺＮＢの会員 Re: 題名のある記事");
+  for (int i = 0; i < 1000; ++i)
+    texts.push_back("line " + std::to_string(i) + " ＺＮＢの会員 Re: 題名のある記事");
   Lines l(texts, EscQ, 2);
   Menu md;
   md.flags = MenuFullScreen;

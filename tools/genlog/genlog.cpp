@@ -49,7 +49,8 @@ struct Rng {
 
 // splitmix64 finaliser: spreads a few small numbers into an unrelated seed.
 uint64_t Mix(uint64_t a, uint64_t b, uint64_t c = 0) {
-  uint64_t x = a * 0xBF58476D1CE4E5B9ULL ^ (b + 0x9E3779B97F4A7C15ULL) * 0x94D049BB133111EBULL ^ c * 0xD6E8FEB86659FD93ULL;
+  uint64_t x = a * 0xBF58476D1CE4E5B9ULL ^ (b + 0x9E3779B97F4A7C15ULL) * 0x94D049BB133111EBULL ^
+               c * 0xD6E8FEB86659FD93ULL;
   x ^= x >> 30;
   x *= 0xBF58476D1CE4E5B9ULL;
   x ^= x >> 27;
@@ -58,14 +59,25 @@ uint64_t Mix(uint64_t a, uint64_t b, uint64_t c = 0) {
   return x;
 }
 
-const char* const kWriters[] = {"TARO", "HANAKO", "JIRO", "KEN", "SABURO", "ゆうこ", "まさし", "Ｍａｒｉ", "SYSOP",
-                                "ぺんぎん", "NORI", "たかし", "MIKI", "AKIRA"};
-const char* const kBoardTitles[] = {"お知らせ", "雑談", "ＰＣ情報交換", "プログラミング", "パソコン通信", "ゲーム",
-                                    "音楽", "映画・ビデオ", "鉄道", "料理", "ＺＮＢ運営委員会", "質問箱", "Ｃ言語",
-                                    "アニメ", "自作ＰＣ", "旅行"};
-const char* const kSubjects[] = {"はじめまして", "質問です", "C言語のポインタについて", "モデムの速度",
-                                 "オフ会のお知らせ", "新しいソフト", "ＤＯＳ／Ｖ機の自作", "おすすめの本",
-                                 "週末の予定", "バグ報告", "ﾊﾝｶｸのﾀｲﾄﾙ", "Windows95", "通信速度"};
+const char* const kWriters[] = {"TARO",     "HANAKO", "JIRO",     "KEN",  "SABURO", "ゆうこ", "まさし",
+                                "Ｍａｒｉ", "SYSOP",  "ぺんぎん", "NORI", "たかし", "MIKI",   "AKIRA"};
+const char* const kBoardTitles[] = {
+    "お知らせ",     "雑談", "ＰＣ情報交換", "プログラミング",   "パソコン通信", "ゲーム", "音楽",
+    "映画・ビデオ", "鉄道", "料理",         "ＺＮＢ運営委員会", "質問箱",       "Ｃ言語", "アニメ",
+    "自作ＰＣ",     "旅行"};
+const char* const kSubjects[] = {"はじめまして",
+                                 "質問です",
+                                 "C言語のポインタについて",
+                                 "モデムの速度",
+                                 "オフ会のお知らせ",
+                                 "新しいソフト",
+                                 "ＤＯＳ／Ｖ機の自作",
+                                 "おすすめの本",
+                                 "週末の予定",
+                                 "バグ報告",
+                                 "ﾊﾝｶｸのﾀｲﾄﾙ",
+                                 "Windows95",
+                                 "通信速度"};
 const char* const kText[] = {
     "こんにちは。最近とても暖かくなってきましたね。",
     "ポインタの配列と配列へのポインタの違いがわかりません。",
@@ -111,8 +123,10 @@ constexpr double kBytesPerArticle = 900, kBytesPerShortArticle = 310;
 class Gen {
  public:
   explicit Gen(const Options& o)
-      : o_(o), hard_(o.shortArticles || o.sections || o.world),
-        r_(o.world ? Mix(o.seed, o.worldNo + 1, static_cast<uint64_t>(o.logNo) + 1) : o.seed), size_(o.size) {
+      : o_(o),
+        hard_(o.shortArticles || o.sections || o.world),
+        r_(o.world ? Mix(o.seed, o.worldNo + 1, static_cast<uint64_t>(o.logNo) + 1) : o.seed),
+        size_(o.size) {
     if (o.world) {
       makeWorldBoards();
       return;
@@ -137,9 +151,13 @@ class Gen {
 
  private:
   template <size_t N>
-  static const char* pick(Rng& r, const char* const (&a)[N]) { return a[r.below(static_cast<int>(N))]; }
+  static const char* pick(Rng& r, const char* const (&a)[N]) {
+    return a[r.below(static_cast<int>(N))];
+  }
   template <size_t N>
-  const char* pick(const char* const (&a)[N]) { return pick(r_, a); }
+  const char* pick(const char* const (&a)[N]) {
+    return pick(r_, a);
+  }
 
   // Article numbers as the host prints them: four digits at most in the hard cases.
   int num(int n) const { return hard_ && n > 0 ? (n - 1) % 9999 + 1 : n; }
@@ -160,8 +178,8 @@ class Gen {
 
   static std::string date(Rng& r, int month) {
     char b[32];
-    snprintf(b, sizeof b, "96/%02d/%02d %02d:%02d:%02d", 1 + month % 12, 1 + r.below(28), r.below(24), r.below(60),
-             r.below(60));
+    snprintf(b, sizeof b, "96/%02d/%02d %02d:%02d:%02d", 1 + month % 12, 1 + r.below(28), r.below(24),
+             r.below(60), r.below(60));
     return b;
   }
   std::string date() { return date(r_, month_); }
@@ -348,10 +366,18 @@ class Gen {
   void mailSection() {
     mailItems(2 + r_.below(9));
     switch (r_.below(4)) {
-      case 0: line("EDIT (S:保存 R:返信 D:削除) : S"); break;
-      case 1: line("[RET]:next"); break;
-      case 2: line("*CH03* メールを終わります"); break;
-      default: rereadArticle(); break;
+      case 0:
+        line("EDIT (S:保存 R:返信 D:削除) : S");
+        break;
+      case 1:
+        line("[RET]:next");
+        break;
+      case 2:
+        line("*CH03* メールを終わります");
+        break;
+      default:
+        rereadArticle();
+        break;
     }
   }
 
@@ -367,9 +393,15 @@ class Gen {
     line("《 気軽な伝言板 》");
     freeLines(20 + r_.below(80));
     switch (r_.below(3)) {
-      case 0: line("*CH02* 伝言板を終わります"); break;
-      case 1: mailSection(); break;
-      default: rereadArticle(); break;
+      case 0:
+        line("*CH02* 伝言板を終わります");
+        break;
+      case 1:
+        mailSection();
+        break;
+      default:
+        rereadArticle();
+        break;
     }
   }
 
@@ -383,7 +415,8 @@ class Gen {
     line("Password: ********");
     if (r_.chance(50)) {
       line("FILE NEWS: 新着ファイル");
-      for (int i = 0, n = 1 + r_.below(5); i < n; ++i) linef("  FILE%03d.LZH  新しいファイル", r_.below(1000));
+      for (int i = 0, n = 1 + r_.below(5); i < n; ++i)
+        linef("  FILE%03d.LZH  新しいファイル", r_.below(1000));
       if (r_.chance(20)) linef("Message  #%04d  of %04d  %s", 9999, 9999, "読み飛ばされるヘッダー");
       line("MAIN (B:ボード M:メール F:伝言板 G:終了) : B");
     }
@@ -450,13 +483,16 @@ int main(int argc, char** argv) {
     else if (!strcmp(argv[i], "--size") && i + 1 < argc) ok = ReadSize(argv[++i], &o.size);
     else if (!strcmp(argv[i], "--short")) o.shortArticles = true;
     else if (!strcmp(argv[i], "--sections")) o.sections = true;
-    else if (!strcmp(argv[i], "--world") && i + 1 < argc) o.world = true, o.worldNo = strtoull(argv[++i], nullptr, 10);
-    else if (!strcmp(argv[i], "--log") && i + 1 < argc) haveLog = true, o.logNo = strtoll(argv[++i], nullptr, 10);
+    else if (!strcmp(argv[i], "--world") && i + 1 < argc)
+      o.world = true, o.worldNo = strtoull(argv[++i], nullptr, 10);
+    else if (!strcmp(argv[i], "--log") && i + 1 < argc)
+      haveLog = true, o.logNo = strtoll(argv[++i], nullptr, 10);
     else ok = false;
   }
   if (!ok || (haveLog && !o.world) || o.logNo < 0) {
     fprintf(stderr,
-            "usage: genlog [--seed N] [--size BYTES[K|M|G]] [--short] [--sections] [--world W [--log K]] > file.log\n");
+            "usage: genlog [--seed N] [--size BYTES[K|M|G]] [--short] [--sections] [--world W [--log K]] > "
+            "file.log\n");
     return 2;
   }
   Gen(o).run();

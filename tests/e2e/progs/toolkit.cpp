@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
   md.help = &Help;
   int result = RunMenu(&rc, &md);
   con::endTerminal();
-  text::Out(answers + text::Format("menu %d key %04X size %dx%d\n", result, rc.lastKey, rc.screenCols, rc.screenRows));
+  text::Out(answers +
+            text::Format("menu %d key %04X size %dx%d\n", result, rc.lastKey, rc.screenCols, rc.screenRows));
   return 0;
 }
