@@ -109,12 +109,18 @@ std::string OddLogWarning(const char* name, OddLog kind) {
 }
 
 void WarnOfOddLogs(const ReaderContext* rc, const std::vector<LogJob>& jobs) {
+  // Only whether a log has an article matters: the walk ends once every log has one, and the
+  // articles of one log mostly follow each other, so a log just seen is not looked up again.
   std::unordered_map<const char*, long> articles;
   for (const LogJob& job : jobs) articles[job.name] = 0;
-  for (const Board* b = rc->firstBoard; b; b = b->next)
-    for (const Article* a = b->firstArticle; a; a = a->next) {
+  size_t without = articles.size();
+  const char* seen = nullptr;
+  for (const Board* b = rc->firstBoard; b && without > 0; b = b->next)
+    for (const Article* a = b->firstArticle; a && without > 0; a = a->next) {
+      if (a->logFile == seen) continue;
+      seen = a->logFile;
       auto it = articles.find(a->logFile);
-      if (it != articles.end()) ++it->second;
+      if (it != articles.end() && it->second++ == 0) --without;
     }
   for (const LogJob& job : jobs) {
     std::string head;
