@@ -7,6 +7,7 @@
 #include "log/analyse_logs.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -394,6 +395,9 @@ int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std:
   // another.
   const size_t threads = mem::Unlimited() ? cpus::Helpers(~0ul, 8) : 0;
   const std::vector<Piece> pieces = Plan(jobs, threads);
+  // Each thread's heap grows in steps that change the mapping, which stops the page faults of
+  // every other thread while it does: larger steps, far fewer stops.
+  if (pieces.size() >= 2 && threads > 0) mallopt(M_TOP_PAD, 8 << 20);
   Workers workers(jobs, pieces, std::min(threads, pieces.size()));
   if (pieces.size() < 2 || threads == 0 || !workers.start()) {
     for (const LogJob& job : jobs) {
