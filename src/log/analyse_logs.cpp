@@ -249,7 +249,9 @@ class Workers {
   ~Workers() { stop(); }
 
   bool start() {
-    ahead_ = want_ + 2;
+    // Two pieces a thread: pieces take unequal times, and with one each the threads stood idle
+    // while the join waited for a slow one.
+    ahead_ = 2 * want_ + 2;
     for (size_t k = 0; k < want_; ++k) {
       try {
         threads_.emplace_back([this] { run(); });
