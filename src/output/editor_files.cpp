@@ -11,6 +11,7 @@
 #include "model/records.h"
 #include "output/upload_file.h"
 #include "platform/command.h"
+#include "platform/dos_text.h"
 #include "platform/locale_copies.h"
 #include "platform/text.h"
 #include "screen/key_codes.h"
@@ -20,29 +21,6 @@
 namespace editorfiles {
 
 namespace {
-
-bool ReadAll(const std::string& path, std::string* out, int* err) {
-  out->clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *err = errno;
-    return false;
-  }
-  char buf[8192];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *err = errno;
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    out->append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return true;
-}
 
 // The file's new bytes go to a file beside it that then takes its name: whatever fails on the
 // way, the file holds either its old bytes or the new ones, never a part.
@@ -149,7 +127,7 @@ Edited EditConverted(ReaderContext* rc, const std::string& path, const std::stri
                      const std::string& command) {
   std::string bytes;
   int err = 0;
-  if (!ReadAll(path, &bytes, &err)) {
+  if (!dostext::ReadWholeFile(path, &bytes, &err)) {
     FileErrorPane(rc, path, err);
     return Edited::Failed;
   }
@@ -161,7 +139,7 @@ Edited EditConverted(ReaderContext* rc, const std::string& path, const std::stri
   for (;;) {
     upload::RunCommand(rc, program, command);
     std::string edited;
-    if (!ReadAll(path, &edited, &err)) {
+    if (!dostext::ReadWholeFile(path, &edited, &err)) {
       FileErrorPane(rc, path, err);
       return Edited::Failed;
     }

@@ -86,6 +86,20 @@ const Utf8Table& Table() {
   return table;
 }
 
+// One character's UTF-8 bytes from the table (its length in the top byte; 0: none, U+FFFD is
+// written and counted); the position after them.
+char* PutPacked(char* o, uint32_t packed, size_t* replaced) {
+  if (packed == 0) {
+    std::memcpy(o, kReplacement, 3);
+    ++*replaced;
+    return o + 3;
+  }
+  o[0] = static_cast<char>(packed & 0xFF);
+  o[1] = static_cast<char>((packed >> 8) & 0xFF);
+  o[2] = static_cast<char>((packed >> 16) & 0xFF);
+  return o + (packed >> 24);
+}
+
 // Appends the Shift-JIS bytes as UTF-8, leaving out every CR (as DOS text reading does). Each
 // byte becomes at most three, so the room is made once and filled through a pointer.
 void AppendUtf8(std::string_view s, std::string* out, size_t* replaced) {
@@ -95,18 +109,7 @@ void AppendUtf8(std::string_view s, std::string* out, size_t* replaced) {
   char* o = out->data() + at;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
   const unsigned char* const end = p + s.size();
-  auto put = [&](uint32_t packed) {
-    if (packed == 0) {
-      std::memcpy(o, kReplacement, 3);
-      o += 3;
-      ++*replaced;
-      return;
-    }
-    o[0] = static_cast<char>(packed & 0xFF);
-    o[1] = static_cast<char>((packed >> 8) & 0xFF);
-    o[2] = static_cast<char>((packed >> 16) & 0xFF);
-    o += packed >> 24;
-  };
+  auto put = [&](uint32_t packed) { o = PutPacked(o, packed, replaced); };
   while (p < end) {
     const unsigned c = *p;
     if (c < 0x80) {
@@ -453,18 +456,7 @@ std::string_view MakeBody(std::string_view raw, bool quoteFrom, Scratch* scratch
   char* o = start;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(raw.data());
   const unsigned char* const end = p + raw.size();
-  auto put = [&](uint32_t packed) {
-    if (packed == 0) {
-      std::memcpy(o, kReplacement, 3);
-      o += 3;
-      ++*replaced;
-      return;
-    }
-    o[0] = static_cast<char>(packed & 0xFF);
-    o[1] = static_cast<char>((packed >> 8) & 0xFF);
-    o[2] = static_cast<char>((packed >> 16) & 0xFF);
-    o += packed >> 24;
-  };
+  auto put = [&](uint32_t packed) { o = PutPacked(o, packed, replaced); };
   bool lineStart = true;
   while (p < end) {
     if (lineStart && quoteFrom) {

@@ -349,30 +349,6 @@ void WholeScreen::Restore() {
   RestoreWindow(&ws_);
 }
 
-namespace {
-
-// The whole file, or false when it cannot be read.
-bool ReadWhole(const std::string& path, std::string* bytes) {
-  bytes->clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buf[8192];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes->append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return true;
-}
-
-}  // namespace
-
 void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen) {
   // Until the user says to use it, the file goes with a hang-up or termination; past here it
   // has been removed, kept by the user, or kept because nobody could be asked.
@@ -400,7 +376,8 @@ void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen) {
     // The bytes as they go to the editor: a file system whose clock is too coarse to see a quick
     // save of the same size still shows the save in the bytes.
     std::string beforeBytes;
-    bool haveBytes = ReadWhole(f.uploadPath, &beforeBytes);
+    int readErr = 0;
+    bool haveBytes = dostext::ReadWholeFile(f.uploadPath, &beforeBytes, &readErr);
     if (!filestat::Get(f.uploadPath, &before)) {
       int err = errno;
       screen->Restore();
@@ -416,8 +393,8 @@ void EditAndKeep(ReaderContext* rc, const Finish& f, WholeScreen* screen) {
       return;
     }
     std::string afterBytes;
-    if (before == after &&
-        (!haveBytes || (ReadWhole(f.uploadPath, &afterBytes) && afterBytes == beforeBytes))) {
+    if (before == after && (!haveBytes || (dostext::ReadWholeFile(f.uploadPath, &afterBytes, &readErr) &&
+                                           afterBytes == beforeBytes))) {
       // Not saved: nothing of the member's is in it.
       int err = unlink(f.uploadPath.c_str()) == 0 ? 0 : errno;
       screen->Restore();

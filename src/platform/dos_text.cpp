@@ -71,6 +71,29 @@ bool ReadDosLines(const char* path, int64_t offset, uint32_t length, std::vector
   return true;
 }
 
+bool ReadWholeFile(const std::string& path, std::string* out, int* err) {
+  out->clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *err = errno;
+    return false;
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *err = errno;
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out->append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
 bool WriteDosLine(FILE* f, std::string_view line) {
   if (!line.empty() && fwrite(line.data(), 1, line.size(), f) != line.size()) return false;
   return fwrite("\r\n", 1, 2, f) == 2;

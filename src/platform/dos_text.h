@@ -21,6 +21,9 @@ bool ReadDosLines(const char* path, int64_t offset, uint32_t length, std::vector
                   int* err);
 void SplitDosLines(std::string_view bytes, std::vector<std::string>* lines);
 
+// The whole file as it is; false with *err set (errno).
+bool ReadWholeFile(const std::string& path, std::string* out, int* err);
+
 // Writes the bytes and CR LF; false when writing failed.
 bool WriteDosLine(FILE* f, std::string_view line);
 

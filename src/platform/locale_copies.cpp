@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos_text.h"
 #include "platform/sjis.h"
 #include "platform/text.h"
 
@@ -257,28 +258,6 @@ bool MakeDirectory(int* err, std::string* failed) {
   return true;
 }
 
-bool ReadAll(const std::string& path, std::string* out, int* err) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *err = errno;
-    return false;
-  }
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *err = errno;
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    out->append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return true;
-}
-
 bool WriteAll(int fd, const std::string& s) {
   size_t done = 0;
   while (done < s.size()) {
@@ -296,7 +275,7 @@ std::string CopyOf(const std::string& path, int* err, std::string* failed) {
   auto known = Copies().find(path);
   if (known != Copies().end()) return known->second;
   std::string bytes;
-  if (!ReadAll(path, &bytes, err)) {
+  if (!dostext::ReadWholeFile(path, &bytes, err)) {
     *failed = path;
     return "";
   }
