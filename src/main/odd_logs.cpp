@@ -23,11 +23,7 @@ size_t Utf8Longest(std::string_view s) {
   size_t longest = 1;
   for (size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80                  ? 1
-                 : (c >= 0xC2 && c < 0xE0) ? 2
-                 : (c >= 0xE0 && c < 0xF0) ? 3
-                 : (c >= 0xF0 && c < 0xF5) ? 4
-                                           : 0;
+    size_t len = text::Utf8Length(c);
     if (len == 0) return 0;
     for (size_t k = 1; k < len; ++k) {
       if (i + k >= s.size()) return std::max(longest, len);

@@ -197,7 +197,7 @@ std::string ShowControls(std::string_view s) {
       ++i;
       continue;
     }
-    size_t len = (c >= 0xC2 && c < 0xE0) ? 2 : (c >= 0xE0 && c < 0xF0) ? 3 : (c >= 0xF0 && c < 0xF5) ? 4 : 0;
+    size_t len = Utf8Length(c);  // not 1: ASCII was taken above
     bool ok = len != 0 && i + len <= s.size();
     for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
     // C2 80-C2 9F are the C1 controls.
@@ -262,11 +262,7 @@ bool IsValidUtf8WithNonAscii(std::string_view s) {
   bool nonAscii = false;
   for (size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80                  ? 1
-                 : (c >= 0xC2 && c < 0xE0) ? 2
-                 : (c >= 0xE0 && c < 0xF0) ? 3
-                 : (c >= 0xF0 && c < 0xF5) ? 4
-                                           : 0;
+    size_t len = Utf8Length(c);
     if (len == 0 || i + len > s.size()) return false;
     for (size_t k = 1; k < len; ++k)
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;

@@ -24,6 +24,16 @@ std::string ForDisplay(std::string_view local);
 // brought along) is taken as it is.
 std::string UserFileText(std::string_view bytes);
 
+// The bytes of the UTF-8 character that `lead` begins (1 for ASCII), 0 for a byte that begins
+// none (a continuation byte, an overlong or out-of-range lead).
+inline size_t Utf8Length(unsigned char lead) {
+  return lead < 0x80                     ? 1
+         : (lead >= 0xC2 && lead < 0xE0) ? 2
+         : (lead >= 0xE0 && lead < 0xF0) ? 3
+         : (lead >= 0xF0 && lead < 0xF5) ? 4
+                                         : 0;
+}
+
 // UTF-8 literal to a std::string of the same bytes.
 inline std::string U8(const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); }
 

@@ -166,7 +166,7 @@ Decoder::Parse Decoder::text(std::vector<KeyEvent>& out) {
     held_.erase(0, 2);
     return Parse::Done;
   }
-  size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  size_t len = text::Utf8Length(c);  // c is not ASCII here
   if (len == 0) {  // not the start of a UTF-8 character
     held_.erase(0, 1);
     return Parse::Done;
