@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
@@ -19,7 +20,6 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 
 #include "model/exit_status.h"
 #include "log/article_pool.h"
@@ -59,17 +59,29 @@ class AttentionList {
   AttentionNode* head_ = nullptr;
 };
 
+// The first bytes of each log, kept for the odd-log check when asked for.
+using FirstBytes = std::vector<std::optional<std::string>>;
+
+// Where the first bytes of job `i` go, or NULL when they are not asked for.
+std::string* FirstBytesOf(FirstBytes* all, size_t i) {
+  if (!all) return nullptr;
+  (*all)[i].emplace();
+  return &*(*all)[i];
+}
+
 // ScanLog on the reader's boards with the job's options.
-int AnalyseAsUsual(BoardList* boards, const LogJob& job, BoardNumbers* numbers) {
+int AnalyseAsUsual(BoardList* boards, const LogJob& job, BoardNumbers* numbers, std::string* firstBytes) {
   AttentionList attention(job.attention);
-  return ScanLog(boards, ScanSettings{job.flags, attention.head()}, job.name, numbers);
+  return ScanLog(boards, ScanSettings{job.flags, attention.head(), firstBytes}, job.name, numbers);
 }
 
 // A log analysed apart, or a stretch of one: its boards and its events.
 struct Apart {
-  explicit Apart(const LogJob& job) : attention(job.attention), settings{job.flags, attention.head()} {}
+  explicit Apart(const LogJob& job)
+      : attention(job.attention), settings{job.flags, attention.head(), &firstBytes} {}
   ~Apart() { FreeBoards(&boards); }
   AttentionList attention;
+  std::string firstBytes;  // of the log, when the piece is its start
   ScanSettings settings;
   BoardList boards;
   LogEvents events;
@@ -86,16 +98,34 @@ int64_t AddLines(int64_t lineNo, int64_t base) { return lineNo + base; }
 // duplicates, the last ends it.
 int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers, int64_t lineBase = 0,
          bool first = true, bool last = true) {
-  std::unordered_map<const Board*, Board*> to;
+  // The log's boards and the reader's, in the log's order. The logs of a member name mostly the
+  // same boards in the same order, so the board after the one found last is tried by name first.
+  std::vector<std::pair<Board*, Board*>> to;
+  Board* found = nullptr;
   for (Board* own = log.boards.firstBoard; own; own = own->next) {
-    Board* b = FindOrAddBoard(own->name, boards);
+    Board* guess = found ? found->next : boards->firstBoard;
+    Board* b = guess && guess->name == own->name ? guess : FindOrAddBoard(own->name, boards);
     if (!b) return exit_status::NoBoardSpace;
-    to[own] = b;
+    to.emplace_back(own, b);
+    found = b;
   }
+  // The events name the log's boards; they come in runs of the same board.
+  std::vector<std::pair<const Board*, Board*>> byOwn(to.begin(), to.end());
+  std::sort(byOwn.begin(), byOwn.end());
+  const Board* lastOwn = nullptr;
+  Board* lastBoard = nullptr;
+  auto boardOf = [&](const Board* own) {
+    if (own != lastOwn) {
+      lastOwn = own;
+      lastBoard = std::lower_bound(byOwn.begin(), byOwn.end(), std::make_pair(own, static_cast<Board*>(nullptr)))
+                      ->second;
+    }
+    return lastBoard;
+  };
   // Free-board visits are numbered on from those of the logs before.
-  for (Board* own = log.boards.firstBoard; own; own = own->next) {
+  for (const auto& [own, b] : to) {
     if (!(own->flags & BoardFreePost)) continue;
-    const int32_t before = to[own]->articleCount;
+    const int32_t before = b->articleCount;
     for (Article* a = own->firstArticle; a; a = a->next) a->number += before;
   }
   if (first) progress::BeginLog();
@@ -105,7 +135,7 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
       progress::Duplicate(job.name, lineNo, e.number, job.flags);
       continue;
     }
-    Board* b = to[e.board];
+    Board* b = boardOf(e.board);
     NumberIndex& known = numbers.of(b);
     if (Article* dup = known.find(e.number)) {
       progress::Duplicate(job.name, lineNo, e.number, job.flags);
@@ -115,21 +145,46 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
     }
   }
   if (last) progress::EndLog(job.name);
-  for (Board* own = log.boards.firstBoard; own; own = own->next) {
-    Board* b = to[own];
-    NumberIndex* known = numbers.made(b);
-    for (Article* a = own->firstArticle; a; a = a->next) {
-      a->board = b;
-      if (lineBase) a->lineNo = AddLines(a->lineNo, lineBase);
-      if (known) known->add(a);
-    }
+  // The articles of numbered boards are indexed by their probes (each number the log showed, with
+  // its article): their records, written on other threads, are not read here. Their board is
+  // set once all logs are joined (PointAtBoards).
+  for (const LogEvents::Event& e : log.events.events)
+    if (e.kind == LogEvents::Probe && e.article) numbers.of(boardOf(e.board)).add(e.number, e.article);
+  for (const auto& [own, b] : to) {
+    if (lineBase)
+      for (Article* a = own->firstArticle; a; a = a->next) a->lineNo = AddLines(a->lineNo, lineBase);
     SpliceArticles(&b->firstArticle, &b->lastArticle, own->firstArticle, own->lastArticle);
     b->articleCount += own->articleCount;
     b->flags |= own->flags;
-    if (own->lastArticle) progress::Status(own->lastArticle, job.flags);
+    if (own->lastArticle) {
+      own->lastArticle->board = b;
+      progress::Status(own->lastArticle, job.flags);
+    }
     own->firstArticle = own->lastArticle = nullptr;
   }
   return 0;
+}
+
+// Every article's board is the one whose list holds it: after joining, those of the logs analysed
+// apart still name their log's board. On a few threads, a board each at a time.
+void PointAtBoards(BoardList* list) {
+  std::vector<Board*> boards;
+  for (Board* b = list->firstBoard; b; b = b->next) boards.push_back(b);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < boards.size();)
+      for (Article* a = boards[i]->firstArticle; a; a = a->next) a->board = boards[i];
+  };
+  std::vector<std::thread> threads;
+  for (unsigned k = cpus::Helpers(boards.size(), 8); k > 0; --k) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work();
+  for (std::thread& t : threads) t.join();
 }
 
 // What the threads analyse: a whole log, or a stretch of a big one.
@@ -281,6 +336,13 @@ class Workers {
     room_cv_.notify_one();  // one more piece may be begun
     return std::move(done_[i]);
   }
+  // A piece joined, whose records all went to the reader's boards: what is left of it (its boards,
+  // its events) is freed on a thread of the pool, before its next piece, and not on the joining
+  // thread, which every log waits for.
+  void discard(std::unique_ptr<Apart> joined) {
+    std::lock_guard<std::mutex> lock(m_);
+    discarded_.push_back(std::move(joined));
+  }
   void stop() {
     {
       std::lock_guard<std::mutex> lock(m_);
@@ -295,12 +357,15 @@ class Workers {
   void run() {
     for (;;) {
       size_t i;
+      std::vector<std::unique_ptr<Apart>> joined;
       {
         std::unique_lock<std::mutex> lock(m_);
         room_cv_.wait(lock, [&] { return stopped_ || next_ >= pieces_.size() || next_ < joined_ + ahead_; });
         if (stopped_ || next_ >= pieces_.size()) return;
         i = next_++;
+        joined.swap(discarded_);
       }
+      joined.clear();
       std::unique_ptr<Apart> log = AnalyseApart(jobs_[pieces_[i].job], pieces_[i]);
       std::lock_guard<std::mutex> lock(m_);
       finished_[i] = 1;
@@ -312,6 +377,7 @@ class Workers {
   const std::vector<LogJob>& jobs_;
   const std::vector<Piece>& pieces_;
   std::vector<std::unique_ptr<Apart>> done_;
+  std::vector<std::unique_ptr<Apart>> discarded_;  // freed by the next thread to begin a piece
   std::vector<char> finished_;  // set with done_: a NULL piece ran out of memory
   size_t want_;
   std::vector<std::thread> threads_;
@@ -330,7 +396,7 @@ class Workers {
 // on in the usual way to its end; the stretches after a Ctrl-Z are not in the log. 0, or the code
 // of the log's failure.
 int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>& pieces, size_t first,
-                  size_t end, const LogJob& job, BoardNumbers& numbers) {
+                  size_t end, const LogJob& job, BoardNumbers& numbers, std::string* firstBytes) {
   auto drop = [&](size_t from) {
     for (size_t k = from; k < end; ++k) workers.take(k);
   };
@@ -338,6 +404,7 @@ int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>&
   bool ignoring = false;  // the stretch begins inside a stretch passed over
   for (size_t k = first; k < end; ++k) {
     std::unique_ptr<Apart> part = workers.take(k);
+    if (part && k == first && firstBytes) *firstBytes = std::move(part->firstBytes);
     if (ignoring) {
       ++g_counts.again;
       Piece again = pieces[k];
@@ -357,14 +424,16 @@ int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>&
       rest.linesBefore = base;
       rest.continues = k != first;
       AttentionList attention(job.attention);
-      int code = ScanPart(boards, ScanSettings{job.flags, attention.head()}, job.name, &numbers, &rest);
+      int code = ScanPart(boards, ScanSettings{job.flags, attention.head(), k == first ? firstBytes : nullptr},
+                          job.name, &numbers, &rest);
       drop(k + 1);
       return code;
     }
-    const LogPart& p = part->part;
+    const LogPart p = part->part;
     const bool endsHere = last || !p.reached;
     if (int code = Join(boards, *part, job, numbers, base, k == first, endsHere)) return code;
     ++g_counts.joined;
+    workers.discard(std::move(part));
     article_pool::Share();  // the room of the records replaced, for the stretches being analysed
     if (endsHere) {
       if (!last) ++g_counts.endedEarly;
@@ -378,7 +447,8 @@ int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>&
 }
 
 int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
-               bool announce) {
+               bool announce, FirstBytes* firstBytes) {
+  if (firstBytes) firstBytes->assign(jobs.size(), std::nullopt);
   // The log being read is a line that stays; the status line shows how far it got.
   auto begin = [&](const LogJob& job) {
     if (announce) {
@@ -402,29 +472,39 @@ int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std:
   if (pieces.size() >= 2 && threads > 0) mallopt(M_TOP_PAD, 8 << 20);
   Workers workers(jobs, pieces, std::min(threads, pieces.size()));
   if (pieces.size() < 2 || threads == 0 || !workers.start()) {
-    for (const LogJob& job : jobs) {
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      const LogJob& job = jobs[i];
       begin(job);
-      int code = AnalyseAsUsual(boards, job, &numbers);
+      int code = AnalyseAsUsual(boards, job, &numbers, FirstBytesOf(firstBytes, i));
       end();
       if (code != 0) return code;
     }
     return 0;
   }
+  // However the joining ends, the articles joined name their boards.
+  struct Pointing {
+    BoardList* boards;
+    ~Pointing() { PointAtBoards(boards); }
+  } pointing{boards};
   for (size_t i = 0, next = 0; i < jobs.size(); ++i) {
     begin(jobs[i]);
     const size_t first = next;
     while (next < pieces.size() && pieces[next].job == i) ++next;
     int code;
     if (pieces[first].split) {
-      code = JoinStretches(boards, workers, pieces, first, next, jobs[i], numbers);
+      code = JoinStretches(boards, workers, pieces, first, next, jobs[i], numbers, FirstBytesOf(firstBytes, i));
     } else {
       std::unique_ptr<Apart> log = workers.take(first);
       code = -1;
-      if (log && log->code == 0 && !log->events.reported) code = Join(boards, *log, jobs[i], numbers);
+      if (log && log->code == 0 && !log->events.reported) {
+        code = Join(boards, *log, jobs[i], numbers);
+        if (std::string* keep = FirstBytesOf(firstBytes, i)) *keep = std::move(log->firstBytes);
+        if (code == 0) workers.discard(std::move(log));
+      }
       log.reset();
       // A log that fails or reports, or that is not a regular file, is analysed as usual, which
       // fails and reports alike.
-      if (code == -1) code = AnalyseAsUsual(boards, jobs[i], &numbers);
+      if (code == -1) code = AnalyseAsUsual(boards, jobs[i], &numbers, FirstBytesOf(firstBytes, i));
       else article_pool::Share();  // the room of the records replaced, for the logs being analysed
     }
     end();
@@ -443,9 +523,9 @@ void SetSplitSizes(int64_t from, int64_t stretch) {
 }
 
 int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
-                bool announce) {
+                bool announce, FirstBytes* firstBytes) {
   g_counts = SplitCounts();
-  int code = AnalyseAll(boards, logFiles, jobs, announce);
+  int code = AnalyseAll(boards, logFiles, jobs, announce, firstBytes);
   progress::Flush();
   article_pool::Trim();  // no thread is left making records
   return code;

@@ -1,6 +1,7 @@
 // The analysis of all the logs of a start, in their order.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,11 @@ struct LogJob {
 // allocation can be made to fail, a big log in stretches, and joined in their order: the boards,
 // the articles and the progress output are those of one log after another. The boards' number
 // indexes are kept from one log to the next. Stops at the first log that fails: 0, or its code.
+// When `firstBytes` is given, it gets an entry for each job: the first kLogHeadBytes bytes of each
+// regular file analysed, as the analysis read them (empty for the others, which the odd-log check
+// does not read either).
 int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
-                bool announce);
+                bool announce, std::vector<std::optional<std::string>>* firstBytes = nullptr);
 // A log of `from` bytes or more is analysed on several threads, in stretches of about `stretch`
 // bytes, when threads are used (0, 0: a few MB, the usual sizes; tests split small logs).
 void SetSplitSizes(int64_t from, int64_t stretch);

@@ -28,11 +28,13 @@ struct Block {
   size_t present = 0;        // bytes made present, from the block's start
   size_t live = 0;           // records made and not yet released
   Arena* filling = nullptr;  // the arena making records here
+  bool huge = false;         // given huge pages
 };
 
 namespace {
 
-constexpr size_t kBlock = 1024 * 1024;
+// The size of a huge page: a block whose arena is known to fill blocks gets its pages that way.
+constexpr size_t kBlock = 2 * 1024 * 1024;
 constexpr size_t kStretch = 16 * 1024;  // made present at a time
 constexpr size_t kLine = 64;            // records start on a cache line
 
@@ -117,7 +119,7 @@ void* TakeBlockRoom() {
   return p;
 }
 
-Block* NewBlock(size_t need) {
+Block* NewBlock(size_t need, bool huge) {
   const bool usual = need <= kBlock - kFirst;
   size_t size = usual ? kBlock : (kFirst + need + kBlock - 1) / kBlock * kBlock;
   if (!mem::Available(size)) return nullptr;
@@ -132,11 +134,17 @@ Block* NewBlock(size_t need) {
   } catch (const std::bad_alloc&) {
     return nullptr;  // the room taken stays unused
   }
+  // An arena that filled a block fills the next one too: its pages come in huge pages where the
+  // kernel has them, a fault for the whole block instead of one for every few KB. The first block
+  // of an arena (a small log's, often hardly used) keeps small pages, made present as it fills.
+  huge = huge && usual && madvise(p, size, MADV_HUGEPAGE) == 0;
   Block* b = new (p) Block();
   b->size = size;
   b->used = kFirst;
-  b->present = kStretch < size ? kStretch : size;  // the page of the header is present now anyway
-  madvise(p, b->present, MADV_POPULATE_WRITE);     // a kernel without it faults pages in as usual
+  b->huge = huge;
+  // The page of the header is present now anyway; a huge block is made present whole.
+  b->present = huge || kStretch > size ? size : kStretch;
+  madvise(p, b->present, MADV_POPULATE_WRITE);  // a kernel without it faults pages in as usual
   return b;
 }
 
@@ -151,7 +159,11 @@ void MakePresent(Block* b, size_t end) {
 
 void DropBlock(Block* b) {
   const size_t size = b->size;
-  if (size == kBlock) madvise(b, size, MADV_DONTNEED);  // the pages go, the place stays
+  if (size == kBlock) {
+    const bool huge = b->huge;
+    madvise(b, size, MADV_DONTNEED);  // the pages go, the place stays
+    if (huge) madvise(b, size, MADV_NOHUGEPAGE);  // for an arena's first block, maybe
+  }
   std::lock_guard<std::mutex> lock(g_lock);
   g_blocks->erase(reinterpret_cast<uintptr_t>(b));
   if (g_blocks->empty()) {
@@ -229,10 +241,13 @@ Article* Make(const Article& from) {
   }
   Block* b = arena->current_;
   if (!b || b->size - b->used < need) {
-    b = NewBlock(need);
+    b = NewBlock(need, arena->filledOne_);
     if (!b) return nullptr;
     if (need <= kBlock - kFirst) {
-      if (arena->current_) GiveUp(arena->current_);
+      if (arena->current_) {
+        GiveUp(arena->current_);
+        arena->filledOne_ = true;
+      }
       arena->current_ = b;
       b->filling = arena;
     }

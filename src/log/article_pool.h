@@ -31,6 +31,7 @@ class Arena {
   friend void Share();
   friend void Trim();
   Block* current_ = nullptr;
+  bool filledOne_ = false;  // a block was filled here: the next ones get huge pages
   Slot* free_[kClasses] = {};
 };
 

@@ -769,10 +769,23 @@ int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name,
     return exit_status::CannotOpen;
   }
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool statted = fstat(fd, &st) == 0;
+  if (statted && S_ISDIR(st.st_mode)) {
     ::close(fd);
     ReportName(name, EISDIR);
     return exit_status::CannotOpen;
+  }
+  if (settings.firstBytes && statted && S_ISREG(st.st_mode) && (!part || part->from == 0)) {
+    std::string& head = *settings.firstBytes;
+    head.clear();
+    if (part && part->to < static_cast<int64_t>(kLogHeadBytes)) {
+      // A first stretch shorter than what is kept (tests split logs small): read apart.
+      head.resize(kLogHeadBytes);
+      ssize_t n = pread(fd, head.data(), head.size(), 0);
+      head.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    } else {
+      sc.reader.keepFirstBytes(&head, kLogHeadBytes);
+    }
   }
   if (part) {
     // Split where its size was found: the stretch's bytes are read from where it begins.
@@ -874,14 +887,18 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name, B
   return ScanRange(boards, settings, name, numbers, nullptr);
 }
 
+namespace {
+
+// Each number probed, with the article of that number the log's board holds at the end.
+void FindProbedArticles(LogEvents* events, BoardNumbers& numbers) {
+  for (LogEvents::Event& e : events->events)
+    if (e.kind == LogEvents::Probe) e.article = numbers.of(e.board).find(e.number);
+}
+
+}  // namespace
+
 int ScanLogApart(BoardList* boards, const ScanSettings& settings, const char* name, LogEvents* events) {
-  article_pool::Arena arena;
-  article_pool::UseArena use(&arena);
-  progress::Quiet quiet;
-  t_events = events;
-  int code = ScanLog(boards, settings, name);
-  t_events = nullptr;
-  return code;
+  return ScanPartApart(boards, settings, name, nullptr, events);
 }
 
 int ScanPartApart(BoardList* boards, const ScanSettings& settings, const char* name, LogPart* part,
@@ -893,6 +910,7 @@ int ScanPartApart(BoardList* boards, const ScanSettings& settings, const char* n
   BoardNumbers numbers;
   int code = ScanRange(boards, settings, name, &numbers, part);
   t_events = nullptr;
+  if (code == 0) FindProbedArticles(events, numbers);
   return code;
 }
 

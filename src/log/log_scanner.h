@@ -14,7 +14,11 @@ class BoardNumbers;
 struct ScanSettings {
   uint16_t flags = 0;  // FlagVerbose, FlagAttention, FlagDebug
   const AttentionNode* attentionList = nullptr;
+  // When set, a regular file's first kLogHeadBytes bytes are put there as the scan reads them (for
+  // the start-up check of odd logs, which would otherwise open every log again).
+  std::string* firstBytes = nullptr;
 };
+constexpr size_t kLogHeadBytes = 4096;
 
 // 0 when the log was read to its end; else the start-up code (251, 253, 245, 244, 243, 254).
 int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name);
@@ -45,6 +49,9 @@ struct LogEvents {
     Board* board;  // the log's own board
     int32_t number;
     int64_t lineNo;
+    // Probe: the log's article of that number at the end of its analysis (NULL: none), so that
+    // joining indexes it without reading its record.
+    Article* article = nullptr;
   };
   std::vector<Event> events;  // in the order of the log
   bool reported = false;      // something would have been reported: analyse the log as usual

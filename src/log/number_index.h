@@ -22,15 +22,17 @@ class NumberIndex {
     auto it = other_.find(n);
     return it == other_.end() ? nullptr : it->second;
   }
-  void add(Article* a) {  // the first article of a number stays the one found
-    if (a->number >= 0 && a->number < kDirect) {
-      size_t n = static_cast<size_t>(a->number);
+  void add(Article* a) { add(a->number, a); }
+  // The same for an article whose number is known (its record is not read).
+  void add(int32_t number, Article* a) {  // the first article of a number stays the one found
+    if (number >= 0 && number < kDirect) {
+      size_t n = static_cast<size_t>(number);
       std::unique_ptr<Page>& p = pages_[n / kPage];
       if (!p) p = std::make_unique<Page>();
       Article*& slot = (*p)[n % kPage];
       if (!slot) slot = a;
     } else {
-      other_.emplace(a->number, a);
+      other_.emplace(number, a);
     }
   }
   void erase(int32_t n) {

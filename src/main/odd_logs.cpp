@@ -10,12 +10,11 @@
 
 #include "app/context.h"
 #include "log/analyse_logs.h"
+#include "log/log_scanner.h"
 #include "platform/sjis.h"
 #include "platform/text.h"
 
 namespace {
-
-constexpr size_t HeadBytes = 4096;
 
 // Valid UTF-8 holding at least one character beyond ASCII (a character cut by the end of the
 // head counts as valid): the longest sequence found, 1 for plain ASCII, 0 when not UTF-8.
@@ -104,7 +103,8 @@ std::string OddLogWarning(const char* name, OddLog kind) {
   return "";
 }
 
-void WarnOfOddLogs(const ReaderContext* rc, const std::vector<LogJob>& jobs) {
+void WarnOfOddLogs(const ReaderContext* rc, const std::vector<LogJob>& jobs,
+                   const std::vector<std::optional<std::string>>& firstBytes) {
   // Only whether a log has an article matters: the walk ends once every log has one, and the
   // articles of one log mostly follow each other, so a log just seen is not looked up again.
   std::unordered_map<const char*, long> articles;
@@ -118,14 +118,16 @@ void WarnOfOddLogs(const ReaderContext* rc, const std::vector<LogJob>& jobs) {
       auto it = articles.find(a->logFile);
       if (it != articles.end() && it->second++ == 0) --without;
     }
-  for (const LogJob& job : jobs) {
-    std::string head;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    const LogJob& job = jobs[i];
+    const bool kept = i < firstBytes.size() && firstBytes[i];
+    std::string head = kept ? *firstBytes[i] : std::string();
     // Only a regular file is opened again: a FIFO would wait for a writer, and what it gave is gone.
     struct stat st;
-    if (stat(job.name, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (!kept && stat(job.name, &st) == 0 && S_ISREG(st.st_mode)) {
       int fd = open(job.name, O_RDONLY | O_CLOEXEC);
       if (fd >= 0) {
-        head.resize(HeadBytes);
+        head.resize(kLogHeadBytes);
         ssize_t n = read(fd, head.data(), head.size());
         head.resize(n > 0 ? static_cast<size_t>(n) : 0);
         close(fd);

@@ -1,6 +1,7 @@
 // Logs that are not what the reader expects say so at start-up, and the reader goes on: one with
 // no article, a file that is not text, a log in UTF-8.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,5 +18,7 @@ OddLog ClassifyLog(std::string_view head, long articles);
 // The warning line for a log, in Shift-JIS around the name (bytes of the system); "" for None.
 std::string OddLogWarning(const char* name, OddLog kind);
 
-// Looks at each analysed log and writes a warning line on stderr for each odd one.
-void WarnOfOddLogs(const ReaderContext* rc, const std::vector<LogJob>& jobs);
+// Looks at each analysed log and writes a warning line on stderr for each odd one. `firstBytes`
+// holds what the analysis kept of each job's start (AnalyseLogs); a job without is read again.
+void WarnOfOddLogs(const ReaderContext* rc, const std::vector<LogJob>& jobs,
+                   const std::vector<std::optional<std::string>>& firstBytes);

@@ -3,12 +3,18 @@
 // a log that fails.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "log/analyse_logs.h"
+#include "log/log_scanner.h"
 #include "platform/cpus.h"
 #include "platform/memory.h"
 #include "log_scanner_fixture.h"
@@ -24,6 +30,8 @@ struct Outcome {
   int code;
   std::string out, err, listing;
   std::vector<const char*> logFiles;
+  std::vector<std::optional<std::string>> firstBytes;
+  long strays = 0;  // articles whose board is not the one listing them
 };
 
 std::string ReadAll(int fd) {
@@ -46,7 +54,8 @@ Outcome Analyse(const std::vector<LogJob>& jobs, bool progress, bool oneByOne) {
   int errFd = mkstemp(tmpl);
   int savedErr = dup(2);
   dup2(errFd, 2);
-  o.out = CaptureStdout([&] { o.code = AnalyseLogs(&r.boards, &r.logFiles, jobs, progress); });
+  o.out = CaptureStdout(
+      [&] { o.code = AnalyseLogs(&r.boards, &r.logFiles, jobs, progress, &o.firstBytes); });
   fflush(stderr);
   dup2(savedErr, 2);
   close(savedErr);
@@ -57,6 +66,8 @@ Outcome Analyse(const std::vector<LogJob>& jobs, bool progress, bool oneByOne) {
   SetAnalysisProgress(false);
   o.listing = r.listing();
   o.logFiles = r.logFiles;
+  for (const Board* b = r.boards.firstBoard; b; b = b->next)
+    for (const Article* a = b->firstArticle; a; a = a->next) o.strays += a->board != b;
   return o;
 }
 
@@ -68,6 +79,21 @@ void ExpectSame(const std::vector<LogJob>& jobs, bool progress) {
   EXPECT_EQ(many.out, one.out);
   EXPECT_EQ(many.err, one.err);
   EXPECT_EQ(many.logFiles, one.logFiles);
+  EXPECT_EQ(many.firstBytes, one.firstBytes);
+  EXPECT_EQ(one.strays, 0);
+  EXPECT_EQ(many.strays, 0);
+}
+
+// What the analysis keeps of a file's start, as the odd-log check would read it.
+std::optional<std::string> Head(const char* path) {
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
+  int fd = open(path, O_RDONLY);
+  std::string s(kLogHeadBytes, '\0');
+  ssize_t n = read(fd, s.data(), s.size());
+  close(fd);
+  s.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return s;
 }
 
 class AnalyseLogs : public ::testing::Test {
@@ -116,6 +142,10 @@ TEST_F(AnalyseLogs, JoinedAsOneAfterAnother) {
   EXPECT_NE(o.err.find(text::ToLocale("が重複しています")), std::string::npos);
   EXPECT_NE(o.err.find(text::ToLocale("ｱｰﾃｨｸﾙ番号の重複")), std::string::npos);
   EXPECT_EQ(o.logFiles.size(), jobs.size());
+  // Each log's first bytes come with the analysis (the odd-log check reads no log again); a
+  // device has none to keep.
+  ASSERT_EQ(o.firstBytes.size(), jobs.size());
+  for (size_t i = 0; i < jobs.size(); ++i) EXPECT_EQ(o.firstBytes[i], Head(jobs[i].name)) << jobs[i].name;
 }
 
 TEST_F(AnalyseLogs, StopAtTheFirstLogThatFails) {
@@ -207,4 +237,27 @@ TEST_F(AnalyseLogs, BigLogSplitAsOnePass) {
   EXPECT_GT(all.again, 0);
   EXPECT_GT(all.asUsual, 0);
   EXPECT_GT(all.endedEarly, 0);
+}
+
+TEST_F(AnalyseLogs, FirstBytesKeptAsTheFileHoldsThem) {
+  // Longer than what is kept, with a Ctrl-Z in it (the analysis ends there, the check does not);
+  // shorter than what is kept; empty; split into stretches.
+  std::string big = Header(1, "A", 12, "Programming", "s") + "\x1a" + std::string(3 * kLogHeadBytes, 'x');
+  std::vector<std::string> names = {files.write(big), files.write("short\r\n"), files.write("")};
+  SetSplitSizes(1, 2000);
+  std::string jumble = Jumble(7);
+  names.push_back(files.write(jumble));
+  SetSplitSizes(0, 0);
+  std::vector<LogJob> jobs;
+  for (const std::string& n : names) jobs.push_back({n.c_str(), 0, {}});
+  for (bool oneByOne : {true, false}) {
+    SetSplitSizes(1, 2000);
+    Outcome o = Analyse(jobs, false, oneByOne);
+    SetSplitSizes(0, 0);
+    ASSERT_EQ(o.firstBytes.size(), jobs.size());
+    EXPECT_EQ(o.firstBytes[0], big.substr(0, kLogHeadBytes));
+    EXPECT_EQ(o.firstBytes[1], "short\r\n");
+    EXPECT_EQ(o.firstBytes[2], "");
+    EXPECT_EQ(o.firstBytes[3], jumble.substr(0, kLogHeadBytes));
+  }
 }
