@@ -137,19 +137,21 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
     }
     Board* b = boardOf(e.board);
     NumberIndex& known = numbers.of(b);
-    if (Article* dup = known.find(e.number)) {
+    // The log's own article is indexed as its number is settled, from the probe (its record,
+    // written on another thread, is not read here); a number probed twice finds it the second
+    // time, which is no duplicate.
+    Article* dup = known.find(e.number);
+    if (dup && dup == e.article) continue;
+    if (dup) {
       progress::Duplicate(job.name, lineNo, e.number, job.flags);
       --b->articleCount;
       known.erase(e.number);
       RemoveArticle(&b->firstArticle, &b->lastArticle, dup);
     }
+    if (e.article) known.add(e.number, e.article);
   }
   if (last) progress::EndLog(job.name);
-  // The articles of numbered boards are indexed by their probes (each number the log showed, with
-  // its article): their records, written on other threads, are not read here. Their board is
-  // set once all logs are joined (PointAtBoards).
-  for (const LogEvents::Event& e : log.events.events)
-    if (e.kind == LogEvents::Probe && e.article) numbers.of(boardOf(e.board)).add(e.number, e.article);
+  // The articles' board is set once all logs are joined (PointAtBoards).
   for (const auto& [own, b] : to) {
     if (lineBase)
       for (Article* a = own->firstArticle; a; a = a->next) a->lineNo = AddLines(a->lineNo, lineBase);
