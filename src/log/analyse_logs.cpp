@@ -199,9 +199,11 @@ struct Piece {
 // A big log is split where a channel mark begins a line: there the analysis of the whole log is
 // back at its top whatever section was open (which the stretch before tells when it is done).
 // A log of less than a few MB stays whole: its analysis takes less than handing it out.
+// Stretches are a couple of MB: the records of the stretches analysed ahead of the join are kept
+// beside the ones they will replace, so their size is what a big log costs beyond its articles.
 SplitCounts g_counts;
 int64_t g_splitAt = 8 << 20;
-int64_t g_stretch = 4 << 20;
+int64_t g_stretch = 2 << 20;
 constexpr size_t kWindow = 64 << 10;  // read at a time looking for a channel mark
 
 // The start of the first channel-mark line at or after `from` and the end of that line (after its
@@ -521,7 +523,7 @@ SplitCounts LastSplitCounts() { return g_counts; }
 
 void SetSplitSizes(int64_t from, int64_t stretch) {
   g_splitAt = from > 0 ? from : 8 << 20;
-  g_stretch = stretch > 0 ? stretch : 4 << 20;
+  g_stretch = stretch > 0 ? stretch : 2 << 20;
 }
 
 int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
