@@ -70,6 +70,9 @@ struct Scan {
   BoardNumbers* byNumber = nullptr;
   Board* lastBoard = nullptr;  // the board of the last complete header (boards are never removed)
   LogPart* part = nullptr;     // a stretch of a log analysed apart, or NULL
+  // Kept from one board-list line to the next, so that such a line allocates nothing.
+  std::vector<size_t> charStarts;
+  std::string boardName;
 
   NumberIndex& numbers(Board* b) { return byNumber->of(b); }
   // A channel mark closed the section being read: at a stretch's last line, the next stretch
@@ -149,17 +152,16 @@ size_t BoardDigits(int32_t no, char (&num)[16]) {
   return static_cast<size_t>(num + sizeof num - p);
 }
 
-// "#%02d %s": the name of a numbered board (without printf).
-std::string BoardName(int32_t no, const char* title, size_t n) {
+// "#%02d %s": the name of a numbered board (without printf), into `name`.
+void MakeBoardName(std::string* name, int32_t no, const char* title, size_t n) {
   char num[16];
   size_t d = BoardDigits(no, num);
-  std::string name;
-  name.reserve(d + 2 + n);
-  name += '#';
-  name.append(num + sizeof num - d, d);
-  name += ' ';
-  name.append(title, n);
-  return name;
+  name->clear();
+  name->reserve(d + 2 + n);
+  *name += '#';
+  name->append(num + sizeof num - d, d);
+  *name += ' ';
+  name->append(title, n);
 }
 
 // Whether `name` is the one BoardName would make: headers of one board follow each other, so
@@ -364,7 +366,7 @@ HeaderRead ReadHeader(Scan& sc, Section& sec, Line& l, int32_t number, Header* h
   // The board found last is asked first; a name is made only for another board.
   h->sameBoard = sc.lastBoard && IsBoardName(sc.lastBoard->name, boardNo, l.s + tb + 1, l.n - tb - 1);
   h->boardName.clear();
-  if (!h->sameBoard) h->boardName = BoardName(boardNo, l.s + tb + 1, l.n - tb - 1);
+  if (!h->sameBoard) MakeBoardName(&h->boardName, boardNo, l.s + tb + 1, l.n - tb - 1);
 
   if (!sc.reader.next(&l)) return HeaderRead::LogEnded;
   sec.note(sc, l, &h->attention);
@@ -663,7 +665,8 @@ void BoardListLine(Scan& sc, const Line& l) {
   // Blanks, half-width dots and full stops go from the end, a character at a time: a 0xA5 that is
   // the second byte of a double-byte character (け is 82 A5) stays, or the name would end in half
   // a character and no longer match the board's "Section" name.
-  std::vector<size_t> starts;
+  std::vector<size_t>& starts = sc.charStarts;
+  starts.clear();
   for (size_t i = 0; i < cut;) {
     starts.push_back(i);
     bool pair = sjis::IsLead(static_cast<unsigned char>(l.s[i])) && i + 1 < cut &&
@@ -676,7 +679,8 @@ void BoardListLine(Scan& sc, const Line& l) {
     --cut;
     starts.pop_back();
   }
-  std::string name = BoardName(number, l.s + 15, cut > 15 ? cut - 15 : 0);
+  std::string& name = sc.boardName;
+  MakeBoardName(&name, number, l.s + 15, cut > 15 ? cut - 15 : 0);
   if (!mem::Available(name.size() + 1)) {
     ReportMessage("タイトル文字列領域不足です");
     return;
