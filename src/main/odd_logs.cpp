@@ -6,11 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "app/context.h"
 #include "log/analyse_logs.h"
 #include "log/log_scanner.h"
+#include "platform/cpus.h"
 #include "platform/sjis.h"
 #include "platform/text.h"
 
@@ -118,22 +123,42 @@ void WarnOfOddLogs(const ReaderContext* rc, const std::vector<LogJob>& jobs,
       auto it = articles.find(a->logFile);
       if (it != articles.end() && it->second++ == 0) --without;
     }
-  for (size_t i = 0; i < jobs.size(); ++i) {
-    const LogJob& job = jobs[i];
-    const bool kept = i < firstBytes.size() && firstBytes[i];
-    std::string head = kept ? *firstBytes[i] : std::string();
-    // Only a regular file is opened again: a FIFO would wait for a writer, and what it gave is gone.
-    struct stat st;
-    if (!kept && stat(job.name, &st) == 0 && S_ISREG(st.st_mode)) {
-      int fd = open(job.name, O_RDONLY | O_CLOEXEC);
-      if (fd >= 0) {
-        head.resize(kLogHeadBytes);
-        ssize_t n = read(fd, head.data(), head.size());
-        head.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        close(fd);
+  // Each log's start is looked at on a few threads (a year of logs is a thousand of them); the
+  // warnings are written in the logs' order.
+  std::vector<OddLog> kinds(jobs.size(), OddLog::None);
+  std::atomic<size_t> next{0};
+  auto classify = [&] {
+    for (size_t i; (i = next++) < jobs.size();) {
+      const LogJob& job = jobs[i];
+      const bool kept = i < firstBytes.size() && firstBytes[i];
+      std::string head = kept ? *firstBytes[i] : std::string();
+      // Only a regular file is opened again: a FIFO would wait for a writer, and what it gave is
+      // gone.
+      struct stat st;
+      if (!kept && stat(job.name, &st) == 0 && S_ISREG(st.st_mode)) {
+        int fd = open(job.name, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+          head.resize(kLogHeadBytes);
+          ssize_t n = read(fd, head.data(), head.size());
+          head.resize(n > 0 ? static_cast<size_t>(n) : 0);
+          close(fd);
+        }
       }
+      kinds[i] = ClassifyLog(head, articles.at(job.name));
     }
-    std::string line = OddLogWarning(job.name, ClassifyLog(head, articles[job.name]));
+  };
+  std::vector<std::thread> threads;
+  for (unsigned k = cpus::Helpers(jobs.size() / 64, 8); k > 0; --k) {
+    try {
+      threads.emplace_back(classify);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  classify();
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    std::string line = OddLogWarning(jobs[i].name, kinds[i]);
     if (!line.empty()) text::Err(line);
   }
 }

@@ -69,6 +69,19 @@ grep -qF "utf8.log: 警告: UTF-8 のログです。" odd.err || e2e_fail "UTF-8
 grep -qF "iconv -f UTF-8 -t CP932 utf8.log" odd.err || e2e_fail "the UTF-8 warning says not how to convert"
 # The sample itself draws no warning.
 "$REVUVA" --list "$SAMPLE" 2>&1 >/dev/null | grep -q . && e2e_fail "a warning for a good log"
+# A year of logs: their starts are looked at on several threads, and the warnings still come
+# in the logs' order.
+mkdir -p year
+for i in $(seq -w 1 300); do
+  case $i in
+    007 | 150 | 299) cp quiet.log "year/$i.log" ;;
+    050) cp utf8.log "year/$i.log" ;;
+    *) cp "$SAMPLE" "year/$i.log" ;;
+  esac
+done
+"$REVUVA" --list year/*.log >/dev/null 2>year.err || e2e_fail "--list of a year of logs: status $?"
+[ "$(cut -d: -f1 year.err | tr '\n' ' ')" = "year/007.log year/050.log year/150.log year/299.log " ] ||
+  e2e_fail "a year's warnings: $(cat year.err)"
 E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
 e2e_start 80 25 "$REVUVA" quiet.log utf8.log
 e2e_wait "ボード選択メニュー"
