@@ -11,10 +11,17 @@
 // Article numbers of a board have at most four digits: a table finds them at once. The table is
 // made in pages of 256 numbers as numbers reach them, so that a board whose few numbers lie high
 // (a log shows the last articles of a board, numbered in the thousands) costs a page, not the
-// whole table; a log analysed on a thread of its own has an index for each of its boards.
+// whole table. The first few numbers are kept in a short list instead: a log analysed on a
+// thread of its own has an index for each of its boards, most of which see a handful of numbers,
+// and a page for each of those would cost more than the log's analysis.
 class NumberIndex {
  public:
   Article* find(int32_t n) const {
+    if (!paged_) {
+      for (size_t i = 0; i < few_; ++i)
+        if (first_[i].number == n) return first_[i].article;
+      return nullptr;
+    }
     if (n >= 0 && n < kDirect) {
       const Page* p = pages_[static_cast<size_t>(n) / kPage].get();
       return p ? (*p)[static_cast<size_t>(n) % kPage] : nullptr;
@@ -25,6 +32,38 @@ class NumberIndex {
   void add(Article* a) { add(a->number, a); }
   // The same for an article whose number is known (its record is not read).
   void add(int32_t number, Article* a) {  // the first article of a number stays the one found
+    if (!paged_) {
+      for (size_t i = 0; i < few_; ++i)
+        if (first_[i].number == number) return;
+      if (few_ < kFew) {
+        first_[few_++] = {number, a};
+        return;
+      }
+      paged_ = true;  // the list is full: its numbers go to the table, in the order they came
+      for (size_t i = 0; i < few_; ++i) addPaged(first_[i].number, first_[i].article);
+      few_ = 0;
+    }
+    addPaged(number, a);
+  }
+  void erase(int32_t n) {
+    if (!paged_) {
+      for (size_t i = 0; i < few_; ++i)
+        if (first_[i].number == n) {
+          first_[i] = first_[--few_];
+          return;
+        }
+      return;
+    }
+    if (n >= 0 && n < kDirect) {
+      if (Page* p = pages_[static_cast<size_t>(n) / kPage].get())
+        (*p)[static_cast<size_t>(n) % kPage] = nullptr;
+    } else {
+      other_.erase(n);
+    }
+  }
+
+ private:
+  void addPaged(int32_t number, Article* a) {
     if (number >= 0 && number < kDirect) {
       size_t n = static_cast<size_t>(number);
       std::unique_ptr<Page>& p = pages_[n / kPage];
@@ -35,19 +74,18 @@ class NumberIndex {
       other_.emplace(number, a);
     }
   }
-  void erase(int32_t n) {
-    if (n >= 0 && n < kDirect) {
-      if (Page* p = pages_[static_cast<size_t>(n) / kPage].get())
-        (*p)[static_cast<size_t>(n) % kPage] = nullptr;
-    } else {
-      other_.erase(n);
-    }
-  }
 
- private:
   static constexpr int32_t kDirect = 10240;
   static constexpr size_t kPage = 256;
+  static constexpr size_t kFew = 16;
   using Page = std::array<Article*, kPage>;
+  struct Entry {
+    int32_t number;
+    Article* article;
+  };
+  std::array<Entry, kFew> first_;
+  size_t few_ = 0;
+  bool paged_ = false;
   std::array<std::unique_ptr<Page>, kDirect / kPage> pages_;
   std::unordered_map<int32_t, Article*> other_;
 };
