@@ -207,13 +207,14 @@ int64_t g_stretch = 2 << 20;
 constexpr size_t kWindow = 64 << 10;  // read at a time looking for a channel mark
 
 // The start of the first channel-mark line at or after `from` and the end of that line (after its
-// LF), or false when none begins within `within` bytes.
-bool FindChannelMark(int fd, int64_t from, int64_t size, int64_t within, int64_t* start, int64_t* end) {
-  std::vector<char> buf(kWindow + 1);
+// LF), or false when none begins within `within` bytes. `window` is the caller's buffer of kWindow
+// bytes, made once for all the marks of a log.
+bool FindChannelMark(int fd, int64_t from, int64_t size, int64_t within, char* window, int64_t* start,
+                     int64_t* end) {
   for (int64_t at = from; at < size && at < from + within;) {
-    ssize_t got = pread(fd, buf.data(), std::min<int64_t>(kWindow, size - at), at);
+    ssize_t got = pread(fd, window, std::min<int64_t>(kWindow, size - at), at);
     if (got <= 0) return false;
-    const char* b = buf.data();
+    const char* b = window;
     const char* e = b + got;
     // A line begins after an LF.
     for (const char* p = b; (p = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(e - p))));) {
@@ -247,10 +248,12 @@ std::vector<Piece> Plan(const std::vector<LogJob>& jobs, size_t threads) {
     const int64_t size = st.st_size;
     const int64_t parts = size / g_stretch;
     std::vector<std::pair<int64_t, int64_t>> marks;  // start and end of each boundary line
+    std::vector<char> window(kWindow);
     for (int64_t k = 1; k < parts; ++k) {
       int64_t target = size * k / parts, s, e;
       if (!marks.empty() && target < marks.back().second) target = marks.back().second;
-      if (FindChannelMark(fd, target, size, size / parts, &s, &e) && s > 0) marks.push_back({s, e});
+      if (FindChannelMark(fd, target, size, size / parts, window.data(), &s, &e) && s > 0)
+        marks.push_back({s, e});
     }
     ::close(fd);
     if (marks.empty()) {
