@@ -16,6 +16,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -110,15 +111,16 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
     found = b;
   }
   // The events name the log's boards; they come in runs of the same board.
-  std::vector<std::pair<const Board*, Board*>> byOwn(to.begin(), to.end());
-  std::sort(byOwn.begin(), byOwn.end());
+  using Mapped = std::pair<const Board*, Board*>;
+  auto byOwnBoard = [](const Mapped& x, const Mapped& y) { return std::less<const Board*>()(x.first, y.first); };
+  std::vector<Mapped> byOwn(to.begin(), to.end());
+  std::sort(byOwn.begin(), byOwn.end(), byOwnBoard);
   const Board* lastOwn = nullptr;
   Board* lastBoard = nullptr;
   auto boardOf = [&](const Board* own) {
     if (own != lastOwn) {
       lastOwn = own;
-      lastBoard = std::lower_bound(byOwn.begin(), byOwn.end(), std::make_pair(own, static_cast<Board*>(nullptr)))
-                      ->second;
+      lastBoard = std::lower_bound(byOwn.begin(), byOwn.end(), Mapped(own, nullptr), byOwnBoard)->second;
     }
     return lastBoard;
   };
@@ -314,6 +316,9 @@ class Workers {
     // Two pieces a thread: pieces take unequal times, and with one each the threads stood idle
     // while the join waited for a slow one.
     ahead_ = 2 * want_ + 2;
+    // A stretch of a big log makes far more records than a day's log, and those of the stretches
+    // begun ahead stand beside the ones they will replace: fewer of them are begun ahead.
+    stretchesAhead_ = want_ + 4;
     for (size_t k = 0; k < want_; ++k) {
       try {
         threads_.emplace_back([this] { run(); });
@@ -328,7 +333,7 @@ class Workers {
   std::unique_ptr<Apart> take(size_t i) {
     std::unique_lock<std::mutex> lock(m_);
     while (!finished_[i]) {
-      if (next_ < pieces_.size() && next_ < joined_ + ahead_) {
+      if (mayBegin()) {
         const size_t j = next_++;
         lock.unlock();
         std::unique_ptr<Apart> log = AnalyseApart(jobs_[pieces_[j].job], pieces_[j]);
@@ -361,13 +366,17 @@ class Workers {
   }
 
  private:
+  // Whether the next piece may be begun (under m_).
+  bool mayBegin() const {
+    return next_ < pieces_.size() && next_ < joined_ + (pieces_[next_].split ? stretchesAhead_ : ahead_);
+  }
   void run() {
     for (;;) {
       size_t i;
       std::vector<std::unique_ptr<Apart>> joined;
       {
         std::unique_lock<std::mutex> lock(m_);
-        room_cv_.wait(lock, [&] { return stopped_ || next_ >= pieces_.size() || next_ < joined_ + ahead_; });
+        room_cv_.wait(lock, [&] { return stopped_ || next_ >= pieces_.size() || mayBegin(); });
         if (stopped_ || next_ >= pieces_.size()) return;
         i = next_++;
         joined.swap(discarded_);
@@ -392,7 +401,7 @@ class Workers {
   // Waited on by the joining thread for a piece, and by the threads for room to begin one: apart,
   // so that neither wakes the others for nothing.
   std::condition_variable done_cv_, room_cv_;
-  size_t next_ = 0, joined_ = 0, ahead_ = 2;
+  size_t next_ = 0, joined_ = 0, ahead_ = 2, stretchesAhead_ = 2;
   bool stopped_ = false;
 };
 
