@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -171,16 +172,26 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
 
 // Every article's board is the one whose list holds it: after joining, those of the logs analysed
 // apart still name their log's board. On a few threads, a board each at a time.
-void PointAtBoards(BoardList* list) {
+// It runs however the joining ends, memory running out included: then on this thread alone.
+void PointAtBoards(BoardList* list) noexcept {
   std::vector<Board*> boards;
-  for (Board* b = list->firstBoard; b; b = b->next) boards.push_back(b);
+  std::vector<std::thread> threads;
+  size_t helpers = 0;
+  try {
+    for (Board* b = list->firstBoard; b; b = b->next) boards.push_back(b);
+    helpers = cpus::Helpers(boards.size(), 8);
+    threads.reserve(helpers);  // no allocation once threads run
+  } catch (const std::bad_alloc&) {
+    for (Board* b = list->firstBoard; b; b = b->next)
+      for (Article* a = b->firstArticle; a; a = a->next) a->board = b;
+    return;
+  }
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next++) < boards.size();)
       for (Article* a = boards[i]->firstArticle; a; a = a->next) a->board = boards[i];
   };
-  std::vector<std::thread> threads;
-  for (unsigned k = cpus::Helpers(boards.size(), 8); k > 0; --k) {
+  for (size_t k = helpers; k > 0; --k) {
     try {
       threads.emplace_back(work);
     } catch (const std::system_error&) {
@@ -353,7 +364,11 @@ class Workers {
   // thread, which every log waits for.
   void discard(std::unique_ptr<Apart> joined) {
     std::lock_guard<std::mutex> lock(m_);
-    discarded_.push_back(std::move(joined));
+    try {
+      discarded_.push_back(std::move(joined));
+    } catch (const std::bad_alloc&) {
+      // Freed here then (`joined` still holds it).
+    }
   }
   void stop() {
     {
