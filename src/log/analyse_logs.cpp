@@ -27,6 +27,7 @@
 #include "log/article_pool.h"
 #include "log/number_index.h"
 #include "log/log_scanner.h"
+#include "log/log_start.h"
 #include "log/progress.h"
 #include "model/record_lists.h"
 #include "model/records.h"
@@ -61,20 +62,19 @@ class AttentionList {
   AttentionNode* head_ = nullptr;
 };
 
-// The first bytes of each log, kept for the odd-log check when asked for.
-using FirstBytes = std::vector<std::optional<std::string>>;
+// What the start of each log is, for the odd-log check, when asked for.
+using LogStarts = std::vector<std::optional<LogStart>>;
 
-// Where the first bytes of job `i` go, or NULL when they are not asked for.
-std::string* FirstBytesOf(FirstBytes* all, size_t i) {
-  if (!all) return nullptr;
-  (*all)[i].emplace();
-  return &*(*all)[i];
-}
+// Where the start of job `i` goes, or NULL when it is not asked for.
+std::optional<LogStart>* StartOf(LogStarts* all, size_t i) { return all ? &(*all)[i] : nullptr; }
 
-// ScanLog on the reader's boards with the job's options.
-int AnalyseAsUsual(BoardList* boards, const LogJob& job, BoardNumbers* numbers, std::string* firstBytes) {
+// ScanLog on the reader's boards with the job's options; the log's start classified into `start`.
+int AnalyseAsUsual(BoardList* boards, const LogJob& job, BoardNumbers* numbers, std::optional<LogStart>* start) {
   AttentionList attention(job.attention);
-  return ScanLog(boards, ScanSettings{job.flags, attention.head(), firstBytes}, job.name, numbers);
+  std::string head;
+  int code = ScanLog(boards, ScanSettings{job.flags, attention.head(), start ? &head : nullptr}, job.name, numbers);
+  if (start) *start = ClassifyLogStart(head);
+  return code;
 }
 
 // A log analysed apart, or a stretch of one: its boards and its events.
@@ -83,7 +83,8 @@ struct Apart {
       : attention(job.attention), settings{job.flags, attention.head(), &firstBytes} {}
   ~Apart() { FreeBoards(&boards); }
   AttentionList attention;
-  std::string firstBytes;  // of the log, when the piece is its start
+  std::string firstBytes;  // of the log, when the piece is its start, until classified
+  std::optional<LogStart> start;
   ScanSettings settings;
   BoardList boards;
   LogEvents events;
@@ -302,14 +303,17 @@ std::unique_ptr<Apart> AnalyseApart(const LogJob& job, const Piece& piece) {
     if (piece.split) {
       log->part = piece.part;
       log->code = ScanPartApart(&log->boards, log->settings, job.name, &log->part, &log->events);
-      return log;
+    } else {
+      // Only a regular file is read ahead: opening a FIFO would wait for its writer and take what
+      // it writes from the analysis that counts.
+      struct stat st;
+      if (stat(job.name, &st) == 0 && S_ISREG(st.st_mode))
+        log->code = ScanLogApart(&log->boards, log->settings, job.name, &log->events);
+      else log->code = -1;
     }
-    // Only a regular file is read ahead: opening a FIFO would wait for its writer and take what
-    // it writes from the analysis that counts.
-    struct stat st;
-    if (stat(job.name, &st) == 0 && S_ISREG(st.st_mode))
-      log->code = ScanLogApart(&log->boards, log->settings, job.name, &log->events);
-    else log->code = -1;
+    // The log's start is classified here, on this thread, and its bytes go.
+    if (!piece.split || piece.part.from == 0) log->start = ClassifyLogStart(log->firstBytes);
+    log->firstBytes = std::string();
   } catch (const std::bad_alloc&) {
     if (log) log->code = -1;
   }
@@ -427,7 +431,7 @@ class Workers {
 // on in the usual way to its end; the stretches after a Ctrl-Z are not in the log. 0, or the code
 // of the log's failure.
 int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>& pieces, size_t first,
-                  size_t end, const LogJob& job, BoardNumbers& numbers, std::string* firstBytes) {
+                  size_t end, const LogJob& job, BoardNumbers& numbers, std::optional<LogStart>* start) {
   auto drop = [&](size_t from) {
     for (size_t k = from; k < end; ++k) workers.take(k);
   };
@@ -435,7 +439,7 @@ int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>&
   bool ignoring = false;  // the stretch begins inside a stretch passed over
   for (size_t k = first; k < end; ++k) {
     std::unique_ptr<Apart> part = workers.take(k);
-    if (part && k == first && firstBytes) *firstBytes = std::move(part->firstBytes);
+    if (part && k == first && start) *start = part->start;
     if (ignoring) {
       ++g_counts.again;
       Piece again = pieces[k];
@@ -455,8 +459,11 @@ int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>&
       rest.linesBefore = base;
       rest.continues = k != first;
       AttentionList attention(job.attention);
-      int code = ScanPart(boards, ScanSettings{job.flags, attention.head(), k == first ? firstBytes : nullptr},
-                          job.name, &numbers, &rest);
+      std::string head;
+      const bool classify = start && k == first;
+      int code = ScanPart(boards, ScanSettings{job.flags, attention.head(), classify ? &head : nullptr}, job.name,
+                          &numbers, &rest);
+      if (classify) *start = ClassifyLogStart(head);
       drop(k + 1);
       return code;
     }
@@ -478,8 +485,8 @@ int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>&
 }
 
 int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
-               bool announce, FirstBytes* firstBytes) {
-  if (firstBytes) firstBytes->assign(jobs.size(), std::nullopt);
+               bool announce, LogStarts* starts) {
+  if (starts) starts->assign(jobs.size(), std::nullopt);
   // The log being read is a line that stays; the status line shows how far it got.
   auto begin = [&](const LogJob& job) {
     if (announce) {
@@ -506,7 +513,7 @@ int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std:
     for (size_t i = 0; i < jobs.size(); ++i) {
       const LogJob& job = jobs[i];
       begin(job);
-      int code = AnalyseAsUsual(boards, job, &numbers, FirstBytesOf(firstBytes, i));
+      int code = AnalyseAsUsual(boards, job, &numbers, StartOf(starts, i));
       end();
       if (code != 0) return code;
     }
@@ -523,19 +530,19 @@ int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std:
     while (next < pieces.size() && pieces[next].job == i) ++next;
     int code;
     if (pieces[first].split) {
-      code = JoinStretches(boards, workers, pieces, first, next, jobs[i], numbers, FirstBytesOf(firstBytes, i));
+      code = JoinStretches(boards, workers, pieces, first, next, jobs[i], numbers, StartOf(starts, i));
     } else {
       std::unique_ptr<Apart> log = workers.take(first);
       code = -1;
       if (log && log->code == 0 && !log->events.reported) {
         code = Join(boards, *log, jobs[i], numbers);
-        if (std::string* keep = FirstBytesOf(firstBytes, i)) *keep = std::move(log->firstBytes);
+        if (starts) (*starts)[i] = log->start;
         if (code == 0) workers.discard(std::move(log));
       }
       log.reset();
       // A log that fails or reports, or that is not a regular file, is analysed as usual, which
       // fails and reports alike.
-      if (code == -1) code = AnalyseAsUsual(boards, jobs[i], &numbers, FirstBytesOf(firstBytes, i));
+      if (code == -1) code = AnalyseAsUsual(boards, jobs[i], &numbers, StartOf(starts, i));
       else article_pool::Share();  // the room of the records replaced, for the logs being analysed
     }
     end();
@@ -554,9 +561,9 @@ void SetSplitSizes(int64_t from, int64_t stretch) {
 }
 
 int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
-                bool announce, FirstBytes* firstBytes) {
+                bool announce, LogStarts* starts) {
   g_counts = SplitCounts();
-  int code = AnalyseAll(boards, logFiles, jobs, announce, firstBytes);
+  int code = AnalyseAll(boards, logFiles, jobs, announce, starts);
   progress::Flush();
   article_pool::Trim();  // no thread is left making records
   return code;

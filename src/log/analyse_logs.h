@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "log/log_start.h"
+
 struct BoardList;
 
 // A log to analyse, with the options in effect where it was named.
@@ -20,11 +22,11 @@ struct LogJob {
 // allocation can be made to fail, a big log in stretches, and joined in their order: the boards,
 // the articles and the progress output are those of one log after another. The boards' number
 // indexes are kept from one log to the next. Stops at the first log that fails: 0, or its code.
-// When `firstBytes` is given, it gets an entry for each job: the first kLogHeadBytes bytes of each
-// regular file analysed, as the analysis read them (empty for the others, which the odd-log check
-// does not read either).
+// When `starts` is given, it gets an entry for each job: what the start of each log analysed is
+// (log/log_start.h), found from its first kLogHeadBytes bytes as the analysis read them (a file
+// that is not regular is taken for text: its bytes are not looked at again).
 int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
-                bool announce, std::vector<std::optional<std::string>>* firstBytes = nullptr);
+                bool announce, std::vector<std::optional<LogStart>>* starts = nullptr);
 // A log of `from` bytes or more is analysed on several threads, in stretches of about `stretch`
 // bytes, when threads are used (0, 0: a few MB, the usual sizes; tests split small logs).
 void SetSplitSizes(int64_t from, int64_t stretch);

@@ -421,8 +421,8 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
   }
   // --list keeps standard output for the listing: the detailed analysis of -v goes to stderr.
   if (quiet && verbose) SetAnalysisProgressToStderr();
-  std::vector<std::optional<std::string>> firstBytes;
-  if (int code = AnalyseLogs(rc, &rc->logFiles, jobs, !quiet, &firstBytes)) return code;
+  std::vector<std::optional<LogStart>> starts;
+  if (int code = AnalyseLogs(rc, &rc->logFiles, jobs, !quiet, &starts)) return code;
   if (quiet && verbose) SetAnalysisProgress(false);
   if (missingOption) {
     if (!quiet) {
@@ -432,7 +432,7 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
     text::ReportPath(missingOption, ENOENT, " (オプションでもありません)");
     return exit_status::CannotOpen;
   }
-  WarnOfOddLogs(rc, jobs, firstBytes);
+  WarnOfOddLogs(rc, jobs, starts);
 
   FinishPaths(rc);
   con::normvideo();

@@ -30,7 +30,7 @@ struct Outcome {
   int code;
   std::string out, err, listing;
   std::vector<const char*> logFiles;
-  std::vector<std::optional<std::string>> firstBytes;
+  std::vector<std::optional<LogStart>> starts;
   long strays = 0;  // articles whose board is not the one listing them
 };
 
@@ -55,7 +55,7 @@ Outcome Analyse(const std::vector<LogJob>& jobs, bool progress, bool oneByOne) {
   int savedErr = dup(2);
   dup2(errFd, 2);
   o.out = CaptureStdout(
-      [&] { o.code = AnalyseLogs(&r.boards, &r.logFiles, jobs, progress, &o.firstBytes); });
+      [&] { o.code = AnalyseLogs(&r.boards, &r.logFiles, jobs, progress, &o.starts); });
   fflush(stderr);
   dup2(savedErr, 2);
   close(savedErr);
@@ -79,13 +79,13 @@ void ExpectSame(const std::vector<LogJob>& jobs, bool progress) {
   EXPECT_EQ(many.out, one.out);
   EXPECT_EQ(many.err, one.err);
   EXPECT_EQ(many.logFiles, one.logFiles);
-  EXPECT_EQ(many.firstBytes, one.firstBytes);
+  EXPECT_EQ(many.starts, one.starts);
   EXPECT_EQ(one.strays, 0);
   EXPECT_EQ(many.strays, 0);
 }
 
-// What the analysis keeps of a file's start, as the odd-log check would read it.
-std::optional<std::string> Head(const char* path) {
+// A file's start as the odd-log check would read it.
+std::string Head(const char* path) {
   struct stat st;
   if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
   int fd = open(path, O_RDONLY);
@@ -142,10 +142,11 @@ TEST_F(AnalyseLogs, JoinedAsOneAfterAnother) {
   EXPECT_NE(o.err.find(text::ToLocale("が重複しています")), std::string::npos);
   EXPECT_NE(o.err.find(text::ToLocale("ｱｰﾃｨｸﾙ番号の重複")), std::string::npos);
   EXPECT_EQ(o.logFiles.size(), jobs.size());
-  // Each log's first bytes come with the analysis (the odd-log check reads no log again); a
-  // device has none to keep.
-  ASSERT_EQ(o.firstBytes.size(), jobs.size());
-  for (size_t i = 0; i < jobs.size(); ++i) EXPECT_EQ(o.firstBytes[i], Head(jobs[i].name)) << jobs[i].name;
+  // Each log's start comes with the analysis (the odd-log check reads no log again); a device is
+  // taken for text.
+  ASSERT_EQ(o.starts.size(), jobs.size());
+  for (size_t i = 0; i < jobs.size(); ++i)
+    EXPECT_EQ(o.starts[i], ClassifyLogStart(Head(jobs[i].name))) << jobs[i].name;
 }
 
 TEST_F(AnalyseLogs, StopAtTheFirstLogThatFails) {
@@ -241,23 +242,40 @@ TEST_F(AnalyseLogs, BigLogSplitAsOnePass) {
 
 TEST_F(AnalyseLogs, FirstBytesKeptAsTheFileHoldsThem) {
   // Longer than what is kept, with a Ctrl-Z in it (the analysis ends there, the check does not);
-  // shorter than what is kept; empty; split into stretches.
+  // shorter; empty.
   std::string big = Header(1, "A", 12, "Programming", "s") + "\x1a" + std::string(3 * kLogHeadBytes, 'x');
-  std::vector<std::string> names = {files.write(big), files.write("short\r\n"), files.write("")};
-  SetSplitSizes(1, 2000);
-  std::string jumble = Jumble(7);
-  names.push_back(files.write(jumble));
-  SetSplitSizes(0, 0);
-  std::vector<LogJob> jobs;
-  for (const std::string& n : names) jobs.push_back({n.c_str(), 0, {}});
-  for (bool oneByOne : {true, false}) {
-    SetSplitSizes(1, 2000);
-    Outcome o = Analyse(jobs, false, oneByOne);
-    SetSplitSizes(0, 0);
-    ASSERT_EQ(o.firstBytes.size(), jobs.size());
-    EXPECT_EQ(o.firstBytes[0], big.substr(0, kLogHeadBytes));
-    EXPECT_EQ(o.firstBytes[1], "short\r\n");
-    EXPECT_EQ(o.firstBytes[2], "");
-    EXPECT_EQ(o.firstBytes[3], jumble.substr(0, kLogHeadBytes));
+  struct Case {
+    std::string bytes, kept;
+  };
+  for (const Case& c : {Case{big, big.substr(0, kLogHeadBytes)}, Case{"short\r\n", "short\r\n"}, Case{"", ""}}) {
+    LogRun r;
+    std::string head = "left over";
+    r.settings.firstBytes = &head;
+    EXPECT_EQ(ScanLog(&r.boards, r.settings, r.write(c.bytes)), 0);
+    EXPECT_EQ(head, c.kept);
   }
+}
+
+TEST_F(AnalyseLogs, StartsClassifiedFromTheirFirstBytesSplitOrNot) {
+  // UTF-8 a few KB in: a log split into stretches shorter than that is classified from its first
+  // kLogHeadBytes bytes all the same, not from its first stretch.
+  std::string late;
+  for (int i = 1; late.size() < 3000; ++i) late += Header(i, "W", 12, "Programming", "ascii only") + "*CH01*\r\n";
+  late += "\xe3\x81\x82\xe3\x81\x84\xe3\x81\x86\r\n" + std::string(kLogHeadBytes, 'a') + "\r\n" + Jumble(5);
+  std::string binary(3000, '\x01');
+  const char* lateLog = files.write(late, "late.log");
+  const char* binaryLog = files.write(binary, "binary.log");
+  std::vector<LogJob> jobs = {{lateLog, 0, {}}, {binaryLog, 0, {}}, {samples[0].c_str(), 0, {}}};
+  ASSERT_EQ(ClassifyLogStart(late.substr(0, kLogHeadBytes)), LogStart::Utf8);
+  ASSERT_EQ(ClassifyLogStart(late.substr(0, 2000)), LogStart::Text);
+  SetSplitSizes(1, 2000);
+  for (bool oneByOne : {true, false}) {
+    Outcome o = Analyse(jobs, false, oneByOne);
+    ASSERT_EQ(o.starts.size(), jobs.size());
+    EXPECT_EQ(o.starts[0], LogStart::Utf8) << oneByOne;
+    EXPECT_EQ(o.starts[1], LogStart::NotText) << oneByOne;
+    EXPECT_EQ(o.starts[2], LogStart::Text) << oneByOne;
+  }
+  EXPECT_GT(LastSplitCounts().joined, 2);  // the first stretch ended before the UTF-8
+  SetSplitSizes(0, 0);
 }

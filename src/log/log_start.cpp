@@ -1,0 +1,79 @@
+// Classifying the start of a log: Shift-JIS text, no text, or UTF-8.
+#include "log/log_start.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/sjis.h"
+#include "platform/text.h"
+
+namespace {
+
+// Valid UTF-8 holding at least one character beyond ASCII (a character cut by the end of the
+// head counts as valid): the longest sequence found, 1 for plain ASCII, 0 when not UTF-8.
+size_t Utf8Longest(std::string_view s) {
+  size_t longest = 1;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t len = text::Utf8Length(c);
+    if (len == 0) return 0;
+    for (size_t k = 1; k < len; ++k) {
+      if (i + k >= s.size()) return std::max(longest, len);
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    }
+    longest = std::max(longest, len);
+    i += len;
+  }
+  return longest;
+}
+
+bool ShiftJisShape(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (sjis::IsLead(c)) {
+      if (i + 1 == s.size()) return true;  // cut by the end of the head
+      unsigned char t = static_cast<unsigned char>(s[++i]);
+      if (!sjis::IsTrail(t)) return false;
+    } else if (c == 0x80 || c == 0xA0 || c >= 0xFD) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Control bytes a capture of a terminal session does not hold in numbers (escape sequences,
+// bells, backspaces, form feeds and the end-of-file mark are usual there).
+bool OddControl(unsigned char c) {
+  if (c == 0x7F) return true;
+  if (c >= 0x20) return false;
+  switch (c) {
+    case '\t':
+    case '\n':
+    case '\r':
+    case '\f':
+    case '\b':
+    case '\a':
+    case 0x1B:
+    case 0x1A:
+    case 0x0E:
+    case 0x0F:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+LogStart ClassifyLogStart(std::string_view head) {
+  // Shift-JIS text is next to never valid UTF-8 (its lead bytes 0x81-0x9F cannot begin a UTF-8
+  // character), and a Japanese text in UTF-8 is made of three-byte characters, some of whose
+  // bytes a Shift-JIS reading would still take for pairs: either tells.
+  const size_t longest = Utf8Longest(head);
+  if (longest >= 3 || (longest == 2 && !ShiftJisShape(head))) return LogStart::Utf8;
+  size_t odd = 0;
+  for (char c : head) odd += OddControl(static_cast<unsigned char>(c));
+  // A few stray bytes are line noise; a tenth of the file is no text.
+  if (!head.empty() && odd * 10 > head.size()) return LogStart::NotText;
+  return LogStart::Text;
+}
