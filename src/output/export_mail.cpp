@@ -100,6 +100,23 @@ char* PutPacked(char* o, uint32_t packed, size_t* replaced) {
   return o + (packed >> 24);
 }
 
+// One Shift-JIS character at p (before end) written at o as UTF-8, a CR left out: the position
+// after it in the text; o is moved past what was written.
+const unsigned char* PutChar(const Utf8Table& t, const unsigned char* p, const unsigned char* end, char** o,
+                             size_t* replaced) {
+  const unsigned c = *p;
+  if (c < 0x80) {
+    if (c != '\r') *(*o)++ = static_cast<char>(c);
+    return p + 1;
+  }
+  if (sjis::IsLead(c) && p + 1 < end && sjis::IsTrail(p[1])) {
+    *o = PutPacked(*o, t.pair[c << 8 | p[1]], replaced);
+    return p + 2;
+  }
+  *o = PutPacked(*o, t.single[c], replaced);
+  return p + 1;
+}
+
 // Appends the Shift-JIS bytes as UTF-8, leaving out every CR (as DOS text reading does). Each
 // byte becomes at most three, so the room is made once and filled through a pointer.
 void AppendUtf8(std::string_view s, std::string* out, size_t* replaced) {
@@ -109,20 +126,7 @@ void AppendUtf8(std::string_view s, std::string* out, size_t* replaced) {
   char* o = out->data() + at;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
   const unsigned char* const end = p + s.size();
-  auto put = [&](uint32_t packed) { o = PutPacked(o, packed, replaced); };
-  while (p < end) {
-    const unsigned c = *p;
-    if (c < 0x80) {
-      if (c != '\r') *o++ = static_cast<char>(c);
-      ++p;
-    } else if (sjis::IsLead(c) && p + 1 < end && sjis::IsTrail(p[1])) {
-      put(t.pair[c << 8 | p[1]]);
-      p += 2;
-    } else {
-      put(t.single[c]);
-      ++p;
-    }
-  }
+  while (p < end) p = PutChar(t, p, end, &o, replaced);
   out->resize(static_cast<size_t>(o - out->data()));
 }
 
@@ -456,7 +460,6 @@ std::string_view MakeBody(std::string_view raw, bool quoteFrom, Scratch* scratch
   char* o = start;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(raw.data());
   const unsigned char* const end = p + raw.size();
-  auto put = [&](uint32_t packed) { o = PutPacked(o, packed, replaced); };
   bool lineStart = true;
   while (p < end) {
     if (lineStart && quoteFrom) {
@@ -464,18 +467,8 @@ std::string_view MakeBody(std::string_view raw, bool quoteFrom, Scratch* scratch
       while (q < end && (*q == '>' || *q == '\r')) ++q;
       if (end - q >= 5 && std::memcmp(q, "From ", 5) == 0) *o++ = '>';
     }
-    const unsigned c = *p;
-    lineStart = c == '\n';
-    if (c < 0x80) {
-      if (c != '\r') *o++ = static_cast<char>(c);
-      ++p;
-    } else if (sjis::IsLead(c) && p + 1 < end && sjis::IsTrail(p[1])) {
-      put(t.pair[c << 8 | p[1]]);
-      p += 2;
-    } else {
-      put(t.single[c]);
-      ++p;
-    }
+    lineStart = *p == '\n';
+    p = PutChar(t, p, end, &o, replaced);
   }
   if (!raw.empty() && !lineStart) *o++ = '\n';
   return std::string_view(start, static_cast<size_t>(o - start));
