@@ -23,8 +23,8 @@ struct LogJob {
 // the articles and the progress output are those of one log after another. The boards' number
 // indexes are kept from one log to the next. Stops at the first log that fails: 0, or its code.
 // When `starts` is given, it gets an entry for each job: what the start of each log analysed is
-// (log/log_start.h), found from its first kLogHeadBytes bytes as the analysis read them (a file
-// that is not regular is taken for text: its bytes are not looked at again).
+// (log/log_start.h), found from its first bytes while the analysis has it open (a file that is not
+// regular is taken for text: its bytes are not looked at).
 int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
                 bool announce, std::vector<std::optional<LogStart>>* starts = nullptr);
 // A log of `from` bytes or more is analysed on several threads, in stretches of about `stretch`

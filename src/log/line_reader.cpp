@@ -123,8 +123,6 @@ bool LineReader::fill() {
     return false;
   }
   readTotal_ += got;
-  if (head_ && head_->size() < headMost_ && bufOffset_ + static_cast<int64_t>(end_) == static_cast<int64_t>(head_->size()))
-    head_->append(buf_.data() + end_, std::min(static_cast<size_t>(got), headMost_ - head_->size()));
   // Ctrl-Z ends the log: nothing after it is read.
   if (const void* z = memchr(buf_.data() + end_, 0x1A, static_cast<size_t>(got))) {
     end_ = static_cast<size_t>(static_cast<const char*>(z) - buf_.data());

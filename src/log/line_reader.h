@@ -125,12 +125,6 @@ class LineReader {
   int64_t linesRead() const { return cur_.no; }
   // The texts looked for in lines too long to hold.
   void watch(std::vector<LongLine::Needle> needles) { long_.watch(std::move(needles)); }
-  // The file's first `most` bytes, as they are read (a Ctrl-Z and what follows it included), are
-  // appended to `out`: what a look at the start of the file would find, without reading it again.
-  void keepFirstBytes(std::string* out, size_t most) {
-    head_ = out;
-    headMost_ = most;
-  }
 
  private:
   // More bytes into the buffer (moving the unread ones to its start), or eof_ set.
@@ -153,8 +147,6 @@ class LineReader {
   Line cur_;
   std::string scratch_;
   LongLine long_;
-  std::string* head_ = nullptr;
-  size_t headMost_ = 0;
 };
 
 // The first LF, CR or NUL in [p, e), or e (the fastest form this processor has).

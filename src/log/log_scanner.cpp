@@ -21,6 +21,7 @@
 #include "log/article_pool.h"
 #include "model/board_index.h"
 #include "log/line_reader.h"
+#include "log/log_start.h"
 #include "log/number_index.h"
 #include "log/progress.h"
 #include "model/record_lists.h"
@@ -779,18 +780,8 @@ int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name,
     ReportName(name, EISDIR);
     return exit_status::CannotOpen;
   }
-  if (settings.firstBytes && statted && S_ISREG(st.st_mode) && (!part || part->from == 0)) {
-    std::string& head = *settings.firstBytes;
-    head.clear();
-    if (part && part->to < static_cast<int64_t>(kLogHeadBytes)) {
-      // A first stretch shorter than what is kept (tests split logs small): read apart.
-      head.resize(kLogHeadBytes);
-      ssize_t n = pread(fd, head.data(), head.size(), 0);
-      head.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    } else {
-      sc.reader.keepFirstBytes(&head, kLogHeadBytes);
-    }
-  }
+  if (settings.firstBytes && statted && S_ISREG(st.st_mode) && (!part || part->from == 0))
+    *settings.firstBytes = ReadLogStart(fd);
   if (part) {
     // Split where its size was found: the stretch's bytes are read from where it begins.
     if (lseek(fd, part->from, SEEK_SET) != part->from) {

@@ -14,11 +14,10 @@ class BoardNumbers;
 struct ScanSettings {
   uint16_t flags = 0;  // FlagVerbose, FlagAttention, FlagDebug
   const AttentionNode* attentionList = nullptr;
-  // When set, a regular file's first kLogHeadBytes bytes are put there as the scan reads them (for
+  // When set, a regular file's first bytes (ReadLogStart) are put there while the log is open (for
   // the start-up check of odd logs, which would otherwise open every log again).
   std::string* firstBytes = nullptr;
 };
-constexpr size_t kLogHeadBytes = 4096;
 
 // 0 when the log was read to its end; else the start-up code (251, 253, 245, 244, 243, 254).
 int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name);

@@ -1,7 +1,10 @@
 // Classifying the start of a log: Shift-JIS text, no text, or UTF-8.
 #include "log/log_start.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 
 #include "platform/sjis.h"
@@ -76,4 +79,17 @@ LogStart ClassifyLogStart(std::string_view head) {
   // A few stray bytes are line noise; a tenth of the file is no text.
   if (!head.empty() && odd * 10 > head.size()) return LogStart::NotText;
   return LogStart::Text;
+}
+
+std::string ReadLogStart(int fd) {
+  std::string head(kLogHeadBytes, '\0');
+  size_t got = 0;
+  while (got < head.size()) {
+    ssize_t n = pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  head.resize(got);
+  return head;
 }

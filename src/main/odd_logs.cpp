@@ -9,7 +9,6 @@
 
 #include "app/context.h"
 #include "log/analyse_logs.h"
-#include "log/log_scanner.h"
 #include "platform/text.h"
 
 OddLog OddLogOf(LogStart start, long articles) {
@@ -69,9 +68,7 @@ void WarnOfOddLogs(const ReaderContext* rc, const std::vector<LogJob>& jobs,
       if (stat(job.name, &st) == 0 && S_ISREG(st.st_mode)) {
         int fd = open(job.name, O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
-          head.resize(kLogHeadBytes);
-          ssize_t n = read(fd, head.data(), head.size());
-          head.resize(n > 0 ? static_cast<size_t>(n) : 0);
+          head = ReadLogStart(fd);
           close(fd);
         }
       }
