@@ -165,7 +165,7 @@ void MakeBoardName(std::string* name, int32_t no, const char* title, size_t n) {
   name->append(title, n);
 }
 
-// Whether `name` is the one BoardName would make: headers of one board follow each other, so
+// Whether `name` is the one MakeBoardName would make: headers of one board follow each other, so
 // the name of the board found last is compared in place instead of being made for every header.
 bool IsBoardName(const std::string& name, int32_t no, const char* title, size_t n) {
   char num[16];
