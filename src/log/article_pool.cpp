@@ -36,7 +36,9 @@ namespace {
 // The size of a huge page: a block whose arena is known to fill blocks gets its pages that way.
 constexpr size_t kBlock = 2 * 1024 * 1024;
 constexpr size_t kStretch = 16 * 1024;  // made present at a time
-constexpr size_t kLine = 64;            // records start on a cache line
+// Records start on 16 bytes: on cache-line starts, the records of short articles took a third
+// more memory (its pages' clearing a fifth of the analysis of one log on one CPU).
+constexpr size_t kLine = 16;
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -68,7 +70,9 @@ void ShareList(size_t c, Arena::Slot* list) {
 }
 
 // The size class of a record of `need` bytes (a multiple of kLine), or kClasses when too large.
-constexpr size_t ClassOf(size_t need) { return need / 64 < Arena::kClasses ? need / 64 : Arena::kClasses; }
+constexpr size_t ClassOf(size_t need) {
+  return need / kLine < Arena::kClasses ? need / kLine : Arena::kClasses;
+}
 size_t Need(size_t writer, size_t title);
 
 // The blocks alive: a record outside them came from somewhere else. Shared by the threads.

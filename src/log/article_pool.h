@@ -19,8 +19,8 @@ class Arena {
   // released here to the other threads.
   ~Arena();
 
-  // Room of released records, by size (in cache lines), to be made again.
-  static constexpr size_t kClasses = 17;
+  // Room of released records, by size (in steps of 16 bytes), to be made again.
+  static constexpr size_t kClasses = 65;
   struct Slot {
     Slot* next;
   };

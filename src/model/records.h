@@ -39,7 +39,7 @@ struct AttentionNode {
 };
 
 // An article holds no text: it records where its text lies in its log. The fields the sorting,
-// chaining and walking of a board read come first, in one cache line.
+// chaining and walking of a board read come first, together.
 struct Article {
   Article* next = nullptr;
   Article* prev = nullptr;
