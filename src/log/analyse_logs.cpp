@@ -247,6 +247,50 @@ bool FindChannelMark(int fd, int64_t from, int64_t size, int64_t within, char* w
   return false;
 }
 
+// The boundary lines of a big log (start and end of each), about a stretch apart: from each
+// target on, the first channel mark, or none when the next stretch holds none. The targets are
+// looked at on a few threads (a gigabyte has hundreds); where a mark found lies past the next
+// target, that one is looked at again here, from the mark's end, as one search after another
+// would have.
+std::vector<std::pair<int64_t, int64_t>> FindBoundaries(int fd, int64_t size, size_t threads) {
+  const int64_t parts = size / g_stretch;
+  const int64_t within = size / parts;
+  auto target = [&](int64_t k) { return size * k / parts; };
+  struct Found {
+    bool found = false;
+    int64_t start = 0, end = 0;
+  };
+  std::vector<Found> found(static_cast<size_t>(std::max<int64_t>(parts, 1)));
+  const size_t helpers = std::min<size_t>(threads, static_cast<size_t>(parts) / 32);
+  std::vector<std::vector<char>> windows(helpers + 1, std::vector<char>(kWindow));
+  std::atomic<int64_t> next{1};
+  auto work = [&](char* window) {
+    for (int64_t k; (k = next++) < parts;) {
+      Found& f = found[static_cast<size_t>(k)];
+      f.found = FindChannelMark(fd, target(k), size, within, window, &f.start, &f.end);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (size_t h = 0; h < helpers; ++h) {
+    try {
+      pool.emplace_back(work, windows[h + 1].data());
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work(windows[0].data());
+  for (std::thread& t : pool) t.join();
+
+  std::vector<std::pair<int64_t, int64_t>> marks;
+  for (int64_t k = 1; k < parts; ++k) {
+    Found f = found[static_cast<size_t>(k)];
+    if (!marks.empty() && target(k) < marks.back().second)
+      f.found = FindChannelMark(fd, marks.back().second, size, within, windows[0].data(), &f.start, &f.end);
+    if (f.found && f.start > 0) marks.push_back({f.start, f.end});
+  }
+  return marks;
+}
+
 // The pieces of the jobs: big regular files in stretches, the rest whole.
 std::vector<Piece> Plan(const std::vector<LogJob>& jobs, size_t threads) {
   std::vector<Piece> pieces;
@@ -260,15 +304,7 @@ std::vector<Piece> Plan(const std::vector<LogJob>& jobs, size_t threads) {
       continue;
     }
     const int64_t size = st.st_size;
-    const int64_t parts = size / g_stretch;
-    std::vector<std::pair<int64_t, int64_t>> marks;  // start and end of each boundary line
-    std::vector<char> window(kWindow);
-    for (int64_t k = 1; k < parts; ++k) {
-      int64_t target = size * k / parts, s, e;
-      if (!marks.empty() && target < marks.back().second) target = marks.back().second;
-      if (FindChannelMark(fd, target, size, size / parts, window.data(), &s, &e) && s > 0)
-        marks.push_back({s, e});
-    }
+    const std::vector<std::pair<int64_t, int64_t>> marks = FindBoundaries(fd, size, threads);
     ::close(fd);
     if (marks.empty()) {
       pieces.push_back({j, {}, false});

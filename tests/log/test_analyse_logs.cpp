@@ -240,6 +240,23 @@ TEST_F(AnalyseLogs, BigLogSplitAsOnePass) {
   EXPECT_GT(all.endedEarly, 0);
 }
 
+TEST_F(AnalyseLogs, BoundariesOfAVeryBigLogFoundOnThreads) {
+  // Enough stretches for the boundary lines to be looked for on several threads; channel marks
+  // now and then, so that many stretches hold none and a search runs past the next one's start.
+  std::string log;
+  for (int i = 1; i <= 3000; ++i) {
+    log += Header(i, "W" + std::to_string(i % 13), 10 + i % 3, "Programming", i % 4 ? "Re:1) re" : "new");
+    log += i % 7 ? "text\r\n" : "*CH01*\r\n";
+  }
+  const char* name = files.write(log, "marks.log");
+  for (int64_t stretch : {200, 1500}) {
+    SetSplitSizes(1, stretch);
+    ExpectSame({{name, 0, {}}, {samples[0].c_str(), 0, {}}, {name, FlagVerbose, {}}}, false);
+    EXPECT_GT(LastSplitCounts().joined, 64) << stretch;
+  }
+  SetSplitSizes(0, 0);
+}
+
 TEST_F(AnalyseLogs, FirstBytesKeptAsTheFileHoldsThem) {
   // Longer than what is kept, with a Ctrl-Z in it (the analysis ends there, the check does not);
   // shorter; empty.
