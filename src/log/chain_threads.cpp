@@ -81,11 +81,13 @@ bool ChainUnique(const std::vector<Article*>& arts) {
 
 void ChainThreads(Article* first) {
   std::vector<Article*> arts;
+  for (Article* a = first; a; a = a->next) arts.push_back(a);
+  ChainThreads(arts);
+}
+
+void ChainThreads(const std::vector<Article*>& arts) {
   bool unique = true;
-  for (Article* a = first; a; a = a->next) {
-    if (a->next && a->next->number <= a->number) unique = false;
-    arts.push_back(a);
-  }
+  for (size_t i = 1; i < arts.size() && unique; ++i) unique = arts[i - 1]->number < arts[i]->number;
   const size_t n = arts.size();
   if (n && unique && ChainUnique(arts)) {
     for (Article* a : arts)

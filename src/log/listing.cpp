@@ -20,10 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "log/chain_threads.h"
 #include "log/line_reader.h"
 #include "log/log_scanner.h"
-#include "log/sort_articles.h"
+#include "log/sort_boards.h"
 #include "model/records.h"
 #include "platform/cpus.h"
 #include "platform/sjis.h"
@@ -444,8 +443,7 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
           if (failed) return;
           pending += need;
         }
-        SortArticles(&b->firstArticle, &b->lastArticle);
-        ChainThreads(b->firstArticle);
+        SortAndChainBoard(b);
         std::unique_ptr<Sink> lines;
         {
           std::lock_guard<std::mutex> lock(m);
@@ -518,10 +516,7 @@ int SortChainAndPrintListing(BoardList* list, FILE* out) {
   for (Board* b = list->firstBoard; b; b = b->next) boards.push_back(b);
   bool ok = true;
   if (boards.size() < 2 || !ListInParallel(boards, t, out, &ok)) {
-    for (Board* b : boards) {
-      SortArticles(&b->firstArticle, &b->lastArticle);
-      ChainThreads(b->firstArticle);
-    }
+    for (Board* b : boards) SortAndChainBoard(b);
     return PrintListing(list, out);
   }
   return Finish(out, ok) ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "log/sort_boards.h"
 
+#include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <thread>
@@ -11,6 +12,24 @@
 #include "model/records.h"
 #include "platform/cpus.h"
 
+void SortAndChainBoard(Board* b) {
+  // The walk of a long list is a cache miss a record: the one walk that checks the order also
+  // collects the records for the chaining.
+  std::vector<Article*> arts;
+  arts.reserve(static_cast<size_t>(std::max(b->articleCount, 0)));
+  bool sorted = true;
+  for (Article* a = b->firstArticle; a; a = a->next) {
+    if (!arts.empty() && a->number < arts.back()->number) sorted = false;
+    arts.push_back(a);
+  }
+  if (!sorted) {
+    SortArticles(&b->firstArticle, &b->lastArticle);
+    arts.clear();
+    for (Article* a = b->firstArticle; a; a = a->next) arts.push_back(a);
+  }
+  ChainThreads(arts);
+}
+
 void SortAndChainBoards(BoardList* list) {
   std::vector<Board*> boards;
   for (Board* b = list->firstBoard; b; b = b->next) boards.push_back(b);
@@ -21,9 +40,7 @@ void SortAndChainBoards(BoardList* list) {
     for (size_t i; (i = next++) < boards.size();) {
       Board* b = boards[i];
       if (status) progress::Status(b->name, "ソート中...");
-      SortArticles(&b->firstArticle, &b->lastArticle);
-      if (status) progress::Status(b->name, "チェイン中...");
-      ChainThreads(b->firstArticle);
+      SortAndChainBoard(b);
     }
   };
   std::vector<std::thread> workers;

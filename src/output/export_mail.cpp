@@ -25,8 +25,7 @@
 #include <vector>
 
 #include "app/context.h"
-#include "log/chain_threads.h"
-#include "log/sort_articles.h"
+#include "log/sort_boards.h"
 #include "platform/cpus.h"
 #include "platform/dos_text.h"
 #include "platform/sjis.h"
@@ -829,8 +828,7 @@ int ExportMailFolders(ReaderContext* rc, const MailExport& request) {
       };
       // Each board is sorted and chained by the thread that writes it, as the listing does.
       Board* b = folders[j].first;
-      SortArticles(&b->firstArticle, &b->lastArticle);
-      ChainThreads(b->firstArticle);
+      SortAndChainBoard(b);
       if (withResume) ApplyResumeState(b, resume);
       if (!ExportBoard(folders[j].first, dir + folders[j].second, mbox, withResume, logs, tick, &sums[j],
                        &error)) {

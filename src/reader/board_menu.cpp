@@ -2,10 +2,14 @@
 // tree and the viewer open with B.
 #include "reader/board_menu.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/context.h"
@@ -13,6 +17,7 @@
 #include "output/write_article.h"
 #include "output/write_mail.h"
 #include "output/resume_file.h"
+#include "platform/cpus.h"
 #include "platform/memory.h"
 #include "platform/sjis.h"
 #include "platform/text.h"
@@ -117,8 +122,43 @@ struct BoardLines {
 
 enum class BuildResult { Ok, NoLine, NoText };
 
+// The colour of every board, in order. Each is a walk of the board's whole list, a cache miss a
+// record: a year of logs holds hundreds of thousands, walked on a few threads, a board each.
+std::vector<uint8_t> BoardColors(const Board* first) {
+  constexpr long kThreadedFrom = 20000;  // articles; fewer are walked sooner than threads start
+  std::vector<const Board*> boards;
+  long articles = 0;
+  for (const Board* b = first; b; b = b->next) {
+    boards.push_back(b);
+    articles += std::max(b->articleCount, 0);
+  }
+  std::vector<uint8_t> colors(boards.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < boards.size();) colors[i] = BoardColor(boards[i]);
+  };
+  std::vector<std::thread> threads;
+  const unsigned helpers = articles >= kThreadedFrom ? cpus::Helpers(boards.size(), 8) : 0;
+  for (unsigned k = 0; k < helpers; ++k) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work();
+  for (std::thread& t : threads) t.join();
+  return colors;
+}
+
 BuildResult BuildLines(ReaderContext* rc, BoardLines* out, int* startIndex, size_t* longest) {
   const bool repaint = !(rc->flags & FlagNoNextBoard);
+  std::vector<uint8_t> colors;
+  try {
+    colors = BoardColors(rc->firstBoard);
+  } catch (const std::bad_alloc&) {
+    return BuildResult::NoLine;
+  }
   int index = 0;
   for (Board* b = rc->firstBoard; b; b = b->next, ++index) {
     if ((rc->flags & FlagResume) && b->name == rc->resumeBoard) *startIndex = index;
@@ -143,7 +183,7 @@ BuildResult BuildLines(ReaderContext* rc, BoardLines* out, int* startIndex, size
       return BuildResult::NoText;
     }
     line->flags = repaint ? LineRepaint : 0;
-    line->fg = hasArticles ? BoardColor(b) : 1;
+    line->fg = colors[static_cast<size_t>(index)];
     line->bg = 0;
     const bool mailKeys = hasArticles ? (b->flags & BoardMail) != 0 : b == rc->firstBoard;
     if (hasArticles) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/context.h"
+#include "platform/cpus.h"
 #include "platform/memory.h"
 #include "reader/board_menu.h"
 #include "screen/console.h"
@@ -95,6 +96,30 @@ TEST(BoardColor, FollowsTheStateOfTheArticles) {
     for (uint16_t f : c.flags) bs.AddArticle(board, n++, f);
     EXPECT_EQ(BoardColor(board), c.colour) << "articles " << c.flags.size();
   }
+}
+
+TEST_F(BoardMenu, ColoursOfBoardsWalkedOnThreads) {
+  // Enough articles for the boards' colours to be worked out on several threads.
+  cpus::Assume(4);
+  const uint16_t kinds[][2] = {{0, 15}, {ArticleAttention, 14}, {ArticleRead, 11}, {ArticleMarked, 2}};
+  constexpr int kBoards = 20;
+  for (int k = 0; k < kBoards; ++k) {
+    Board* board = b.Add(&rc, "#" + std::to_string(10 + k) + " board");
+    const uint16_t flags = kinds[k % 4][0];
+    // The flag that sets the colour on one article in the middle, all read for a read board.
+    for (int i = 1; i <= 1200; ++i)
+      b.AddArticle(board, i, flags == ArticleRead ? ArticleRead : i == 600 ? flags : 0);
+  }
+  steps.Then(
+      [&] {
+        EXPECT_EQ(hl::attrAt(2, RowOf(0)), 0x70 | 15);  // current: the first board, unread
+        for (int k = 1; k < kBoards; ++k) EXPECT_EQ(hl::attrAt(2, RowOf(k)), kinds[k % 4][1]) << k;
+      },
+      {'Q', 'Y'});
+  steps.Install();
+  RunBoardMenu(&rc);
+  EXPECT_EQ(steps.done(), 1u);
+  cpus::Assume(0);
 }
 
 TEST_F(BoardMenu, LinesShowCountsNamesAndColours) {
