@@ -9,7 +9,8 @@
 #     the best wall-clock times; the same again with every command pinned to one CPU (taskset);
 #   - the time per MB on one CPU against that of the one big log;
 #   - the start-up to the board menu in tmux (from starting the session until capture-pane shows
-#     the menu's title) against `--list` of the same logs, and tmux alone showing a text;
+#     the menu's title) against `--list` of the same logs, and tmux alone showing a text (and the
+#     start-up less that, against `--list`);
 #   - the peak resident memory of `--list` (/usr/bin/time) per listed article (`A` lines).
 # Nothing is asserted: the figures are for reading.
 #
@@ -194,6 +195,9 @@ row("  tmux alone showing a text", sec("alone"))
 row("  start-up to the board menu", sec("startup"))
 row("  revuva --list > file", sec("list_s"))
 row("  start-up / --list", ratio("startup", "list_s"))
+# What tmux itself takes to start a session and show a text, taken off the start-up.
+row("  (start-up - tmux alone) / --list",
+    lambda r: "%.2fx" % ((r["startup"] - r["alone"]) / r["list_s"]) if r.get("startup", float("inf")) != float("inf") and "alone" in r else "-")
 print("memory of revuva --list")
 row("  peak resident", lambda r: "%.1f MB" % (r["peak"] / 2**20))
 row("  bytes per listed article", lambda r: "%.0f B" % (r["peak"] / max(r["articles"], 1)))
