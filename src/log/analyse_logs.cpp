@@ -133,7 +133,27 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
     for (Article* a = own->firstArticle; a; a = a->next) a->number += before;
   }
   if (first) progress::BeginLog();
-  for (const LogEvents::Event& e : log.events.events) {
+  // A number shown again unlinks a record written on another thread: cache misses this thread
+  // waits for, a log of many repeats at a time. The record of the probe a few events ahead is
+  // asked for while these are settled (a look that only reads: what the settling changes in
+  // between makes it a wasted fetch, no more).
+  const std::vector<LogEvents::Event>& events = log.events.events;
+  constexpr size_t kAhead = 8;
+  const Board* aheadOwn = nullptr;
+  const NumberIndex* aheadIndex = nullptr;
+  auto fetchAhead = [&](const LogEvents::Event& e) {
+    if (e.kind != LogEvents::Probe) return;
+    if (e.board != aheadOwn) {
+      aheadOwn = e.board;
+      auto at = std::lower_bound(byOwn.begin(), byOwn.end(), Mapped(e.board, nullptr), byOwnBoard);
+      aheadIndex = numbers.made(at->second);
+    }
+    if (aheadIndex)
+      if (const Article* dup = aheadIndex->find(e.number)) __builtin_prefetch(dup, 1);
+  };
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (i + kAhead < events.size()) fetchAhead(events[i + kAhead]);
+    const LogEvents::Event& e = events[i];
     const int64_t lineNo = AddLines(e.lineNo, lineBase);
     if (e.kind == LogEvents::Duplicate) {
       progress::Duplicate(job.name, lineNo, e.number, job.flags);

@@ -53,20 +53,35 @@ Arena g_process;
 thread_local Arena* t_arena = nullptr;
 
 // Room released and kept for records of the same size: each arena's own, and the room shared by
-// the threads, given a list at a time and taken a whole list at a time (so no lock is needed, and
-// one taken cannot come back under a taker's feet). A slot kept counts as a live record of its
-// block, so that the block stays while the slot may be made again.
-std::atomic<Arena::Slot*> g_shared[Arena::kClasses] = {};
+// the threads, given a list at a time and taken a whole list at a time. Each list's last slot is
+// kept with it: a list is given without a walk to its end (a walk of all the records replaced, a
+// cache miss each, on the joining thread). A slot kept counts as a live record of its block, so
+// that the block stays while the slot may be made again.
+struct SharedRoom {
+  std::mutex lock;
+  Arena::Slot* head[Arena::kClasses] = {};
+  Arena::Slot* tail[Arena::kClasses] = {};
+  std::atomic<bool> any[Arena::kClasses] = {};  // read without the lock by a maker that has none
+};
+SharedRoom g_shared;
 
-void ShareList(size_t c, Arena::Slot* list) {
-  if (!list) return;
-  Arena::Slot* tail = list;
-  while (tail->next) tail = tail->next;
-  Arena::Slot* head = g_shared[c].load(std::memory_order_relaxed);
-  do {
-    tail->next = head;
-  } while (
-      !g_shared[c].compare_exchange_weak(head, list, std::memory_order_release, std::memory_order_relaxed));
+void ShareList(size_t c, Arena::Slot* head, Arena::Slot* tail) {
+  if (!head) return;
+  std::lock_guard<std::mutex> lock(g_shared.lock);
+  tail->next = g_shared.head[c];
+  if (!g_shared.head[c]) g_shared.tail[c] = tail;
+  g_shared.head[c] = head;
+  g_shared.any[c].store(true, std::memory_order_relaxed);
+}
+
+// The shared room of class c, all of it, as a list and its last slot.
+Arena::Slot* TakeShared(size_t c, Arena::Slot** tail) {
+  std::lock_guard<std::mutex> lock(g_shared.lock);
+  Arena::Slot* head = g_shared.head[c];
+  *tail = g_shared.tail[c];
+  g_shared.head[c] = g_shared.tail[c] = nullptr;
+  g_shared.any[c].store(false, std::memory_order_relaxed);
+  return head;
 }
 
 // The size class of a record of `need` bytes (a multiple of kLine), or kClasses when too large.
@@ -78,6 +93,12 @@ size_t Need(size_t writer, size_t title);
 // The blocks alive: a record outside them came from somewhere else. Shared by the threads.
 std::mutex g_lock;
 std::unordered_set<uintptr_t>* g_blocks = nullptr;
+// The regions blocks of the usual size are taken from (see TakeBlockRoom), aligned to their size:
+// a record in one is the pool's, told without the lock (the joining thread releases a record of
+// another stretch's block for every number shown again). Regions stay mapped to the end.
+constexpr size_t kMaxRegions = 256;
+std::atomic<uintptr_t> g_regions[kMaxRegions] = {};
+std::atomic<size_t> g_regionCount{0};
 // Counts the blocks given back, so that a thread's note of a live block can be checked.
 std::atomic<uint64_t> g_dropped{0};
 // The block this thread last released a record from, while no block was given back since: the
@@ -85,26 +106,35 @@ std::atomic<uint64_t> g_dropped{0};
 thread_local uintptr_t t_lastReleased = 0;
 thread_local uint64_t t_lastDropped = 0;
 
-// `size` bytes of address space aligned to kBlock (a larger stretch mapped, the rest given back).
-void* MapAligned(size_t size) {
-  size_t span = size + kBlock;
+// Blocks of the usual size come from regions of address space mapped kRegion blocks at a time, and
+// a block given back keeps its place for the next one (its pages returned): mapping and unmapping
+// lock the whole address space, which threads making records at once would otherwise wait on.
+constexpr size_t kRegion = 32;
+constexpr size_t kRegionBytes = kRegion * kBlock;
+char* g_region = nullptr;  // under g_lock: the region blocks are taken from, and how many are left
+size_t g_regionLeft = 0;
+std::vector<void*>* g_spare = nullptr;  // under g_lock: blocks given back
+
+// `size` bytes of address space aligned to `align` (a larger stretch mapped, the rest given back).
+void* MapAlignedTo(size_t size, size_t align) {
+  size_t span = size + align;
   void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (m == MAP_FAILED) return nullptr;
   uintptr_t raw = reinterpret_cast<uintptr_t>(m);
-  uintptr_t aligned = (raw + kBlock - 1) & ~static_cast<uintptr_t>(kBlock - 1);
+  uintptr_t aligned = (raw + align - 1) & ~static_cast<uintptr_t>(align - 1);
   if (aligned > raw) munmap(m, aligned - raw);
   if (raw + span > aligned + size)
     munmap(reinterpret_cast<void*>(aligned + size), raw + span - aligned - size);
   return reinterpret_cast<void*>(aligned);
 }
 
-// Blocks of the usual size come from regions of address space mapped kRegion blocks at a time, and
-// a block given back keeps its place for the next one (its pages returned): mapping and unmapping
-// lock the whole address space, which threads making records at once would otherwise wait on.
-constexpr size_t kRegion = 32;
-char* g_region = nullptr;  // under g_lock: the region blocks are taken from, and how many are left
-size_t g_regionLeft = 0;
-std::vector<void*>* g_spare = nullptr;  // under g_lock: blocks given back
+bool InRegion(uintptr_t p) {
+  const uintptr_t base = p & ~static_cast<uintptr_t>(kRegionBytes - 1);
+  const size_t n = g_regionCount.load(std::memory_order_acquire);
+  for (size_t i = 0; i < n; ++i)
+    if (g_regions[i].load(std::memory_order_relaxed) == base) return true;
+  return false;
+}
 
 void* TakeBlockRoom() {
   if (g_spare && !g_spare->empty()) {
@@ -113,9 +143,15 @@ void* TakeBlockRoom() {
     return p;
   }
   if (g_regionLeft == 0) {
-    g_region = static_cast<char*>(MapAligned(kRegion * kBlock));
+    g_region = static_cast<char*>(MapAlignedTo(kRegionBytes, kRegionBytes));
     if (!g_region) return nullptr;
     g_regionLeft = kRegion;
+    // Past the table's end a region's blocks are told by the set alone.
+    const size_t n = g_regionCount.load(std::memory_order_relaxed);
+    if (n < kMaxRegions) {
+      g_regions[n].store(reinterpret_cast<uintptr_t>(g_region), std::memory_order_relaxed);
+      g_regionCount.store(n + 1, std::memory_order_release);
+    }
   }
   void* p = g_region;
   g_region += kBlock;
@@ -132,7 +168,7 @@ Block* NewBlock(size_t need, bool huge) {
     std::lock_guard<std::mutex> lock(g_lock);
     if (!g_blocks) g_blocks = new std::unordered_set<uintptr_t>();
     if (!g_spare) g_spare = new std::vector<void*>();
-    p = usual ? TakeBlockRoom() : MapAligned(size);
+    p = usual ? TakeBlockRoom() : MapAlignedTo(size, kBlock);
     if (!p) return nullptr;
     g_blocks->insert(reinterpret_cast<uintptr_t>(p));
   } catch (const std::bad_alloc&) {
@@ -187,6 +223,8 @@ void DropBlock(Block* b) {
 }
 
 bool IsBlock(uintptr_t base) {
+  // Only a live record is released: one in a region lies in a live block.
+  if (InRegion(base)) return true;
   uint64_t dropped = g_dropped.load(std::memory_order_relaxed);
   if (base == t_lastReleased && dropped == t_lastDropped) return true;
   std::lock_guard<std::mutex> lock(g_lock);
@@ -217,8 +255,8 @@ Arena::~Arena() {
   if (current_) GiveUp(current_);
   if (this != &g_process) {
     for (size_t c = 0; c < kClasses; ++c) {
-      ShareList(c, free_[c]);
-      free_[c] = nullptr;
+      ShareList(c, free_[c], freeTail_[c]);
+      free_[c] = freeTail_[c] = nullptr;
     }
   }
 }
@@ -231,10 +269,11 @@ Article* Make(const Article& from) {
   const size_t need = Need(from.writer.size(), from.title.size());
   const size_t c = ClassOf(need);
   if (c < Arena::kClasses) {
-    if (!arena->free_[c] && g_shared[c].load(std::memory_order_relaxed))
-      arena->free_[c] = g_shared[c].exchange(nullptr, std::memory_order_acquire);
+    if (!arena->free_[c] && g_shared.any[c].load(std::memory_order_relaxed))
+      arena->free_[c] = TakeShared(c, &arena->freeTail_[c]);
     if (Arena::Slot* sl = arena->free_[c]) {
       arena->free_[c] = sl->next;
+      if (!sl->next) arena->freeTail_[c] = nullptr;
       char* at = reinterpret_cast<char*>(sl);
       Article* a = new (at) Article(from);
       char* texts = at + sizeof(Article);
@@ -280,6 +319,7 @@ void Release(Article* a) {
   if (c < Arena::kClasses && a->writer.data() == reinterpret_cast<char*>(a) + sizeof(Article)) {
     Arena* arena = t_arena ? t_arena : &g_process;
     auto* sl = reinterpret_cast<Arena::Slot*>(a);
+    if (!arena->free_[c]) arena->freeTail_[c] = sl;
     sl->next = arena->free_[c];
     arena->free_[c] = sl;
     return;
@@ -296,15 +336,18 @@ void Release(Article* a) {
 
 void Share() {
   for (size_t c = 0; c < Arena::kClasses; ++c) {
-    ShareList(c, g_process.free_[c]);
-    g_process.free_[c] = nullptr;
+    ShareList(c, g_process.free_[c], g_process.freeTail_[c]);
+    g_process.free_[c] = g_process.freeTail_[c] = nullptr;
   }
 }
 
 void Trim() {
   Share();
   Arena::Slot* all[Arena::kClasses];
-  for (size_t c = 0; c < Arena::kClasses; ++c) all[c] = g_shared[c].exchange(nullptr);
+  for (size_t c = 0; c < Arena::kClasses; ++c) {
+    Arena::Slot* tail;
+    all[c] = TakeShared(c, &tail);
+  }
   for (Arena::Slot* list : all) {
     while (Arena::Slot* sl = list) {
       list = sl->next;

@@ -33,6 +33,7 @@ class Arena {
   Block* current_ = nullptr;
   bool filledOne_ = false;  // a block was filled here: the next ones get huge pages
   Slot* free_[kClasses] = {};
+  Slot* freeTail_[kClasses] = {};  // the last slot of each list, when it has one
 };
 
 // The calling thread makes its records in `arena` while this lives.

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +124,59 @@ TEST(ArticlePool, RoomOfReleasedRecordsIsMadeAgain) {
     Article* a = article_pool::Make(Template(5, "w", "same size "));
     EXPECT_TRUE(std::binary_search(sorted.begin(), sorted.end(), a));
     article_pool::Release(a);
+  }).join();
+  article_pool::Trim();
+}
+
+// Room given by several arenas at once (each having emptied its list and begun it again) and by
+// the process's comes back whole: every slot once, none lost, none twice.
+TEST(ArticlePool, SharedRoomComesBackWholeFromManyArenas) {
+  article_pool::Trim();
+  const std::string title = "shared room";
+  std::set<Article*> freed;
+  std::mutex lock;
+  std::condition_variable allMade;
+  int making = 4;
+  std::vector<std::thread> threads;
+  for (int k = 0; k < 4; ++k)
+    threads.emplace_back([&, k] {
+      article_pool::Arena arena;
+      article_pool::UseArena use(&arena);
+      std::vector<Article*> made;
+      for (int i = 0; i < 200 + 50 * k; ++i) made.push_back(article_pool::Make(Template(i, "w", title)));
+      const size_t half = made.size() / 2;
+      for (size_t i = 0; i < half; ++i) article_pool::Release(made[i]);
+      for (size_t i = 0; i < half; ++i) made[i] = article_pool::Make(Template(1, "w", title));
+      // No arena gives its room before all have made theirs: then each list joins others.
+      std::unique_lock<std::mutex> l(lock);
+      if (--making == 0) allMade.notify_all();
+      allMade.wait(l, [&] { return making == 0; });
+      for (Article* a : made) {
+        freed.insert(a);
+        article_pool::Release(a);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  std::vector<Article*> mine;
+  for (int i = 0; i < 30; ++i) mine.push_back(article_pool::Make(Template(i, "w", title)));
+  for (Article* a : mine) {
+    EXPECT_TRUE(freed.count(a));
+    article_pool::Release(a);
+  }
+  article_pool::Share();
+  std::thread([&] {
+    article_pool::Arena arena;
+    article_pool::UseArena use(&arena);
+    std::set<Article*> again;
+    for (size_t i = 0; i < freed.size(); ++i) {
+      Article* a = article_pool::Make(Template(2, "v", title));
+      ASSERT_TRUE(freed.count(a)) << i;
+      ASSERT_TRUE(again.insert(a).second) << "a slot handed out twice";
+    }
+    Article* fresh = article_pool::Make(Template(3, "v", title));
+    EXPECT_FALSE(freed.count(fresh));
+    for (Article* a : again) article_pool::Release(a);
+    article_pool::Release(fresh);
   }).join();
   article_pool::Trim();
 }
