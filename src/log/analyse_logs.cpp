@@ -95,10 +95,36 @@ struct Apart {
 // Line numbers are 64-bit: a log of more than 2^31 lines still opens the editor at the right one.
 int64_t AddLines(int64_t lineNo, int64_t base) { return lineNo + base; }
 
+// The articles of a stretch analysed apart carry the stretch's tag in their line numbers
+// (LogPart::lineTag) until the lines before the stretch are known: the join notes those here, and
+// PointAtBoards, which visits every article anyway, puts the numbers right. So the joining thread
+// visits no record (they were written on other cores: a cache miss each).
+class StretchLines {
+ public:
+  // A stretch of fewer than 2^40 lines, at most 2^22 stretches: the tag stays clear of the sign.
+  static constexpr int kShift = 40;
+  static constexpr size_t kMostStretches = (size_t{1} << 22) - 1;
+  static int64_t Tag(size_t stretch) { return static_cast<int64_t>(stretch + 1) << kShift; }
+
+  explicit StretchLines(size_t stretches) : before_(stretches + 1, 0) {}
+  void setBefore(const LogPart& part, int64_t lines) {
+    before_[static_cast<size_t>(part.lineTag >> kShift)] = lines;
+  }
+  // The line number of an article, tagged or not.
+  int64_t lineOf(int64_t lineNo) const {
+    const size_t tag = static_cast<size_t>(lineNo >> kShift);
+    if (tag == 0 || tag >= before_.size()) return lineNo;
+    return AddLines(lineNo & ((int64_t{1} << kShift) - 1), before_[tag]);
+  }
+
+ private:
+  std::vector<int64_t> before_;  // by tag; 0: no stretch
+};
+
 // The log's boards join the reader's in the order the log named them, its events are settled in
-// their order, and its articles follow the reader's board by board. A stretch of a log numbers
-// its lines on from the `lineBase` lines before it; the first stretch begins the log's summary of
-// duplicates, the last ends it.
+// their order, and its articles follow the reader's board by board. The events of a stretch of a
+// log are numbered on from the `lineBase` lines before it (its articles, by StretchLines); the
+// first stretch begins the log's summary of duplicates, the last ends it.
 int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers, int64_t lineBase = 0,
          bool first = true, bool last = true) {
   // The log's boards and the reader's, in the log's order. The logs of a member name mostly the
@@ -175,10 +201,9 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
     if (e.article) known.add(e.number, e.article);
   }
   if (last) progress::EndLog(job.name);
-  // The articles' board is set once all logs are joined (PointAtBoards).
+  // The articles' board (and a stretch's line numbers) are set once all logs are joined
+  // (PointAtBoards).
   for (const auto& [own, b] : to) {
-    if (lineBase)
-      for (Article* a = own->firstArticle; a; a = a->next) a->lineNo = AddLines(a->lineNo, lineBase);
     SpliceArticles(&b->firstArticle, &b->lastArticle, own->firstArticle, own->lastArticle);
     b->articleCount += own->articleCount;
     b->flags |= own->flags;
@@ -192,9 +217,16 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
 }
 
 // Every article's board is the one whose list holds it: after joining, those of the logs analysed
-// apart still name their log's board. On a few threads, a board each at a time.
+// apart still name their log's board, and those of stretches carry their stretch's tag in their
+// line numbers. On a few threads, a board each at a time.
 // It runs however the joining ends, memory running out included: then on this thread alone.
-void PointAtBoards(BoardList* list) noexcept {
+void PointAtBoards(BoardList* list, const StretchLines& lines) noexcept {
+  auto point = [&lines](Board* b) {
+    for (Article* a = b->firstArticle; a; a = a->next) {
+      a->board = b;
+      a->lineNo = lines.lineOf(a->lineNo);
+    }
+  };
   std::vector<Board*> boards;
   std::vector<std::thread> threads;
   size_t helpers = 0;
@@ -203,14 +235,12 @@ void PointAtBoards(BoardList* list) noexcept {
     helpers = cpus::Helpers(boards.size(), 8);
     threads.reserve(helpers);  // no allocation once threads run
   } catch (const std::bad_alloc&) {
-    for (Board* b = list->firstBoard; b; b = b->next)
-      for (Article* a = b->firstArticle; a; a = a->next) a->board = b;
+    for (Board* b = list->firstBoard; b; b = b->next) point(b);
     return;
   }
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i; (i = next++) < boards.size();)
-      for (Article* a = boards[i]->firstArticle; a; a = a->next) a->board = boards[i];
+    for (size_t i; (i = next++) < boards.size();) point(boards[i]);
   };
   for (size_t k = helpers; k > 0; --k) {
     try {
@@ -326,13 +356,14 @@ std::vector<Piece> Plan(const std::vector<LogJob>& jobs, size_t threads) {
     const int64_t size = st.st_size;
     const std::vector<std::pair<int64_t, int64_t>> marks = FindBoundaries(fd, size, threads);
     ::close(fd);
-    if (marks.empty()) {
+    if (marks.empty() || pieces.size() + marks.size() + 1 > StretchLines::kMostStretches) {
       pieces.push_back({j, {}, false});
       continue;
     }
     int64_t from = 0;
     for (size_t k = 0; k <= marks.size(); ++k) {
       Piece p{j, {}, true};
+      p.part.lineTag = StretchLines::Tag(pieces.size());
       p.part.from = from;
       p.part.logSize = size;
       if (k < marks.size()) {
@@ -487,7 +518,8 @@ class Workers {
 // on in the usual way to its end; the stretches after a Ctrl-Z are not in the log. 0, or the code
 // of the log's failure.
 int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>& pieces, size_t first,
-                  size_t end, const LogJob& job, BoardNumbers& numbers, std::optional<LogStart>* start) {
+                  size_t end, const LogJob& job, BoardNumbers& numbers, StretchLines& lines,
+                  std::optional<LogStart>* start) {
   auto drop = [&](size_t from) {
     for (size_t k = from; k < end; ++k) workers.take(k);
   };
@@ -513,6 +545,7 @@ int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>&
       rest.boundary = -1;
       rest.startIgnoring = ignoring;
       rest.linesBefore = base;
+      rest.lineTag = 0;  // analysed as usual: its lines are numbered from the log's start
       rest.continues = k != first;
       AttentionList attention(job.attention);
       std::string head;
@@ -525,6 +558,7 @@ int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>&
     }
     const LogPart p = part->part;
     const bool endsHere = last || !p.reached;
+    lines.setBefore(p, base);
     if (int code = Join(boards, *part, job, numbers, base, k == first, endsHere)) return code;
     ++g_counts.joined;
     workers.discard(std::move(part));
@@ -576,17 +610,19 @@ int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std:
     return 0;
   }
   // However the joining ends, the articles joined name their boards.
+  StretchLines lines(pieces.size());
   struct Pointing {
     BoardList* boards;
-    ~Pointing() { PointAtBoards(boards); }
-  } pointing{boards};
+    const StretchLines& lines;
+    ~Pointing() { PointAtBoards(boards, lines); }
+  } pointing{boards, lines};
   for (size_t i = 0, next = 0; i < jobs.size(); ++i) {
     begin(jobs[i]);
     const size_t first = next;
     while (next < pieces.size() && pieces[next].job == i) ++next;
     int code;
     if (pieces[first].split) {
-      code = JoinStretches(boards, workers, pieces, first, next, jobs[i], numbers, StartOf(starts, i));
+      code = JoinStretches(boards, workers, pieces, first, next, jobs[i], numbers, lines, StartOf(starts, i));
     } else {
       std::unique_ptr<Apart> log = workers.take(first);
       code = -1;

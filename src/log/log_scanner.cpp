@@ -195,6 +195,7 @@ bool NewString(std::string* out, const std::string& from) {
 // The events of a log analysed apart, and its flags (Append has no scan at hand).
 thread_local LogEvents* t_events = nullptr;
 thread_local uint16_t t_scanFlags = 0;
+thread_local int64_t t_lineTag = 0;  // LogPart::lineTag of the stretch analysed apart
 
 // A number shown again: counted, or listed with -v; a log analysed apart leaves it to its join.
 void Duplicate(Scan& sc, Board* board, int64_t lineNo, int32_t number) {
@@ -736,6 +737,7 @@ static int Append(Article** head, Article** tail, const Article& tmpl) {
     return -1;
   }
   a->threadNext = a->threadPrev = nullptr;
+  a->lineNo += t_lineTag;
   LinkArticle(head, tail, a);
   progress::Status(a, t_scanFlags);
   return 0;
@@ -901,10 +903,24 @@ int ScanPartApart(BoardList* boards, const ScanSettings& settings, const char* n
   article_pool::Arena arena;
   article_pool::UseArena use(&arena);
   progress::Quiet quiet;
-  t_events = events;
+  // Memory running out ends the scan by an exception: the thread's next scan, maybe of a log
+  // analysed as usual, must not find this one's events.
+  struct Apart {
+    Apart(LogEvents* events, int64_t lineTag) {
+      t_events = events;
+      t_lineTag = lineTag;
+    }
+    ~Apart() {
+      t_events = nullptr;
+      t_lineTag = 0;
+    }
+  };
   BoardNumbers numbers;
-  int code = ScanRange(boards, settings, name, &numbers, part);
-  t_events = nullptr;
+  int code;
+  {
+    Apart apart(events, part ? part->lineTag : 0);
+    code = ScanRange(boards, settings, name, &numbers, part);
+  }
   if (code == 0) FindProbedArticles(events, numbers);
   return code;
 }

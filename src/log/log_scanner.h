@@ -68,6 +68,9 @@ struct LogPart {
   int64_t boundary = -1;       // start of the stretch's last line, the next one's first; -1: none
   bool startIgnoring = false;  // begins inside a stretch the analysis passes over ("ENTER (")
   int64_t linesBefore = 0;     // lines of the log before it, when known
+  // Analysed apart: added to the line number of every article it makes, marking the article as
+  // the stretch's until the lines before it are known (the joining thread then need not visit it).
+  int64_t lineTag = 0;
   bool continues = false;      // the log's analysis goes on: its count of duplicates too
   // Found by the scan:
   bool reached = false;        // the line at `boundary` was read (the log did not end before it)
