@@ -93,8 +93,8 @@ size_t Need(size_t writer, size_t title);
 // The blocks alive: a record outside them came from somewhere else. Shared by the threads.
 std::mutex g_lock;
 std::unordered_set<uintptr_t>* g_blocks = nullptr;
-// The regions blocks of the usual size are taken from (see TakeBlockRoom), aligned to their size:
-// a record in one is the pool's, told without the lock (the joining thread releases a record of
+// The regions blocks of the usual size are taken from (see TakeBlockRoom), by their starts: a
+// record in one is the pool's, told without the lock (the joining thread releases a record of
 // another stretch's block for every number shown again). Regions stay mapped to the end.
 constexpr size_t kMaxRegions = 256;
 std::atomic<uintptr_t> g_regions[kMaxRegions] = {};
@@ -115,13 +115,13 @@ char* g_region = nullptr;  // under g_lock: the region blocks are taken from, an
 size_t g_regionLeft = 0;
 std::vector<void*>* g_spare = nullptr;  // under g_lock: blocks given back
 
-// `size` bytes of address space aligned to `align` (a larger stretch mapped, the rest given back).
-void* MapAlignedTo(size_t size, size_t align) {
-  size_t span = size + align;
+// `size` bytes of address space aligned to kBlock (a larger stretch mapped, the rest given back).
+void* MapAligned(size_t size) {
+  size_t span = size + kBlock;
   void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (m == MAP_FAILED) return nullptr;
   uintptr_t raw = reinterpret_cast<uintptr_t>(m);
-  uintptr_t aligned = (raw + align - 1) & ~static_cast<uintptr_t>(align - 1);
+  uintptr_t aligned = (raw + kBlock - 1) & ~static_cast<uintptr_t>(kBlock - 1);
   if (aligned > raw) munmap(m, aligned - raw);
   if (raw + span > aligned + size)
     munmap(reinterpret_cast<void*>(aligned + size), raw + span - aligned - size);
@@ -129,10 +129,9 @@ void* MapAlignedTo(size_t size, size_t align) {
 }
 
 bool InRegion(uintptr_t p) {
-  const uintptr_t base = p & ~static_cast<uintptr_t>(kRegionBytes - 1);
   const size_t n = g_regionCount.load(std::memory_order_acquire);
   for (size_t i = 0; i < n; ++i)
-    if (g_regions[i].load(std::memory_order_relaxed) == base) return true;
+    if (p - g_regions[i].load(std::memory_order_relaxed) < kRegionBytes) return true;
   return false;
 }
 
@@ -143,7 +142,7 @@ void* TakeBlockRoom() {
     return p;
   }
   if (g_regionLeft == 0) {
-    g_region = static_cast<char*>(MapAlignedTo(kRegionBytes, kRegionBytes));
+    g_region = static_cast<char*>(MapAligned(kRegionBytes));
     if (!g_region) return nullptr;
     g_regionLeft = kRegion;
     // Past the table's end a region's blocks are told by the set alone.
@@ -168,7 +167,7 @@ Block* NewBlock(size_t need, bool huge) {
     std::lock_guard<std::mutex> lock(g_lock);
     if (!g_blocks) g_blocks = new std::unordered_set<uintptr_t>();
     if (!g_spare) g_spare = new std::vector<void*>();
-    p = usual ? TakeBlockRoom() : MapAlignedTo(size, kBlock);
+    p = usual ? TakeBlockRoom() : MapAligned(size);
     if (!p) return nullptr;
     g_blocks->insert(reinterpret_cast<uintptr_t>(p));
   } catch (const std::bad_alloc&) {
