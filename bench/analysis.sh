@@ -33,12 +33,13 @@ import os, resource, subprocess, sys, time
 rounds, grep_out, revuva, files = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4:]
 one_cpu = min(os.sched_getaffinity(0))
 def run(cmd, out, env, pinned=False):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    t0 = time.perf_counter_ns()
     pin = (lambda: os.sched_setaffinity(0, {one_cpu})) if pinned else None
+    # Opened before the clock starts: emptying the last run's output is no part of the time.
     with open(out, "wb") as f:
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        t0 = time.perf_counter_ns()
         subprocess.run(cmd, stdout=f, stderr=subprocess.STDOUT, env=env, preexec_fn=pin)
-    wall = time.perf_counter_ns() - t0
+        wall = time.perf_counter_ns() - t0
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime) * 1e9
     return wall, cpu

@@ -86,10 +86,12 @@ genv = dict(os.environ, LC_ALL="C")
 def timed(cmd, out, e=env, pinned=False):
     if pinned:
         cmd = ["taskset", "-c", cpu] + cmd
-    t0 = time.perf_counter()
+    # Opened before the clock starts: emptying the last run's output (tens of MB of page cache for
+    # a listing) is no part of the command's time.
     with open(out, "wb") as f:
+        t0 = time.perf_counter()
         rc = subprocess.run(cmd, stdout=f, stderr=subprocess.DEVNULL, env=e).returncode
-    t = time.perf_counter() - t0
+        t = time.perf_counter() - t0
     if rc not in (0, 1):  # grep -c gives 1 when nothing matched
         sys.exit("failed (%d): %s" % (rc, " ".join(cmd[:4])))
     return t

@@ -34,10 +34,11 @@ revuva, bench = os.path.join(build, "revuva"), os.path.join(build, "bench_search
 genv = dict(os.environ, LC_ALL="C")
 
 def wall(cmd, out=os.devnull, env=None):
-    t0 = time.perf_counter()
+    # Opened before the clock starts: emptying the last run's output is no part of the time.
     with open(out, "wb") as f:
+        t0 = time.perf_counter()
         subprocess.run(cmd, stdout=f, stderr=subprocess.DEVNULL, env=env, check=False)
-    return time.perf_counter() - t0
+        return time.perf_counter() - t0
 
 print(f"logs:              {total / 1048576:.1f} MB in {len(files)} files")
 # Words as a user types them (UTF-8); grep gets their Shift-JIS bytes, as they stand in the logs.
