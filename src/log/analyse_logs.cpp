@@ -143,12 +143,15 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
   auto byOwnBoard = [](const Mapped& x, const Mapped& y) { return std::less<const Board*>()(x.first, y.first); };
   std::vector<Mapped> byOwn(to.begin(), to.end());
   std::sort(byOwn.begin(), byOwn.end(), byOwnBoard);
+  auto mappedOf = [&](const Board* own) {
+    return std::lower_bound(byOwn.begin(), byOwn.end(), Mapped(own, nullptr), byOwnBoard)->second;
+  };
   const Board* lastOwn = nullptr;
   Board* lastBoard = nullptr;
   auto boardOf = [&](const Board* own) {
     if (own != lastOwn) {
       lastOwn = own;
-      lastBoard = std::lower_bound(byOwn.begin(), byOwn.end(), Mapped(own, nullptr), byOwnBoard)->second;
+      lastBoard = mappedOf(own);
     }
     return lastBoard;
   };
@@ -171,8 +174,7 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
     if (e.kind != LogEvents::Probe) return;
     if (e.board != aheadOwn) {
       aheadOwn = e.board;
-      auto at = std::lower_bound(byOwn.begin(), byOwn.end(), Mapped(e.board, nullptr), byOwnBoard);
-      aheadIndex = numbers.made(at->second);
+      aheadIndex = numbers.made(mappedOf(e.board));
     }
     if (aheadIndex)
       if (const Article* dup = aheadIndex->find(e.number)) __builtin_prefetch(dup, 1);
@@ -228,29 +230,16 @@ void PointAtBoards(BoardList* list, const StretchLines& lines) noexcept {
     }
   };
   std::vector<Board*> boards;
-  std::vector<std::thread> threads;
-  size_t helpers = 0;
   try {
     for (Board* b = list->firstBoard; b; b = b->next) boards.push_back(b);
-    helpers = cpus::Helpers(boards.size(), 8);
-    threads.reserve(helpers);  // no allocation once threads run
   } catch (const std::bad_alloc&) {
     for (Board* b = list->firstBoard; b; b = b->next) point(b);
     return;
   }
   std::atomic<size_t> next{0};
-  auto work = [&] {
+  cpus::RunShared(cpus::Helpers(boards.size(), 8), [&](unsigned) {
     for (size_t i; (i = next++) < boards.size();) point(boards[i]);
-  };
-  for (size_t k = helpers; k > 0; --k) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  work();
-  for (std::thread& t : threads) t.join();
+  });
 }
 
 // What the threads analyse: a whole log, or a stretch of a big one.
@@ -311,25 +300,15 @@ std::vector<std::pair<int64_t, int64_t>> FindBoundaries(int fd, int64_t size, si
     int64_t start = 0, end = 0;
   };
   std::vector<Found> found(static_cast<size_t>(std::max<int64_t>(parts, 1)));
-  const size_t helpers = std::min<size_t>(threads, static_cast<size_t>(parts) / 32);
+  const unsigned helpers = static_cast<unsigned>(std::min<size_t>(threads, static_cast<size_t>(parts) / 32));
   std::vector<std::vector<char>> windows(helpers + 1, std::vector<char>(kWindow));
   std::atomic<int64_t> next{1};
-  auto work = [&](char* window) {
+  cpus::RunShared(helpers, [&](unsigned runner) {
     for (int64_t k; (k = next++) < parts;) {
       Found& f = found[static_cast<size_t>(k)];
-      f.found = FindChannelMark(fd, target(k), size, within, window, &f.start, &f.end);
+      f.found = FindChannelMark(fd, target(k), size, within, windows[runner].data(), &f.start, &f.end);
     }
-  };
-  std::vector<std::thread> pool;
-  for (size_t h = 0; h < helpers; ++h) {
-    try {
-      pool.emplace_back(work, windows[h + 1].data());
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  work(windows[0].data());
-  for (std::thread& t : pool) t.join();
+  });
 
   std::vector<std::pair<int64_t, int64_t>> marks;
   for (int64_t k = 1; k < parts; ++k) {

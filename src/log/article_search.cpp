@@ -10,8 +10,6 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include "model/records.h"
 #include "platform/cpus.h"
@@ -179,15 +177,8 @@ SearchRun SearchArticles(const std::vector<Article*>& scope, const std::vector<s
       }
     }
   };
-  std::vector<std::thread> helpers;
-  const unsigned extra = cpus::Helpers(pieces.size() > 1 ? pieces.size() - 1 : 0, 7);
-  try {
-    for (unsigned i = 0; i < extra; ++i) helpers.emplace_back(work, false);
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for: the ones running share the work.
-  }
-  work(true);
-  for (std::thread& t : helpers) t.join();
+  cpus::RunShared(cpus::Helpers(pieces.size() > 1 ? pieces.size() - 1 : 0, 7),
+                  [&](unsigned runner) { work(runner == 0); });
 
   run.stopped = stop;
   run.unreadable = unreadable;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "log/chain_threads.h"
@@ -36,24 +34,13 @@ void SortAndChainBoards(BoardList* list) {
   // Boards are independent: a few threads take the next one in turn. Only this thread draws the
   // status line, with the board it takes.
   std::atomic<size_t> next{0};
-  auto work = [&](bool status) {
+  cpus::RunShared(cpus::Helpers(boards.size(), 8), [&](unsigned runner) {
     for (size_t i; (i = next++) < boards.size();) {
       Board* b = boards[i];
-      if (status) progress::Status(b->name, "ソート中...");
+      if (runner == 0) progress::Status(b->name, "ソート中...");
       SortAndChainBoard(b);
     }
-  };
-  std::vector<std::thread> workers;
-  const unsigned want = cpus::Helpers(boards.size(), 8);
-  for (unsigned k = 0; k < want; ++k) {
-    try {
-      workers.emplace_back(work, false);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  work(true);
-  for (std::thread& t : workers) t.join();
+  });
   progress::ClearStatus();
   progress::Flush();
 }

@@ -18,8 +18,6 @@
 #include <mutex>
 #include <memory>
 #include <set>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -837,15 +835,8 @@ int ExportMailFolders(ReaderContext* rc, const MailExport& request) {
       }
     }
   };
-  std::vector<std::thread> helpers;
-  const unsigned extra = cpus::Helpers(folders.size() > 1 ? folders.size() - 1 : 0, 15);
-  try {
-    for (unsigned i = 0; i < extra; ++i) helpers.emplace_back(work, false);
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for: the ones running share the boards.
-  }
-  work(true);
-  for (std::thread& t : helpers) t.join();
+  cpus::RunShared(cpus::Helpers(folders.size() > 1 ? folders.size() - 1 : 0, 15),
+                  [&](unsigned runner) { work(runner == 0); });
   progress.clear();
   if (failed) {
     text::Err(firstError + "\n");

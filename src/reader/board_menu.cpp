@@ -8,8 +8,6 @@
 #include <iterator>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "app/context.h"
@@ -134,20 +132,9 @@ std::vector<uint8_t> BoardColors(const Board* first) {
   }
   std::vector<uint8_t> colors(boards.size());
   std::atomic<size_t> next{0};
-  auto work = [&] {
+  cpus::RunShared(articles >= kThreadedFrom ? cpus::Helpers(boards.size(), 8) : 0, [&](unsigned) {
     for (size_t i; (i = next++) < boards.size();) colors[i] = BoardColor(boards[i]);
-  };
-  std::vector<std::thread> threads;
-  const unsigned helpers = articles >= kThreadedFrom ? cpus::Helpers(boards.size(), 8) : 0;
-  for (unsigned k = 0; k < helpers; ++k) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  work();
-  for (std::thread& t : threads) t.join();
+  });
   return colors;
 }
 

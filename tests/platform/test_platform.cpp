@@ -1,16 +1,18 @@
 // The platform services: text conversions and formatting, command quoting, reading logs back and
-// DOS text, file status.
+// DOS text, file status, work shared by threads.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/command.h"
+#include "platform/cpus.h"
 #include "platform/dos_text.h"
 #include "platform/text.h"
 
@@ -83,6 +85,22 @@ TEST(Text, OwnSequencesAloneGoOutAsTheyAre) {
 TEST(Text, FormatHasNoLengthLimit) {
   std::string big(5000, 'x');
   EXPECT_EQ(text::Format("<%s>", big.c_str()).size(), 5002u);
+}
+
+TEST(Cpus, SharedWorkIsDoneOnceWhateverTheHelpers) {
+  for (unsigned helpers : {0u, 1u, 7u}) {
+    std::vector<std::atomic<int>> done(500);
+    std::atomic<size_t> next{0};
+    std::atomic<unsigned> highest{0};
+    cpus::RunShared(helpers, [&](unsigned runner) {
+      unsigned seen = highest.load();
+      while (runner > seen && !highest.compare_exchange_weak(seen, runner)) {
+      }
+      for (size_t i; (i = next++) < done.size();) ++done[i];
+    });
+    for (const std::atomic<int>& d : done) EXPECT_EQ(d.load(), 1) << helpers;
+    EXPECT_LE(highest.load(), helpers);
+  }
 }
 
 TEST(Command, QuotingKeepsOneWordAndRunsNothing) {
