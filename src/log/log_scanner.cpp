@@ -905,12 +905,12 @@ int ScanPartApart(BoardList* boards, const ScanSettings& settings, const char* n
   progress::Quiet quiet;
   // Memory running out ends the scan by an exception: the thread's next scan, maybe of a log
   // analysed as usual, must not find this one's events.
-  struct Apart {
-    Apart(LogEvents* events, int64_t lineTag) {
+  struct ScanningApart {
+    ScanningApart(LogEvents* events, int64_t lineTag) {
       t_events = events;
       t_lineTag = lineTag;
     }
-    ~Apart() {
+    ~ScanningApart() {
       t_events = nullptr;
       t_lineTag = 0;
     }
@@ -918,7 +918,7 @@ int ScanPartApart(BoardList* boards, const ScanSettings& settings, const char* n
   BoardNumbers numbers;
   int code;
   {
-    Apart apart(events, part ? part->lineTag : 0);
+    ScanningApart apart(events, part ? part->lineTag : 0);
     code = ScanRange(boards, settings, name, &numbers, part);
   }
   if (code == 0) FindProbedArticles(events, numbers);
