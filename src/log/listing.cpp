@@ -413,6 +413,14 @@ bool Write(FILE* out, const Sink& lines) {
   return lines.size() == 0 || fwrite(lines.data(), 1, lines.size(), out) == lines.size();
 }
 
+// A board's lines made in `lines` (emptied first) and written out.
+bool ListBoard(const Board* b, const Table& t, Sink& lines, FILE* out) {
+  lines.clear();
+  lines.room(ExpectedSize(b));
+  BoardLines(b, t, lines);
+  return Write(out, lines);
+}
+
 bool Finish(FILE* out, bool ok) {
   if (fflush(out) != 0 || ferror(out)) ok = false;
   return ok;
@@ -502,11 +510,8 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
 int PrintListing(const BoardList* boards, FILE* out) {
   const Table& t = GetTable();
   bool ok = true;
-  for (const Board* b = boards->firstBoard; b && ok; b = b->next) {
-    Sink lines(ExpectedSize(b));
-    BoardLines(b, t, lines);
-    ok = Write(out, lines);
-  }
+  Sink lines;  // one buffer for all: fresh memory costs its pages' clearing
+  for (const Board* b = boards->firstBoard; b && ok; b = b->next) ok = ListBoard(b, t, lines, out);
   return Finish(out, ok) ? 0 : 1;
 }
 
@@ -516,8 +521,12 @@ int SortChainAndPrintListing(BoardList* list, FILE* out) {
   for (Board* b = list->firstBoard; b; b = b->next) boards.push_back(b);
   bool ok = true;
   if (boards.size() < 2 || !ListInParallel(boards, t, out, &ok)) {
-    for (Board* b : boards) SortAndChainBoard(b);
-    return PrintListing(list, out);
+    // Each board is listed right after its sorting, while its records are still in the cache.
+    Sink lines;
+    for (size_t i = 0; i < boards.size() && ok; ++i) {
+      SortAndChainBoard(boards[i]);
+      ok = ListBoard(boards[i], t, lines, out);
+    }
   }
   return Finish(out, ok) ? 0 : 1;
 }
