@@ -20,8 +20,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "model/exit_status.h"
 #include "log/article_pool.h"
@@ -400,14 +398,13 @@ class Workers {
     // A stretch of a big log makes far more records than a day's log, and those of the stretches
     // begun ahead stand beside the ones they will replace: fewer of them are begun ahead.
     stretchesAhead_ = want_ + 4;
-    for (size_t k = 0; k < want_; ++k) {
-      try {
-        threads_.emplace_back([this] { run(); });
-      } catch (const std::system_error&) {
-        break;
-      }
+    try {
+      team_ = std::make_unique<cpus::Team>(
+          static_cast<unsigned>(want_), [](void* self, unsigned) { static_cast<Workers*>(self)->run(); }, this);
+    } catch (const std::bad_alloc&) {
+      return false;
     }
-    return !threads_.empty();
+    return team_->started() > 0;
   }
   // The analysis of piece i, once it is done. While it is not, this thread analyses the next
   // piece not begun, if any may be: the pieces of a big log are all needed before its join.
@@ -446,8 +443,7 @@ class Workers {
       stopped_ = true;
     }
     room_cv_.notify_all();
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
+    team_.reset();
   }
 
  private:
@@ -481,7 +477,7 @@ class Workers {
   std::vector<std::unique_ptr<Apart>> discarded_;  // freed by the next thread to begin a piece
   std::vector<char> finished_;  // set with done_: a NULL piece ran out of memory
   size_t want_;
-  std::vector<std::thread> threads_;
+  std::unique_ptr<cpus::Team> team_;  // the threads running run()
   std::mutex m_;
   // Waited on by the joining thread for a piece, and by the threads for room to begin one: apart,
   // so that neither wakes the others for nothing.

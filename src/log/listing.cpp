@@ -16,8 +16,6 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "log/line_reader.h"
@@ -432,6 +430,7 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
   std::vector<std::unique_ptr<Sink>> done(boards.size());  // each board's lines, once made
   // Buffers written out are used again: fresh ones would each cost their pages' faults.
   std::vector<std::unique_ptr<Sink>> spare;
+  spare.reserve(2);  // so that giving a buffer back cannot fail while the threads wait for room
   std::mutex m;
   std::condition_variable cv, room;
   std::atomic<size_t> next{0};
@@ -474,16 +473,9 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
       room.notify_all();  // the threads waiting for room end too
     }
   };
-  const size_t want = cpus::Helpers(boards.size(), 8);
-  std::vector<std::thread> workers;
-  for (size_t k = 0; k < want; ++k) {
-    try {
-      workers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  if (workers.empty()) return false;
+  cpus::Team workers(
+      cpus::Helpers(boards.size(), 8), [](void* w, unsigned) { (*static_cast<decltype(work)*>(w))(); }, &work);
+  if (workers.started() == 0) return false;
   for (size_t i = 0; i < boards.size(); ++i) {
     std::unique_ptr<Sink> lines;
     {
@@ -500,7 +492,7 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
     room.notify_all();
     if (spare.size() < 2) spare.push_back(std::move(lines));
   }
-  for (std::thread& w : workers) w.join();
+  workers.wait();
   if (failed) throw std::bad_alloc();
   return true;
 }

@@ -1,9 +1,8 @@
-// How much work may run at once.
+// How much work may run at once, and the threads it runs on.
 #pragma once
-#include <new>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <condition_variable>
+#include <mutex>
+#include <type_traits>
 
 namespace cpus {
 
@@ -19,28 +18,44 @@ unsigned Helpers(unsigned long tasks, unsigned limit);
 // that work meant for several threads is tested on a machine or in a CPU set with one.
 void Assume(unsigned usable);
 
-// Runs work(0) on the calling thread and work(1) .. work(helpers) on threads of their own, and
-// returns once all have returned. The work is to be taken in turns, not dealt out: a thread that
-// cannot be started (no thread or no memory left) leaves its share to those running.
+// Helpers of the calling thread, taken from threads the process keeps for its whole life and
+// that wait between pieces of work. A thread that ended would give back its stack, and the kernel
+// then interrupts every processor the process ran on to flush its address translations: when the
+// helpers of a phase all end at once, the flushes queue up behind each other.
+class Team {
+ public:
+  using Task = void (*)(void* context, unsigned runner);
+  // task(context, runner) for runner 1 .. helpers, each on a thread of its own, as many as can be
+  // had: when no thread can be started for want of threads or memory, the rest are not.
+  Team(unsigned helpers, Task task, void* context);
+  // Waits for the tasks.
+  ~Team() { wait(); }
+  Team(const Team&) = delete;
+  Team& operator=(const Team&) = delete;
+
+  // How many tasks were given a thread (runners 1 .. started()).
+  unsigned started() const { return started_; }
+  // Until every task started has returned.
+  void wait();
+
+ private:
+  friend void TaskDone(Team* team);
+  std::mutex m_;
+  std::condition_variable done_;
+  unsigned running_ = 0;
+  unsigned started_ = 0;
+};
+
+// Runs work(0) on the calling thread and work(1) .. work(helpers) on helpers, and returns once all
+// have returned. The work is to be taken in turns, not dealt out: a helper that cannot be had
+// leaves its share to those running.
 template <class Work>
 void RunShared(unsigned helpers, Work&& work) {
-  std::vector<std::thread> threads;
-  try {
-    threads.reserve(helpers);
-  } catch (const std::bad_alloc&) {
-    helpers = 0;
-  }
-  for (unsigned k = 1; k <= helpers; ++k) {
-    try {
-      threads.emplace_back(work, k);
-    } catch (const std::system_error&) {
-      break;
-    } catch (const std::bad_alloc&) {
-      break;
-    }
-  }
+  using Plain = std::remove_reference_t<Work>;
+  Team team(
+      helpers, [](void* w, unsigned runner) { (*static_cast<Plain*>(w))(runner); },
+      const_cast<void*>(static_cast<const void*>(&work)));
   work(0u);
-  for (std::thread& t : threads) t.join();
 }
 
 }  // namespace cpus

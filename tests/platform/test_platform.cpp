@@ -8,7 +8,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/command.h"
@@ -101,6 +104,41 @@ TEST(Cpus, SharedWorkIsDoneOnceWhateverTheHelpers) {
     for (const std::atomic<int>& d : done) EXPECT_EQ(d.load(), 1) << helpers;
     EXPECT_LE(highest.load(), helpers);
   }
+}
+
+// The helpers of one piece of work serve the next: no thread ends between them (an ending thread
+// costs the whole process a flush of its address translations).
+TEST(Cpus, HelpersAreKeptForTheNextWork) {
+  auto helperThreads = [] {
+    std::mutex m;
+    std::set<pid_t> ids;  // the kernel's: a thread's library id may be that of one ended
+    std::atomic<int> arrived{0};
+    cpus::RunShared(3, [&](unsigned runner) {
+      // Every runner waits for the others, so that no helper serves two runners of one team.
+      ++arrived;
+      while (arrived.load() < 4) std::this_thread::yield();
+      if (runner == 0) return;
+      std::lock_guard<std::mutex> lock(m);
+      ids.insert(gettid());
+    });
+    return ids;
+  };
+  std::set<pid_t> first = helperThreads();
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(helperThreads(), first);
+}
+
+// Work on a helper may share its own work out again, and a team waits for all its tasks even
+// when they end in any order.
+TEST(Cpus, WorkOnAHelperSharesItsOwnWork) {
+  std::atomic<int> leaves{0};
+  cpus::RunShared(4, [&](unsigned) {
+    cpus::RunShared(3, [&](unsigned runner) {
+      if (runner % 2) usleep(2000);
+      ++leaves;
+    });
+  });
+  EXPECT_EQ(leaves.load(), 5 * 4);
 }
 
 TEST(Command, QuotingKeepsOneWordAndRunsNothing) {
