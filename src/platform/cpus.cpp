@@ -2,9 +2,12 @@
 // threads kept to do it.
 #include "platform/cpus.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -70,13 +73,23 @@ Helper* TakeHelper() {
   }
   Helper* h = new (std::nothrow) Helper();
   if (!h) return nullptr;
+  // A helper is born with the signals sent to the process held, and keeps them held: they go to
+  // the main thread, whose waits they are meant to wake (a resize) and whose holds they must
+  // respect (around a temporary file's making). Faults stay with the thread that makes them.
+  sigset_t held, before;
+  sigfillset(&held);
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&held, s);
+  pthread_sigmask(SIG_SETMASK, &held, &before);
+  bool started = false;
   try {
     pool.idle.reserve(pool.helpers + 1);
     std::thread(Serve, h).detach();  // it waits for pool.m, held here, then for a task
+    started = true;
   } catch (const std::system_error&) {
-    delete h;
-    return nullptr;
   } catch (const std::bad_alloc&) {
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (!started) {
     delete h;
     return nullptr;
   }

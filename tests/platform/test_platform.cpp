@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +128,21 @@ TEST(Cpus, HelpersAreKeptForTheNextWork) {
   std::set<pid_t> first = helperThreads();
   ASSERT_EQ(first.size(), 3u);
   EXPECT_EQ(helperThreads(), first);
+}
+
+// A signal sent to the process reaches the main thread: a resize wakes its wait for a key, and a
+// termination held there around a temporary file's making is not run on a helper meanwhile.
+TEST(Cpus, HelpersHoldTheSignalsSentToTheProcess) {
+  std::atomic<int> checked{0};
+  cpus::RunShared(2, [&](unsigned runner) {
+    if (runner == 0) return;
+    sigset_t mask;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, nullptr, &mask), 0);
+    for (int s : {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGCONT, SIGTSTP}) EXPECT_TRUE(sigismember(&mask, s)) << s;
+    EXPECT_FALSE(sigismember(&mask, SIGSEGV));
+    ++checked;
+  });
+  EXPECT_EQ(checked.load(), 2);
 }
 
 // Work on a helper may share its own work out again, and a team waits for all its tasks even
