@@ -4,9 +4,13 @@
 // Responses are found through an index of parent numbers instead of a scan of the whole list, and
 // the depth of a thread is kept on a stack of our own, so a long chain of answers cannot exhaust
 // the call stack.
+//
+// The records are read once, for their numbers, and written once, in thread order: a board's
+// records seldom fit the cache, and every further pass over them was a cache miss a record.
 #include "log/chain_threads.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <utility>
 #include <vector>
@@ -14,6 +18,13 @@
 #include "model/records.h"
 
 namespace {
+
+// The board's numbers by position in number order, and the thread order worked out of them.
+struct Chain {
+  std::vector<int32_t> number, parent;
+  std::vector<int32_t> order;  // positions, in thread order
+  std::vector<char> root;      // by position: begins a thread
+};
 
 struct Index {
   // (parent number, position in number order) of every article that answers another, sorted.
@@ -31,16 +42,16 @@ struct Index {
 };
 
 // With every number once (a numbered board), each response has exactly one article it can
-// answer, so the threads are a forest whose children stand in number order: linked in one pass.
-bool ChainUnique(const std::vector<Article*>& arts) {
-  const size_t n = arts.size();
-  const int32_t lo = arts.front()->number, hi = arts.back()->number;
+// answer, so the threads are a forest whose children stand in number order: ordered in one pass.
+bool OrderUnique(Chain& ch) {
+  const size_t n = ch.number.size();
+  const int32_t lo = ch.number.front(), hi = ch.number.back();
   if (hi - static_cast<int64_t>(lo) > 4 * static_cast<int64_t>(n) + 1024) return false;
   std::vector<int32_t> at(static_cast<size_t>(hi - lo) + 1, -1);  // position of each number
-  for (size_t i = 0; i < n; ++i) at[static_cast<size_t>(arts[i]->number - lo)] = static_cast<int32_t>(i);
+  for (size_t i = 0; i < n; ++i) at[static_cast<size_t>(ch.number[i] - lo)] = static_cast<int32_t>(i);
   std::vector<int32_t> firstChild(n, -1), lastChild(n, -1), nextSibling(n, -1);
   for (size_t i = 0; i < n; ++i) {
-    int32_t p = arts[i]->parentNumber;
+    int32_t p = ch.parent[i];
     if (p == -1 || p < lo || p > hi) continue;
     int32_t pi = at[static_cast<size_t>(p - lo)];
     if (pi < 0 || static_cast<size_t>(pi) >= i) continue;  // not in the board, or not earlier
@@ -48,25 +59,19 @@ bool ChainUnique(const std::vector<Article*>& arts) {
     else nextSibling[static_cast<size_t>(lastChild[static_cast<size_t>(pi)])] = static_cast<int32_t>(i);
     lastChild[static_cast<size_t>(pi)] = static_cast<int32_t>(i);
   }
-  std::vector<char> child(n, 0);
+  ch.root.assign(n, 1);
   for (size_t i = 0; i < n; ++i)
-    if (firstChild[i] >= 0)
-      for (int32_t c = firstChild[i]; c >= 0; c = nextSibling[static_cast<size_t>(c)])
-        child[static_cast<size_t>(c)] = 1;
-  Article* tail = nullptr;
+    for (int32_t c = firstChild[i]; c >= 0; c = nextSibling[static_cast<size_t>(c)])
+      ch.root[static_cast<size_t>(c)] = 0;
+  ch.order.reserve(n);
   std::vector<int32_t> stack;
   for (size_t r = 0; r < n; ++r) {
-    if (child[r]) continue;
-    arts[r]->flags |= ArticleRoot;
+    if (!ch.root[r]) continue;
     stack.push_back(static_cast<int32_t>(r));
     while (!stack.empty()) {
       int32_t i = stack.back();
       stack.pop_back();
-      Article* a = arts[static_cast<size_t>(i)];
-      a->threadPrev = tail;
-      a->threadNext = nullptr;
-      if (tail) tail->threadNext = a;
-      tail = a;
+      ch.order.push_back(i);
       // Children go on the stack last first, so the first is taken next.
       size_t mark = stack.size();
       for (int32_t c = firstChild[static_cast<size_t>(i)]; c >= 0; c = nextSibling[static_cast<size_t>(c)])
@@ -75,6 +80,55 @@ bool ChainUnique(const std::vector<Article*>& arts) {
     }
   }
   return true;
+}
+
+// Any numbers: a number may stand several times (mail, the free board), and a response answers
+// the first article before it of its parent's number that is not yet linked.
+void OrderAny(Chain& ch) {
+  const size_t n = ch.number.size();
+  Index ix;
+  std::vector<size_t> where(n, SIZE_MAX);  // entry of each article in byParent
+  for (size_t i = 0; i < n; ++i)
+    if (ch.parent[i] != -1) ix.byParent.emplace_back(ch.parent[i], i);
+  std::sort(ix.byParent.begin(), ix.byParent.end());
+  ix.skip.resize(ix.byParent.size() + 1);
+  for (size_t k = 0; k <= ix.byParent.size(); ++k) ix.skip[k] = k;
+  for (size_t k = 0; k < ix.byParent.size(); ++k) where[ix.byParent[k].second] = k;
+
+  std::vector<char> linked(n, 0);
+  auto take = [&](size_t i) {
+    linked[i] = 1;
+    if (where[i] != SIZE_MAX) ix.skip[where[i]] = where[i] + 1;
+    ch.order.push_back(static_cast<int32_t>(i));
+  };
+  // The first unlinked response to article p: a later article whose parent is p's number.
+  auto nextChild = [&](size_t p) -> size_t {
+    std::pair<int32_t, size_t> key(ch.number[p], p + 1);
+    size_t k = static_cast<size_t>(std::lower_bound(ix.byParent.begin(), ix.byParent.end(), key) -
+                                   ix.byParent.begin());
+    k = ix.alive(k);
+    if (k < ix.byParent.size() && ix.byParent[k].first == ch.number[p]) return ix.byParent[k].second;
+    return SIZE_MAX;
+  };
+
+  ch.root.assign(n, 0);
+  ch.order.reserve(n);
+  std::vector<size_t> stack;
+  for (size_t i = 0; i < n; ++i) {
+    if (linked[i]) continue;
+    ch.root[i] = 1;
+    take(i);
+    stack.push_back(i);
+    while (!stack.empty()) {
+      size_t c = nextChild(stack.back());
+      if (c == SIZE_MAX) {
+        stack.pop_back();
+        continue;
+      }
+      take(c);
+      stack.push_back(c);
+    }
+  }
 }
 
 }  // namespace
@@ -86,65 +140,28 @@ void ChainThreads(Article* first) {
 }
 
 void ChainThreads(const std::vector<Article*>& arts) {
-  bool unique = true;
-  for (size_t i = 1; i < arts.size() && unique; ++i) unique = arts[i - 1]->number < arts[i]->number;
   const size_t n = arts.size();
-  if (n && unique && ChainUnique(arts)) {
-    for (Article* a : arts)
-      a->flags &= static_cast<uint16_t>(~(ArticleRead | ArticleChainSpare | ArticleMarked));
-    return;
-  }
-
-  Index ix;
-  std::vector<size_t> where(n, SIZE_MAX);  // entry of each article in byParent
-  for (size_t i = 0; i < n; ++i)
-    if (arts[i]->parentNumber != -1) ix.byParent.emplace_back(arts[i]->parentNumber, i);
-  std::sort(ix.byParent.begin(), ix.byParent.end());
-  ix.skip.resize(ix.byParent.size() + 1);
-  for (size_t k = 0; k <= ix.byParent.size(); ++k) ix.skip[k] = k;
-  for (size_t k = 0; k < ix.byParent.size(); ++k) where[ix.byParent[k].second] = k;
-
-  std::vector<char> linked(n, 0);
-  auto take = [&](size_t i) {
-    linked[i] = 1;
-    if (where[i] != SIZE_MAX) ix.skip[where[i]] = where[i] + 1;
-  };
-  // The first unlinked response to article p: a later article whose parent is p's number.
-  auto nextChild = [&](size_t p) -> size_t {
-    std::pair<int32_t, size_t> key(arts[p]->number, p + 1);
-    size_t k = static_cast<size_t>(std::lower_bound(ix.byParent.begin(), ix.byParent.end(), key) -
-                                   ix.byParent.begin());
-    k = ix.alive(k);
-    if (k < ix.byParent.size() && ix.byParent[k].first == arts[p]->number) return ix.byParent[k].second;
-    return SIZE_MAX;
-  };
-
-  Article* tail = nullptr;
-  auto link = [&](size_t i) {
-    Article* a = arts[i];
-    a->threadPrev = tail;
-    a->threadNext = nullptr;
-    if (tail) tail->threadNext = a;
-    tail = a;
-  };
-  std::vector<size_t> stack;
+  if (n == 0) return;
+  Chain ch;
+  ch.number.resize(n);
+  ch.parent.resize(n);
+  bool unique = true;
   for (size_t i = 0; i < n; ++i) {
-    if (linked[i]) continue;
-    take(i);
-    arts[i]->flags |= ArticleRoot;
-    link(i);
-    stack.push_back(i);
-    while (!stack.empty()) {
-      size_t c = nextChild(stack.back());
-      if (c == SIZE_MAX) {
-        stack.pop_back();
-        continue;
-      }
-      take(c);
-      link(c);
-      stack.push_back(c);
-    }
+    ch.number[i] = arts[i]->number;
+    ch.parent[i] = arts[i]->parentNumber;
+    if (i > 0 && ch.number[i - 1] >= ch.number[i]) unique = false;
   }
-  for (Article* a : arts)
-    a->flags &= static_cast<uint16_t>(~(ArticleRead | ArticleChainSpare | ArticleMarked));
+  if (!unique || !OrderUnique(ch)) OrderAny(ch);
+  // Every article stands once in the order: linked, marked as a root or not, and its reading
+  // state cleared, in one write.
+  constexpr uint16_t kCleared = ArticleRead | ArticleChainSpare | ArticleMarked;
+  Article* prev = nullptr;
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = static_cast<size_t>(ch.order[k]);
+    Article* a = arts[i];
+    a->threadPrev = prev;
+    a->threadNext = k + 1 < n ? arts[static_cast<size_t>(ch.order[k + 1])] : nullptr;
+    a->flags = static_cast<uint16_t>((a->flags & ~kCleared) | (ch.root[i] ? ArticleRoot : 0));
+    prev = a;
+  }
 }
