@@ -137,7 +137,9 @@ SearchRun SearchArticles(const std::vector<Article*>& scope, const std::vector<s
     std::string line;
   };
   std::vector<std::vector<Found>> found(pieces.size());
-  std::atomic<size_t> next{0}, hits{0}, unreadable{0};
+  // The caller takes the first piece itself: its ticks show the progress and hear the key that
+  // stops the search, however quickly the helpers take the rest.
+  std::atomic<size_t> next{1}, hits{0}, unreadable{0};
   std::atomic<bool> stop{false};
 
   std::vector<std::string> anchors;
@@ -149,7 +151,7 @@ SearchRun SearchArticles(const std::vector<Article*>& scope, const std::vector<s
     std::string folded;
     std::unique_ptr<LogWindow> window;
     const char* open = nullptr;
-    for (size_t p = next++; p < pieces.size() && !stop; p = next++) {
+    for (size_t p = caller ? 0 : next++; p < pieces.size() && !stop; p = next++) {
       for (size_t k = pieces[p].first; k < pieces[p].second; ++k) {
         Article* a = scope[order[k]];
         if (caller && tick && !tick(a->board, hits.load())) stop = true;

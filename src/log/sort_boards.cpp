@@ -32,10 +32,11 @@ void SortAndChainBoards(BoardList* list) {
   std::vector<Board*> boards;
   for (Board* b = list->firstBoard; b; b = b->next) boards.push_back(b);
   // Boards are independent: a few threads take the next one in turn. Only this thread draws the
-  // status line, with the board it takes.
-  std::atomic<size_t> next{0};
+  // status line, with the board it takes; it takes the first itself, so that the line shows
+  // however quickly the helpers take the rest.
+  std::atomic<size_t> next{1};
   cpus::RunShared(cpus::Helpers(boards.size(), 8), [&](unsigned runner) {
-    for (size_t i; (i = next++) < boards.size();) {
+    for (size_t i = runner == 0 ? 0 : next++; i < boards.size(); i = next++) {
       Board* b = boards[i];
       if (runner == 0) progress::Status(b->name, "ソート中...");
       SortAndChainBoard(b);

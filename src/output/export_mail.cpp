@@ -810,14 +810,14 @@ int ExportMailFolders(ReaderContext* rc, const MailExport& request) {
   // Boards are independent: several are written at once, each by one thread; the calling
   // thread alone shows the progress.
   std::vector<Totals> sums(folders.size());
-  std::atomic<size_t> nextFolder{0}, done{0};
+  std::atomic<size_t> nextFolder{1}, done{0};  // the first folder is the caller's: the progress shows
   std::atomic<bool> failed{false};
   std::mutex errorLock;
   std::string firstError;
   ProgressLine progress;
   auto work = [&](bool caller) {
     LogReader logs;
-    for (size_t j = nextFolder++; j < folders.size() && !failed; j = nextFolder++) {
+    for (size_t j = caller ? 0 : nextFolder++; j < folders.size() && !failed; j = nextFolder++) {
       std::string error;
       auto tick = [&](const Board* b) {
         if (caller) progress.show(b, done.load(), total);
