@@ -404,14 +404,19 @@ class Workers {
     } catch (const std::bad_alloc&) {
       return false;
     }
+    // Joining a piece takes this thread about an eighth of what analysing one takes a helper: with
+    // a few helpers the analysis keeps the join waiting, and this thread analyses pieces too;
+    // with more, a piece begun here would keep the join, and every helper, waiting for it.
+    analyseHere_ = team_->started() < kHelpersOutpacingTheJoin;
     return team_->started() > 0;
   }
-  // The analysis of piece i, once it is done. While it is not, this thread analyses the next
-  // piece not begun, if any may be: the pieces of a big log are all needed before its join.
+  // The analysis of piece i, once it is done. While it is not, this thread analyses piece i when
+  // no helper has begun it, or, with few helpers, the next piece not begun, if any may be: the
+  // pieces of a big log are all needed before its join.
   std::unique_ptr<Apart> take(size_t i) {
     std::unique_lock<std::mutex> lock(m_);
     while (!finished_[i]) {
-      if (mayBegin()) {
+      if ((analyseHere_ || next_ == i) && mayBegin()) {
         const size_t j = next_++;
         lock.unlock();
         std::unique_ptr<Apart> log = AnalyseApart(jobs_[pieces_[j].job], pieces_[j]);
@@ -482,7 +487,9 @@ class Workers {
   // Waited on by the joining thread for a piece, and by the threads for room to begin one: apart,
   // so that neither wakes the others for nothing.
   std::condition_variable done_cv_, room_cv_;
+  static constexpr unsigned kHelpersOutpacingTheJoin = 6;  // measured: 2 to 10 processors here
   size_t next_ = 0, joined_ = 0, ahead_ = 2, stretchesAhead_ = 2;
+  bool analyseHere_ = true;  // this thread analyses pieces besides the one it joins next
   bool stopped_ = false;
 };
 
@@ -568,7 +575,9 @@ int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std:
   BoardNumbers numbers;
   // With allocations that may fail (tests), the checks must come in the order of one log after
   // another.
-  const size_t threads = mem::Unlimited() ? cpus::Helpers(~0ul, 8) : 0;
+  // Up to twelve helpers: on fifteen processors here, twelve analysed a 100 MB log a fifth faster
+  // than eight, and fourteen no faster than twelve.
+  const size_t threads = mem::Unlimited() ? cpus::Helpers(~0ul, 12) : 0;
   const std::vector<Piece> pieces = Plan(jobs, threads);
   // Each thread's heap grows in steps that change the mapping, which stops the page faults of
   // every other thread while it does: larger steps, far fewer stops.
