@@ -487,7 +487,9 @@ class Workers {
   // Waited on by the joining thread for a piece, and by the threads for room to begin one: apart,
   // so that neither wakes the others for nothing.
   std::condition_variable done_cv_, room_cv_;
-  static constexpr unsigned kHelpersOutpacingTheJoin = 6;  // measured: 2 to 10 processors here
+  // From this many helpers on, pieces are done faster than one thread joins them (measured with
+  // 1 to 9 helpers: with 5 or fewer, this thread analysing pieces was faster).
+  static constexpr unsigned kHelpersOutpacingTheJoin = 6;
   size_t next_ = 0, joined_ = 0, ahead_ = 2, stretchesAhead_ = 2;
   bool analyseHere_ = true;  // this thread analyses pieces besides the one it joins next
   bool stopped_ = false;
