@@ -134,8 +134,13 @@ TEST_F(AnalyseLogs, JoinedAsOneAfterAnother) {
                               {s2, 0, {}},
                               {"/dev/null", 0, {}},  // not a regular file: analysed as usual
                               {own, FlagVerbose | FlagAttention, {"re"}}};
-  ExpectSame(jobs, true);
-  ExpectSame(jobs, false);
+  // With few helpers the joining thread analyses logs too; with many it only joins.
+  for (unsigned processors : {4u, 12u}) {
+    cpus::Assume(processors);
+    ExpectSame(jobs, true);
+    ExpectSame(jobs, false);
+  }
+  cpus::Assume(4);
   Outcome o = Analyse(jobs, true, false);
   EXPECT_EQ(o.code, 0);
   // Numbers the logs share: summed up for each log, listed with -v, where they stay readable.
@@ -224,6 +229,9 @@ TEST_F(AnalyseLogs, BigLogSplitAsOnePass) {
     std::vector<LogJob> jobs = {{log, static_cast<uint16_t>(seed % 2 ? FlagVerbose : 0), {}},
                                 {samples[0].c_str(), 0, {}},
                                 {log, FlagAttention, {"hot"}}};
+    // Every other log with helpers enough that the joining thread analyses no stretch but the
+    // one it waits for.
+    cpus::Assume(seed % 2 ? 4 : 12);
     ExpectSame(jobs, true);
     SplitCounts c = LastSplitCounts();
     all.joined += c.joined;
