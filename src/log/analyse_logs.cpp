@@ -291,6 +291,7 @@ bool FindChannelMark(int fd, int64_t from, int64_t size, int64_t within, char* w
 // would have.
 std::vector<std::pair<int64_t, int64_t>> FindBoundaries(int fd, int64_t size, size_t threads) {
   const int64_t parts = size / g_stretch;
+  if (parts < 2) return {};  // less than two stretches stays whole
   const int64_t within = size / parts;
   auto target = [&](int64_t k) { return size * k / parts; };
   struct Found {
@@ -319,18 +320,34 @@ std::vector<std::pair<int64_t, int64_t>> FindBoundaries(int fd, int64_t size, si
 }
 
 // The pieces of the jobs: big regular files in stretches, the rest whole.
+// The size of each log that is a regular file big enough to split, else -1. A year of logs is a
+// thousand files: their paths are looked up on a few threads (a lookup is some 10 us here).
+std::vector<int64_t> SplitSizes(const std::vector<LogJob>& jobs, size_t threads) {
+  std::vector<int64_t> sizes(jobs.size(), -1);
+  if (threads == 0) return sizes;
+  constexpr size_t kJobsAHelper = 64;
+  std::atomic<size_t> next{0};
+  cpus::RunShared(static_cast<unsigned>(std::min(threads, jobs.size() / kJobsAHelper)), [&](unsigned) {
+    for (size_t j; (j = next++) < jobs.size();) {
+      struct stat st;
+      if (stat(jobs[j].name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= g_splitAt)
+        sizes[j] = st.st_size;
+    }
+  });
+  return sizes;
+}
+
 std::vector<Piece> Plan(const std::vector<LogJob>& jobs, size_t threads) {
   std::vector<Piece> pieces;
+  const std::vector<int64_t> sizes = SplitSizes(jobs, threads);
   for (size_t j = 0; j < jobs.size(); ++j) {
-    struct stat st;
     int fd = -1;
-    if (threads > 0 && stat(jobs[j].name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= g_splitAt)
-      fd = open(jobs[j].name, O_RDONLY | O_CLOEXEC);
+    if (sizes[j] >= 0) fd = open(jobs[j].name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       pieces.push_back({j, {}, false});
       continue;
     }
-    const int64_t size = st.st_size;
+    const int64_t size = sizes[j];
     const std::vector<std::pair<int64_t, int64_t>> marks = FindBoundaries(fd, size, threads);
     ::close(fd);
     if (marks.empty() || pieces.size() + marks.size() + 1 > StretchLines::kMostStretches) {

@@ -248,6 +248,22 @@ TEST_F(AnalyseLogs, BigLogSplitAsOnePass) {
   EXPECT_GT(all.endedEarly, 0);
 }
 
+// A year of calls: the logs are looked at (which to split) on a few threads once there are many,
+// and the big one among them is still split where one pass would be.
+TEST_F(AnalyseLogs, ManyLogsWithABigOneAmongThem) {
+  cpus::Assume(12);
+  SetSplitSizes(1, 2000);
+  const char* big = files.write(Jumble(5), "big-among-many.log");
+  std::vector<LogJob> jobs;
+  for (int k = 0; k < 150; ++k) {
+    const char* name = k == 75 ? big : k % 4 == 3 ? own : samples[static_cast<size_t>(k) % 3].c_str();
+    jobs.push_back({name, static_cast<uint16_t>(k % 5 ? 0 : FlagVerbose), {}});
+  }
+  ExpectSame(jobs, true);
+  EXPECT_GT(LastSplitCounts().joined, 10);
+  SetSplitSizes(0, 0);
+}
+
 TEST_F(AnalyseLogs, BoundariesOfAVeryBigLogFoundOnThreads) {
   // Enough stretches for the boundary lines to be looked for on several threads; channel marks
   // now and then, so that many stretches hold none and a search runs past the next one's start.
