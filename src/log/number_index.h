@@ -99,7 +99,7 @@ class BoardNumbers {
     if (b == last_) return *lastIndex_;
     auto it = index_.find(b);
     if (it == index_.end()) {
-      it = index_.emplace(b, NumberIndex()).first;
+      it = index_.try_emplace(b).first;  // made in place: an index is some 650 bytes
       for (Article* a = b->firstArticle; a; a = a->next) it->second.add(a);
     }
     last_ = b;
