@@ -127,37 +127,34 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
          bool first = true, bool last = true) {
   // The log's boards and the reader's, in the log's order. The logs of a member name mostly the
   // same boards in the same order, so the board after the one found last is tried by name first.
-  std::vector<std::pair<Board*, Board*>> to;
+  // The log's boards were made on another thread: those a few places ahead are fetched, with
+  // their names, while one is matched (one after another, each was two cache misses).
+  const std::vector<Board*>& ownBoards = log.events.boards;
+  struct Mapped {
+    Board* own;
+    Board* board;                  // the reader's
+    NumberIndex* index = nullptr;  // the reader's board's, once asked for
+  };
+  std::vector<Mapped> to;  // by the events' board slots
+  to.reserve(ownBoards.size());
+  constexpr size_t kBoardsAhead = 4;
+  for (size_t i = 0; i < ownBoards.size() && i < kBoardsAhead; ++i) __builtin_prefetch(ownBoards[i]);
   Board* found = nullptr;
-  for (Board* own = log.boards.firstBoard; own; own = own->next) {
+  for (size_t i = 0; i < ownBoards.size(); ++i) {
+    if (i + kBoardsAhead < ownBoards.size()) __builtin_prefetch(ownBoards[i + kBoardsAhead]);
+    if (i + 1 < ownBoards.size()) __builtin_prefetch(ownBoards[i + 1]->name.data());
+    Board* own = ownBoards[i];
     Board* guess = found ? found->next : boards->firstBoard;
     Board* b = guess && guess->name == own->name ? guess : FindOrAddBoard(own->name, boards);
     if (!b) return exit_status::NoBoardSpace;
-    to.emplace_back(own, b);
+    to.push_back({own, b});
     found = b;
   }
-  // The events name the log's boards; they come in runs of the same board.
-  using Mapped = std::pair<const Board*, Board*>;
-  auto byOwnBoard = [](const Mapped& x, const Mapped& y) { return std::less<const Board*>()(x.first, y.first); };
-  std::vector<Mapped> byOwn(to.begin(), to.end());
-  std::sort(byOwn.begin(), byOwn.end(), byOwnBoard);
-  auto mappedOf = [&](const Board* own) {
-    return std::lower_bound(byOwn.begin(), byOwn.end(), Mapped(own, nullptr), byOwnBoard)->second;
-  };
-  const Board* lastOwn = nullptr;
-  Board* lastBoard = nullptr;
-  auto boardOf = [&](const Board* own) {
-    if (own != lastOwn) {
-      lastOwn = own;
-      lastBoard = mappedOf(own);
-    }
-    return lastBoard;
-  };
   // Free-board visits are numbered on from those of the logs before.
-  for (const auto& [own, b] : to) {
-    if (!(own->flags & BoardFreePost)) continue;
-    const int32_t before = b->articleCount;
-    for (Article* a = own->firstArticle; a; a = a->next) a->number += before;
+  for (const Mapped& m : to) {
+    if (!(m.own->flags & BoardFreePost)) continue;
+    const int32_t before = m.board->articleCount;
+    for (Article* a = m.own->firstArticle; a; a = a->next) a->number += before;
   }
   if (first) progress::BeginLog();
   // A number shown again unlinks a record written on another thread: cache misses this thread
@@ -166,13 +163,14 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
   // between makes it a wasted fetch, no more).
   const std::vector<LogEvents::Event>& events = log.events.events;
   constexpr size_t kAhead = 8;
-  const Board* aheadOwn = nullptr;
+  uint32_t aheadSlot = UINT32_MAX;
   const NumberIndex* aheadIndex = nullptr;
   auto fetchAhead = [&](const LogEvents::Event& e) {
     if (e.kind != LogEvents::Probe) return;
-    if (e.board != aheadOwn) {
-      aheadOwn = e.board;
-      aheadIndex = numbers.made(mappedOf(e.board));
+    if (e.boardSlot != aheadSlot) {
+      aheadSlot = e.boardSlot;
+      const Mapped& m = to[aheadSlot];
+      aheadIndex = m.index ? m.index : numbers.made(m.board);
     }
     if (aheadIndex)
       if (const Article* dup = aheadIndex->find(e.number)) __builtin_prefetch(dup, 1);
@@ -185,8 +183,10 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
       progress::Duplicate(job.name, lineNo, e.number, job.flags);
       continue;
     }
-    Board* b = boardOf(e.board);
-    NumberIndex& known = numbers.of(b);
+    Mapped& m = to[e.boardSlot];
+    Board* b = m.board;
+    if (!m.index) m.index = &numbers.of(b);
+    NumberIndex& known = *m.index;
     // The log's own article is indexed as its number is settled, from the probe (its record,
     // written on another thread, is not read here); a number probed twice finds it the second
     // time, which is no duplicate.
@@ -203,7 +203,9 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
   if (last) progress::EndLog(job.name);
   // The articles' board (and a stretch's line numbers) are set once all logs are joined
   // (PointAtBoards).
-  for (const auto& [own, b] : to) {
+  for (const Mapped& m : to) {
+    Board* own = m.own;
+    Board* b = m.board;
     SpliceArticles(&b->firstArticle, &b->lastArticle, own->firstArticle, own->lastArticle);
     b->articleCount += own->articleCount;
     b->flags |= own->flags;

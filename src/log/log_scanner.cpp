@@ -200,7 +200,7 @@ thread_local int64_t t_lineTag = 0;  // LogPart::lineTag of the stretch analysed
 // A number shown again: counted, or listed with -v; a log analysed apart leaves it to its join.
 void Duplicate(Scan& sc, Board* board, int64_t lineNo, int32_t number) {
   if (t_events) {
-    t_events->events.push_back({LogEvents::Duplicate, board, number, lineNo});
+    t_events->events.push_back({LogEvents::Duplicate, 0, board, number, lineNo});
     return;
   }
   progress::Duplicate(sc.name, lineNo, number, sc.flags);
@@ -406,7 +406,7 @@ int TakeHeader(Scan& sc, Section& sec, const Header& h) {
     RemoveArticle(&board->firstArticle, &board->lastArticle, dup);
   } else if (t_events) {
     // An earlier log may hold the number: whoever joins the logs decides, here.
-    t_events->events.push_back({LogEvents::Probe, board, h.number, lineNo});
+    t_events->events.push_back({LogEvents::Probe, 0, board, h.number, lineNo});
   }
   // The same number twice in a row: the later showing replaces the pending one too.
   if (sec.tmpl.offset >= 0 && sec.pendingBoard == board && sec.tmpl.number == h.number) {
@@ -886,10 +886,25 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name, B
 
 namespace {
 
-// Each number probed, with the article of that number the log's board holds at the end.
-void FindProbedArticles(LogEvents* events, BoardNumbers& numbers) {
-  for (LogEvents::Event& e : events->events)
+// The scan of a log apart ended well: each number probed gets the article of that number the
+// log's board holds at the end, and each event its board's slot in the log's list.
+void FinishEvents(LogEvents* events, const BoardList& boards, BoardNumbers& numbers) {
+  events->boards.clear();
+  for (Board* b = boards.firstBoard; b; b = b->next) events->boards.push_back(b);
+  std::vector<std::pair<const Board*, uint32_t>> slots;
+  slots.reserve(events->boards.size());
+  for (size_t i = 0; i < events->boards.size(); ++i) slots.emplace_back(events->boards[i], static_cast<uint32_t>(i));
+  std::sort(slots.begin(), slots.end());
+  const Board* last = nullptr;
+  uint32_t lastSlot = 0;
+  for (LogEvents::Event& e : events->events) {
+    if (e.board != last) {  // events come in runs of one board
+      last = e.board;
+      lastSlot = std::lower_bound(slots.begin(), slots.end(), std::make_pair(last, uint32_t{0}))->second;
+    }
+    e.boardSlot = lastSlot;
     if (e.kind == LogEvents::Probe) e.article = numbers.of(e.board).find(e.number);
+  }
 }
 
 }  // namespace
@@ -921,7 +936,7 @@ int ScanPartApart(BoardList* boards, const ScanSettings& settings, const char* n
     ScanningApart apart(events, part ? part->lineTag : 0);
     code = ScanRange(boards, settings, name, &numbers, part);
   }
-  if (code == 0) FindProbedArticles(events, numbers);
+  if (code == 0) FinishEvents(events, *boards, numbers);
   return code;
 }
 

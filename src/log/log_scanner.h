@@ -45,7 +45,8 @@ struct LogEvents {
   };
   struct Event {
     Kind kind;
-    Board* board;  // the log's own board
+    uint32_t boardSlot;  // the board's place in `boards`, set when the scan ends well
+    Board* board;        // the log's own board
     int32_t number;
     int64_t lineNo;
     // Probe: the log's article of that number at the end of its analysis (NULL: none), so that
@@ -53,7 +54,10 @@ struct LogEvents {
     Article* article = nullptr;
   };
   std::vector<Event> events;  // in the order of the log
-  bool reported = false;      // something would have been reported: analyse the log as usual
+  // The log's boards in the order of its list, once the scan ended well: whoever joins the log
+  // finds an event's board here by its slot, and fetches the boards ahead as it goes.
+  std::vector<Board*> boards;
+  bool reported = false;  // something would have been reported: analyse the log as usual
 };
 // ScanLog printing nothing, with the events recorded and records made in an arena of their own.
 int ScanLogApart(BoardList* boards, const ScanSettings& settings, const char* name, LogEvents* events);
