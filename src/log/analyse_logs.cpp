@@ -321,7 +321,6 @@ std::vector<std::pair<int64_t, int64_t>> FindBoundaries(int fd, int64_t size, si
   return marks;
 }
 
-// The pieces of the jobs: big regular files in stretches, the rest whole.
 // The size of each log that is a regular file big enough to split, else -1. A year of logs is a
 // thousand files: their paths are looked up on a few threads (a lookup is some 10 us here).
 std::vector<int64_t> SplitSizes(const std::vector<LogJob>& jobs, size_t threads) {
@@ -339,6 +338,7 @@ std::vector<int64_t> SplitSizes(const std::vector<LogJob>& jobs, size_t threads)
   return sizes;
 }
 
+// The pieces of the jobs: big regular files in stretches, the rest whole.
 std::vector<Piece> Plan(const std::vector<LogJob>& jobs, size_t threads) {
   std::vector<Piece> pieces;
   const std::vector<int64_t> sizes = SplitSizes(jobs, threads);
