@@ -247,6 +247,9 @@ struct Piece {
   size_t job;
   LogPart part;
   bool split = false;
+  // A regular file, found when the pieces were planned: only such a log is read ahead, as opening
+  // a FIFO would wait for its writer and take what it writes from the analysis that counts.
+  bool regular = false;
 };
 
 // A big log is split where a channel mark begins a line: there the analysis of the whole log is
@@ -300,7 +303,7 @@ std::vector<std::pair<int64_t, int64_t>> FindBoundaries(int fd, int64_t size, si
     bool found = false;
     int64_t start = 0, end = 0;
   };
-  std::vector<Found> found(static_cast<size_t>(std::max<int64_t>(parts, 1)));
+  std::vector<Found> found(static_cast<size_t>(parts));
   const unsigned helpers = static_cast<unsigned>(std::min<size_t>(threads, static_cast<size_t>(parts) / 32));
   std::vector<std::vector<char>> windows(helpers + 1, std::vector<char>(kWindow));
   std::atomic<int64_t> next{1};
@@ -321,9 +324,10 @@ std::vector<std::pair<int64_t, int64_t>> FindBoundaries(int fd, int64_t size, si
   return marks;
 }
 
-// The size of each log that is a regular file big enough to split, else -1. A year of logs is a
-// thousand files: their paths are looked up on a few threads (a lookup is some 10 us here).
-std::vector<int64_t> SplitSizes(const std::vector<LogJob>& jobs, size_t threads) {
+// The size of each log that is a regular file, else -1; none is looked at without threads (the
+// logs are then analysed one after another, as usual). A year of logs is a thousand files: their
+// paths are looked up on a few threads (a lookup is some 10 us here).
+std::vector<int64_t> RegularSizes(const std::vector<LogJob>& jobs, size_t threads) {
   std::vector<int64_t> sizes(jobs.size(), -1);
   if (threads == 0) return sizes;
   constexpr size_t kJobsAHelper = 64;
@@ -331,8 +335,7 @@ std::vector<int64_t> SplitSizes(const std::vector<LogJob>& jobs, size_t threads)
   cpus::RunShared(static_cast<unsigned>(std::min(threads, jobs.size() / kJobsAHelper)), [&](unsigned) {
     for (size_t j; (j = next++) < jobs.size();) {
       struct stat st;
-      if (stat(jobs[j].name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= g_splitAt)
-        sizes[j] = st.st_size;
+      if (stat(jobs[j].name, &st) == 0 && S_ISREG(st.st_mode)) sizes[j] = st.st_size;
     }
   });
   return sizes;
@@ -341,24 +344,25 @@ std::vector<int64_t> SplitSizes(const std::vector<LogJob>& jobs, size_t threads)
 // The pieces of the jobs: big regular files in stretches, the rest whole.
 std::vector<Piece> Plan(const std::vector<LogJob>& jobs, size_t threads) {
   std::vector<Piece> pieces;
-  const std::vector<int64_t> sizes = SplitSizes(jobs, threads);
+  const std::vector<int64_t> sizes = RegularSizes(jobs, threads);
   for (size_t j = 0; j < jobs.size(); ++j) {
+    const bool regular = sizes[j] >= 0;
     int fd = -1;
-    if (sizes[j] >= 0) fd = open(jobs[j].name, O_RDONLY | O_CLOEXEC);
+    if (sizes[j] >= g_splitAt) fd = open(jobs[j].name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      pieces.push_back({j, {}, false});
+      pieces.push_back({j, {}, false, regular});
       continue;
     }
     const int64_t size = sizes[j];
     const std::vector<std::pair<int64_t, int64_t>> marks = FindBoundaries(fd, size, threads);
     ::close(fd);
     if (marks.empty() || pieces.size() + marks.size() + 1 > StretchLines::kMostStretches) {
-      pieces.push_back({j, {}, false});
+      pieces.push_back({j, {}, false, regular});
       continue;
     }
     int64_t from = 0;
     for (size_t k = 0; k <= marks.size(); ++k) {
-      Piece p{j, {}, true};
+      Piece p{j, {}, true, regular};
       p.part.lineTag = StretchLines::Tag(pieces.size());
       p.part.from = from;
       p.part.logSize = size;
@@ -387,12 +391,7 @@ std::unique_ptr<Apart> AnalyseApart(const LogJob& job, const Piece& piece) {
       log->part = piece.part;
       log->code = ScanPartApart(&log->boards, log->settings, job.name, &log->part, &log->events);
     } else {
-      // Only a regular file is read ahead: opening a FIFO would wait for its writer and take what
-      // it writes from the analysis that counts.
-      struct stat st;
-      if (stat(job.name, &st) == 0 && S_ISREG(st.st_mode))
-        log->code = ScanLogApart(&log->boards, log->settings, job.name, &log->events);
-      else log->code = -1;
+      log->code = piece.regular ? ScanLogApart(&log->boards, log->settings, job.name, &log->events) : -1;
     }
     // The log's start is classified here, on this thread, and its bytes go.
     if (!piece.split || piece.part.from == 0) log->start = ClassifyLogStart(log->firstBytes);
