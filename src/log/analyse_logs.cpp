@@ -223,22 +223,29 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
 // line numbers. On a few threads, a board each at a time.
 // It runs however the joining ends, memory running out included: then on this thread alone.
 void PointAtBoards(BoardList* list, const StretchLines& lines) noexcept {
-  auto point = [&lines](Board* b) {
-    for (Article* a = b->firstArticle; a; a = a->next) {
-      a->board = b;
-      a->lineNo = lines.lineOf(a->lineNo);
-    }
-  };
   std::vector<Board*> boards;
   try {
     for (Board* b = list->firstBoard; b; b = b->next) boards.push_back(b);
   } catch (const std::bad_alloc&) {
-    for (Board* b = list->firstBoard; b; b = b->next) point(b);
+    for (Board* b = list->firstBoard; b; b = b->next)
+      for (Article* a = b->firstArticle; a; a = a->next) {
+        a->board = b;
+        a->lineNo = lines.lineOf(a->lineNo);
+      }
     return;
   }
   std::atomic<size_t> next{0};
-  cpus::RunShared(cpus::Helpers(boards.size(), 8), [&](unsigned) {
-    for (size_t i; (i = next++) < boards.size();) point(boards[i]);
+  auto take = [&] {
+    size_t i = next++;
+    return i < boards.size() ? i : SIZE_MAX;
+  };
+  const unsigned helpers = cpus::Helpers(boards.size(), 8);
+  const int together = BoardsTogether(boards.size(), helpers + 1);
+  cpus::RunShared(helpers, [&](unsigned) {
+    WalkBoardsInTurns(boards.data(), together, take, [&](size_t i, Article* a) {
+      a->board = boards[i];
+      a->lineNo = lines.lineOf(a->lineNo);
+    });
   });
 }
 

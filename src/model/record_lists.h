@@ -2,6 +2,9 @@
 // lastArticle) and a list's boards. They link and unlink only; making and freeing records is
 // their owner's (log/article_pool for the analysis, the tests' builder for theirs).
 #pragma once
+#include <cstddef>
+#include <cstdint>
+
 #include "model/records.h"
 
 // Puts `a` at the end of the list head..tail.
@@ -50,4 +53,50 @@ inline void LinkBoard(BoardList* list, Board* b) {
   if (list->lastBoard) list->lastBoard->next = b;
   else list->firstBoard = b;
   list->lastBoard = b;
+}
+
+// Visits every article of the boards that `take` hands out (an index into `boards`, or
+// SIZE_MAX when there are no more), calling visit(index, article) in each board's list order.
+// A walk of one long list waits on a cache miss a record, as the records of a board lie among
+// those of every other; `together` lists (1 to 8) walked in turns keep that many misses under way
+// at once. Threads that share the boards each take `together` of them at the start: see
+// BoardsTogether. `visit` must not change the article's `next`.
+template <class Take, class Visit>
+void WalkBoardsInTurns(Board* const* boards, int together, Take&& take, Visit&& visit) {
+  constexpr int kMostLanes = 8;
+  struct Lane {
+    size_t board;
+    Article* at;
+  };
+  Lane lanes[kMostLanes];
+  const int width = together < 1 ? 1 : together > kMostLanes ? kMostLanes : together;
+  auto start = [&](Lane* lane) {
+    for (size_t i; (i = take()) != SIZE_MAX;)
+      if (Article* first = boards[i]->firstArticle) {
+        *lane = {i, first};
+        return true;
+      }
+    return false;
+  };
+  int live = 0;
+  while (live < width && start(&lanes[live])) ++live;
+  while (live > 0) {
+    for (int k = 0; k < live;) {
+      Lane& lane = lanes[k];
+      Article* a = lane.at;
+      lane.at = a->next;
+      visit(lane.board, a);
+      if (!lane.at && !start(&lane)) {
+        lane = lanes[--live];  // the last lane takes this one's place; it is visited next
+        continue;
+      }
+      ++k;
+    }
+  }
+}
+
+// How many boards each of `threads` walkers takes together, so that all of them have some.
+inline int BoardsTogether(size_t boards, unsigned threads) {
+  const size_t each = threads == 0 ? boards : (boards + threads - 1) / threads;
+  return each > 8 ? 8 : each < 1 ? 1 : static_cast<int>(each);
 }

@@ -12,6 +12,7 @@
 
 #include "app/context.h"
 #include "app/selection.h"
+#include "model/record_lists.h"
 #include "output/write_article.h"
 #include "output/write_mail.h"
 #include "output/resume_file.h"
@@ -120,21 +121,47 @@ struct BoardLines {
 
 enum class BuildResult { Ok, NoLine, NoText };
 
+// A board's colour from the flags of all its articles together and whether all are read.
+uint8_t ColorOf(bool hasArticles, uint16_t allFlags, bool allRead) {
+  if (!hasArticles) return 1;
+  if (allFlags & ArticleMarked) return 2;
+  if (allRead) return 11;
+  if (allFlags & ArticleAttention) return 14;
+  return 15;
+}
+
 // The colour of every board, in order. Each is a walk of the board's whole list, a cache miss a
-// record: a year of logs holds hundreds of thousands, walked on a few threads, a board each.
-std::vector<uint8_t> BoardColors(const Board* first) {
+// record: a year of logs holds hundreds of thousands, walked on a few threads, several boards at
+// a time each.
+std::vector<uint8_t> BoardColors(Board* first) {
   constexpr long kThreadedFrom = 20000;  // articles; fewer are walked sooner than threads start
-  std::vector<const Board*> boards;
+  std::vector<Board*> boards;
   long articles = 0;
-  for (const Board* b = first; b; b = b->next) {
+  for (Board* b = first; b; b = b->next) {
     boards.push_back(b);
     articles += std::max(b->articleCount, 0);
   }
-  std::vector<uint8_t> colors(boards.size());
+  struct alignas(64) Seen {  // a cache line each: boards side by side are walked on other threads
+    uint16_t allFlags = 0;
+    bool allRead = true;
+  };
+  std::vector<Seen> seen(boards.size());
   std::atomic<size_t> next{0};
-  cpus::RunShared(articles >= kThreadedFrom ? cpus::Helpers(boards.size(), 8) : 0, [&](unsigned) {
-    for (size_t i; (i = next++) < boards.size();) colors[i] = BoardColor(boards[i]);
+  auto take = [&] {
+    size_t i = next++;
+    return i < boards.size() ? i : SIZE_MAX;
+  };
+  const unsigned helpers = articles >= kThreadedFrom ? cpus::Helpers(boards.size(), 8) : 0;
+  const int together = BoardsTogether(boards.size(), helpers + 1);
+  cpus::RunShared(helpers, [&](unsigned) {
+    WalkBoardsInTurns(boards.data(), together, take, [&](size_t i, const Article* a) {
+      seen[i].allFlags |= a->flags;
+      if (!(a->flags & ArticleRead)) seen[i].allRead = false;
+    });
   });
+  std::vector<uint8_t> colors(boards.size());
+  for (size_t i = 0; i < boards.size(); ++i)
+    colors[i] = ColorOf(boards[i]->firstArticle != nullptr, seen[i].allFlags, seen[i].allRead);
   return colors;
 }
 
@@ -209,17 +236,13 @@ void PlacePopup(const ReaderContext* rc, Menu* md, size_t longest) {
 }  // namespace
 
 uint8_t BoardColor(const Board* board) {
-  if (!board->firstArticle) return 1;
   uint16_t all = 0;
   bool allRead = true;
   for (const Article* a = board->firstArticle; a; a = a->next) {
     all |= a->flags;
     if (!(a->flags & ArticleRead)) allRead = false;
   }
-  if (all & ArticleMarked) return 2;
-  if (allRead) return 11;
-  if (all & ArticleAttention) return 14;
-  return 15;
+  return ColorOf(board->firstArticle != nullptr, all, allRead);
 }
 
 int RunBoardMenu(ReaderContext* rc) {

@@ -2,6 +2,10 @@
 // ends stay right whichever record is taken out or added.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "model/record_lists.h"
@@ -70,4 +74,55 @@ TEST(RecordLists, BoardsInOrder) {
   EXPECT_EQ(b[1].next, &b[2]);
   EXPECT_EQ(b[0].prev, nullptr);
   EXPECT_EQ(b[2].next, nullptr);
+}
+
+// Walked in turns, every board's articles are visited once each, in list order, however many
+// lists go together and wherever empty boards lie; threads sharing the boards see them all.
+TEST(RecordLists, BoardsWalkedInTurnsVisitEveryArticleInOrder) {
+  const std::vector<int> sizes = {3, 0, 1, 12, 0, 5, 7, 0, 2, 9, 1, 4};
+  std::vector<std::vector<Article>> articles(sizes.size());
+  std::vector<Board> boards(sizes.size());
+  std::vector<Board*> pointers;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    articles[i].resize(static_cast<size_t>(sizes[i]));
+    for (int n = 0; n < sizes[i]; ++n) {
+      articles[i][static_cast<size_t>(n)].number = n + 1;
+      LinkArticle(&boards[i], &articles[i][static_cast<size_t>(n)]);
+    }
+    pointers.push_back(&boards[i]);
+  }
+  for (int together : {0, 1, 2, 3, 8, 20}) {
+    for (unsigned threads : {1u, 3u}) {
+      std::vector<std::vector<int>> seen(sizes.size());
+      std::mutex m;
+      std::atomic<size_t> next{0};
+      auto take = [&] {
+        size_t i = next++;
+        return i < pointers.size() ? i : SIZE_MAX;
+      };
+      auto walk = [&] {
+        WalkBoardsInTurns(pointers.data(), together, take, [&](size_t i, Article* a) {
+          std::lock_guard<std::mutex> hold(m);
+          seen[i].push_back(a->number);
+        });
+      };
+      std::vector<std::thread> helpers;
+      for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(walk);
+      walk();
+      for (std::thread& t : helpers) t.join();
+      for (size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_EQ(seen[i], Numbers(boards[i])) << "board " << i << ", " << together << " together, "
+                                               << threads << " threads";
+    }
+  }
+}
+
+TEST(RecordLists, BoardsTogetherGivesEveryWalkerSome) {
+  struct Case {
+    size_t boards;
+    unsigned threads;
+    int together;
+  } cases[] = {{0, 4, 1}, {1, 9, 1}, {10, 9, 2}, {64, 9, 8}, {64, 8, 8}, {100, 2, 8}, {5, 0, 5}};
+  for (const Case& c : cases)
+    EXPECT_EQ(BoardsTogether(c.boards, c.threads), c.together) << c.boards << " over " << c.threads;
 }
