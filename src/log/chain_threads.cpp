@@ -134,29 +134,31 @@ void OrderAny(Chain& ch) {
 }  // namespace
 
 void ChainThreads(Article* first) {
-  std::vector<Article*> arts;
-  for (Article* a = first; a; a = a->next) arts.push_back(a);
-  ChainThreads(arts);
+  ListedArticles listed;
+  for (Article* a = first; a; a = a->next) listed.add(a);
+  ChainThreads(std::move(listed));
 }
 
-void ChainThreads(const std::vector<Article*>& arts) {
-  const size_t n = arts.size();
+void ChainThreads(ListedArticles&& listed) {
+  const size_t n = listed.size();
   if (n == 0) return;
+  const std::vector<Article*>& arts = listed.records;
   Chain ch;
-  ch.number.resize(n);
-  ch.parent.resize(n);
+  ch.number = std::move(listed.numbers);
+  ch.parent = std::move(listed.parents);
   bool unique = true;
-  for (size_t i = 0; i < n; ++i) {
-    ch.number[i] = arts[i]->number;
-    ch.parent[i] = arts[i]->parentNumber;
-    if (i > 0 && ch.number[i - 1] >= ch.number[i]) unique = false;
-  }
+  for (size_t i = 1; i < n && unique; ++i)
+    if (ch.number[i - 1] >= ch.number[i]) unique = false;
   if (!unique || !OrderUnique(ch)) OrderAny(ch);
   // Every article stands once in the order: linked, marked as a root or not, and its reading
-  // state cleared, in one write.
+  // state cleared, in one write. The order leaps about the board's records, which seldom fit the
+  // cache: the ones a few writes ahead are fetched meanwhile.
   constexpr uint16_t kCleared = ArticleRead | ArticleChainSpare | ArticleMarked;
+  constexpr size_t kAhead = 8;
+  for (size_t k = 0; k < n && k < kAhead; ++k) __builtin_prefetch(arts[static_cast<size_t>(ch.order[k])], 1);
   Article* prev = nullptr;
   for (size_t k = 0; k < n; ++k) {
+    if (k + kAhead < n) __builtin_prefetch(arts[static_cast<size_t>(ch.order[k + kAhead])], 1);
     const size_t i = static_cast<size_t>(ch.order[k]);
     Article* a = arts[i];
     a->threadPrev = prev;

@@ -2,44 +2,99 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "log/chain_threads.h"
 #include "log/progress.h"
-#include "log/sort_articles.h"
+#include "model/record_lists.h"
 #include "model/records.h"
 #include "platform/cpus.h"
 
+namespace {
+
+// Puts the listed articles of `b` in number order, stable (mails from one sender keep their order
+// in the logs), its list linked so. Most boards come from the logs in that order already.
+void SortListed(Board* b, ListedArticles& listed) {
+  const std::vector<int32_t>& numbers = listed.numbers;
+  const size_t n = listed.size();
+  if (std::is_sorted(numbers.begin(), numbers.end())) return;
+  std::vector<std::pair<int32_t, uint32_t>> order(n);  // number and place in the list
+  for (size_t i = 0; i < n; ++i) order[i] = {numbers[i], static_cast<uint32_t>(i)};
+  std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  ListedArticles sorted;
+  sorted.reserve(n);
+  for (const auto& [number, i] : order) {
+    sorted.records.push_back(listed.records[i]);
+    sorted.numbers.push_back(number);
+    sorted.parents.push_back(listed.parents[i]);
+  }
+  listed = std::move(sorted);
+  // The links are written in the new order, which leaps about the records: the ones a few
+  // writes ahead are fetched meanwhile.
+  constexpr size_t kAhead = 8;
+  const std::vector<Article*>& arts = listed.records;
+  for (size_t i = 0; i < n && i < kAhead; ++i) __builtin_prefetch(arts[i], 1);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(arts[i + kAhead], 1);
+    arts[i]->prev = i ? arts[i - 1] : nullptr;
+    arts[i]->next = i + 1 < n ? arts[i + 1] : nullptr;
+  }
+  b->firstArticle = arts.front();
+  b->lastArticle = arts.back();
+}
+
+void SortAndChainListed(Board* b, ListedArticles& listed) {
+  SortListed(b, listed);
+  ChainThreads(std::move(listed));
+}
+
+}  // namespace
+
 void SortAndChainBoard(Board* b) {
-  // The walk of a long list is a cache miss a record: the one walk that checks the order also
-  // collects the records for the chaining.
-  std::vector<Article*> arts;
-  arts.reserve(static_cast<size_t>(std::max(b->articleCount, 0)));
-  bool sorted = true;
-  for (Article* a = b->firstArticle; a; a = a->next) {
-    if (!arts.empty() && a->number < arts.back()->number) sorted = false;
-    arts.push_back(a);
-  }
-  if (!sorted) {
-    SortArticles(&b->firstArticle, &b->lastArticle);
-    arts.clear();
-    for (Article* a = b->firstArticle; a; a = a->next) arts.push_back(a);
-  }
-  ChainThreads(arts);
+  // The walk of a long list is a cache miss a record: it is walked once, for the records and their
+  // numbers, which the sorting and the chaining then take from the table.
+  ListedArticles listed;
+  listed.reserve(static_cast<size_t>(std::max(b->articleCount, 0)));
+  for (Article* a = b->firstArticle; a; a = a->next) listed.add(a);
+  SortAndChainListed(b, listed);
 }
 
 void SortAndChainBoards(BoardList* list) {
   std::vector<Board*> boards;
   for (Board* b = list->firstBoard; b; b = b->next) boards.push_back(b);
-  // Boards are independent: a few threads take the next one in turn. Only this thread draws the
-  // status line, with the board it takes; it takes the first itself, so that the line shows
-  // however quickly the helpers take the rest.
+  // Boards are independent: a few threads take the next ones in turn, several at a time, whose
+  // lists they walk together (WalkBoardsInTurns). Only this thread draws the status line, with
+  // the board it chains; it takes the first itself, so that the line shows however quickly the
+  // helpers take the rest.
+  const unsigned helpers = cpus::Helpers(boards.size(), 8);
+  const int together = BoardsTogether(boards.size(), helpers + 1);
   std::atomic<size_t> next{1};
-  cpus::RunShared(cpus::Helpers(boards.size(), 8), [&](unsigned runner) {
-    for (size_t i = runner == 0 ? 0 : next++; i < boards.size(); i = next++) {
-      Board* b = boards[i];
-      if (runner == 0) progress::Status(b->name, "ソート中...");
-      SortAndChainBoard(b);
+  cpus::RunShared(helpers, [&](unsigned runner) {
+    std::vector<Board*> mine;
+    std::vector<ListedArticles> listed(static_cast<size_t>(together));
+    for (bool first = runner == 0;;) {
+      mine.clear();
+      while (mine.size() < listed.size()) {
+        const size_t i = first ? 0 : next++;
+        first = false;
+        if (i >= boards.size()) break;
+        mine.push_back(boards[i]);
+      }
+      if (mine.empty()) return;
+      for (size_t k = 0; k < mine.size(); ++k) {
+        listed[k] = ListedArticles();
+        listed[k].reserve(static_cast<size_t>(std::max(mine[k]->articleCount, 0)));
+      }
+      size_t taken = 0;
+      WalkBoardsInTurns(
+          mine.data(), together, [&] { return taken < mine.size() ? taken++ : SIZE_MAX; },
+          [&](size_t k, Article* a) { listed[k].add(a); });
+      for (size_t k = 0; k < mine.size(); ++k) {
+        if (runner == 0) progress::Status(mine[k]->name, "ソート中...");
+        SortAndChainListed(mine[k], listed[k]);
+      }
     }
   });
   progress::ClearStatus();

@@ -36,6 +36,13 @@ struct HandBoard {
     for (Article* a = b.firstArticle; a; a = a->next) v.push_back(a->number);
     return v;
   }
+  // The numbers from the last article back, turned round: the same as order() when the links
+  // both ways and the list's ends are right.
+  std::vector<int> backward() const {
+    std::vector<int> v;
+    for (Article* a = b.lastArticle; a; a = a->prev) v.insert(v.begin(), a->number);
+    return v;
+  }
   std::vector<int> appearance() const {
     std::vector<int> v;
     for (Article* a = b.firstArticle; a; a = a->next) v.push_back(a->lineNo);
@@ -196,17 +203,19 @@ TEST(SortAndChain, PrintNothing) {
   SetAnalysisProgress(false);
 }
 
-// The boards of a start sorted and chained on threads: each as if sorted and chained alone; the
-// status line names a board being done and is taken off at the end.
+// The boards of a start sorted and chained on threads: each as if sorted and chained alone, by
+// the listing's one-board call as by the list sort; the status line names a board being done and
+// is taken off at the end.
 TEST(SortAndChain, EveryBoardOnThreads) {
   cpus::Assume(4);
-  std::vector<std::unique_ptr<HandBoard>> boards, alone;
+  std::vector<std::unique_ptr<HandBoard>> boards, alone, single;
   BoardList list;
   for (int k = 0; k < 9; ++k) {
     std::vector<std::pair<int, int>> arts;
     for (int i = 0; i < 50 + 40 * k; ++i) arts.push_back({(i * 37 + k) % 101, i % 3 ? (i * 11) % 101 : -1});
     boards.push_back(std::make_unique<HandBoard>(arts));
     alone.push_back(std::make_unique<HandBoard>(arts));
+    single.push_back(std::make_unique<HandBoard>(arts));
     Board* b = &boards.back()->b;
     b->name = "#" + std::to_string(k) + " board";
     b->prev = list.lastBoard;
@@ -222,9 +231,13 @@ TEST(SortAndChain, EveryBoardOnThreads) {
   cpus::Assume(0);
   for (size_t k = 0; k < boards.size(); ++k) {
     alone[k]->sortAndChain();
-    EXPECT_EQ(boards[k]->appearance(), alone[k]->appearance()) << k;
-    EXPECT_EQ(boards[k]->thread(), alone[k]->thread()) << k;
-    EXPECT_EQ(boards[k]->roots(), alone[k]->roots()) << k;
+    SortAndChainBoard(&single[k]->b);
+    for (const HandBoard* d : {boards[k].get(), single[k].get()}) {
+      EXPECT_EQ(d->appearance(), alone[k]->appearance()) << k;
+      EXPECT_EQ(d->backward(), alone[k]->order()) << k;
+      EXPECT_EQ(d->thread(), alone[k]->thread()) << k;
+      EXPECT_EQ(d->roots(), alone[k]->roots()) << k;
+    }
   }
   EXPECT_NE(out.find(text::ToLocale(" board : ソート中...\x1b[K")), std::string::npos) << out;
   EXPECT_EQ(out.substr(out.size() - 4), "\r\x1b[K");
