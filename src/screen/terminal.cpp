@@ -18,6 +18,9 @@
 #include <cstring>
 #include <cstddef>
 #include <cstdlib>
+#include <iterator>
+#include <string>
+#include <string_view>
 
 #include "platform/signal_cleanup.h"
 #include "platform/sjis.h"
@@ -71,12 +74,47 @@ uint32_t BoxFill(uint32_t cp) {
   }
 }
 
+// A glyph as the tables keep it: its texts lie in the tables' pool. A few bytes a place keep the
+// 32,000 places of the double-byte table on few pages, whose clearing was most of its making.
+struct PackedGlyph {
+  uint32_t text = 0, fill = 0;  // offsets in GlyphTables::pool
+  uint8_t textSize = 0, fillSize = 0;
+  bool wide = false;
+  bool ambiguous = false;
+};
+
 struct GlyphTables {
   bool utf8 = true;
-  Glyph single[256];
-  std::vector<Glyph> pairs;  // (lead - 0x80) * 256 + trail for lead 0x81-0xFC
+  PackedGlyph single[256];
+  std::vector<PackedGlyph> pairs;  // (lead - 0x80) * 256 + trail for lead 0x81-0xFC
+  std::string pool;
   GlyphTables();
+
+  std::string_view text(const PackedGlyph& g) const { return {pool.data() + g.text, g.textSize}; }
+  std::string_view fill(const PackedGlyph& g) const { return {pool.data() + g.fill, g.fillSize}; }
+  Glyph unpack(const PackedGlyph& g) const {
+    return Glyph{std::string(text(g)), std::string(fill(g)), g.wide, g.ambiguous};
+  }
+
+ private:
+  PackedGlyph pack(const Glyph& g);
 };
+
+PackedGlyph GlyphTables::pack(const Glyph& g) {
+  // A glyph is one character: its text in any locale is a few bytes.
+  auto put = [this](const std::string& s, uint32_t* at, uint8_t* size) {
+    const std::string_view kept = std::string_view(s).substr(0, 255);
+    *at = static_cast<uint32_t>(pool.size());
+    *size = static_cast<uint8_t>(kept.size());
+    pool += kept;
+  };
+  PackedGlyph p;
+  put(g.text, &p.text, &p.textSize);
+  put(g.fill, &p.fill, &p.fillSize);
+  p.wide = g.wide;
+  p.ambiguous = g.ambiguous;
+  return p;
+}
 
 uint32_t DecodeCp932(iconv_t cd, const char* in, size_t n) {
   if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
@@ -90,6 +128,45 @@ uint32_t DecodeCp932(iconv_t cd, const char* in, size_t n) {
   return out[0];
 }
 
+// The code point of every character of one lead byte, by trail byte (0: none), converted a row at
+// a time: a conversion call costs far more than a character, and the table has 11,000 of them.
+// A character that does not convert stops the call; it is taken as none and the row goes on
+// after it. Should the output not be one code point a character, the row is done one by one.
+void DecodeCp932Row(iconv_t cd, int lead, uint32_t (&cps)[256]) {
+  std::fill(std::begin(cps), std::end(cps), 0u);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return;
+  char in[2 * 256];
+  uint8_t trails[256];
+  size_t count = 0;
+  for (int trail = 0x40; trail <= 0xFC; ++trail) {
+    if (!sjis::IsTrail(trail)) continue;
+    in[2 * count] = static_cast<char>(lead);
+    in[2 * count + 1] = static_cast<char>(trail);
+    trails[count++] = static_cast<uint8_t>(trail);
+  }
+  uint32_t out[256];
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  for (size_t done = 0; done < count;) {
+    char* ip = in + 2 * done;
+    size_t il = 2 * (count - done);
+    char* op = reinterpret_cast<char*>(out);
+    size_t ol = sizeof out;
+    const size_t r = iconv(cd, &ip, &il, &op, &ol);
+    const size_t read = static_cast<size_t>(ip - (in + 2 * done));
+    const size_t made = static_cast<size_t>(op - reinterpret_cast<char*>(out));
+    if (read % 2 != 0 || made != 2 * read || (r == static_cast<size_t>(-1) && errno != EILSEQ)) {
+      for (size_t k = 0; k < count; ++k) cps[trails[k]] = DecodeCp932(cd, in + 2 * k, 2);
+      return;
+    }
+    for (size_t k = 0; k < read / 2; ++k) cps[trails[done + k]] = out[k];
+    done += read / 2;
+    if (r == static_cast<size_t>(-1)) {
+      ++done;  // the character that stopped it has none
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+}
+
 GlyphTables::GlyphTables() {
   utf8 = !text::LocaleIsCp932() && text::ToLocale("\x82\xA0") == "\xE3\x81\x82";
   iconv_t cd = iconv_open("UTF-32LE", "CP932");
@@ -101,8 +178,9 @@ GlyphTables::GlyphTables() {
   static const uint32_t kFrame[7] = {0, 0x250C, 0x2510, 0x2514, 0x2518, 0x2502, 0x2500};
   static const char* kFrameSjis[7] = {"",         "\x84\xA1", "\x84\xA2", "\x84\xA4",
                                       "\x84\xA3", "\x84\xA0", "\x84\x9F"};
+  pool.reserve(64 << 10);
   for (int b = 0; b < 256; ++b) {
-    Glyph& g = single[b];
+    Glyph g;
     if (b >= 1 && b <= 6) {
       g.text = local(kFrame[b], kFrameSjis[b]);
       g.ambiguous = true;
@@ -116,18 +194,22 @@ GlyphTables::GlyphTables() {
     } else {
       g.text = "?";  // a byte of no character (0x80, 0xA0, 0xFD-0xFF, a lone trail byte)
     }
+    single[b] = pack(g);
   }
   pairs.resize(0x7D * 256);
+  const PackedGlyph none = pack(Glyph{"?", " ", false, false});
   for (int lead = 0x81; lead <= 0xFC; ++lead) {
     if (!sjis::IsLead(lead)) continue;
+    uint32_t cps[256];
+    DecodeCp932Row(cd, lead, cps);
     for (int trail = 0x40; trail <= 0xFC; ++trail) {
       if (!sjis::IsTrail(trail)) continue;
-      Glyph& g = pairs[(lead - 0x80) * 256 + trail];
+      PackedGlyph& place = pairs[(lead - 0x80) * 256 + trail];
+      Glyph g;
       char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-      uint32_t cp = DecodeCp932(cd, in, 2);
+      uint32_t cp = cps[trail];
       if (cp == 0 || cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
-        g.text = "?";  // no character here: a narrow stand-in and a blank
-        g.fill = " ";
+        place = none;  // no character here: a narrow stand-in and a blank
         continue;
       }
       g.text = local(cp, std::string(in, 2));
@@ -139,6 +221,7 @@ GlyphTables::GlyphTables() {
         uint32_t fill = BoxFill(cp);
         g.fill = fill == ' ' ? " " : local(fill, fill == 0x2500 ? "\x84\x9F" : "\x84\xAA");
       }
+      place = pack(g);
     }
   }
   if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
@@ -201,10 +284,10 @@ const Indexed& IndexedColours() {
 
 }  // namespace
 
-Glyph SingleGlyph(uint8_t b) { return Tables().single[b]; }
+Glyph SingleGlyph(uint8_t b) { return Tables().unpack(Tables().single[b]); }
 Glyph PairGlyph(uint8_t lead, uint8_t trail) {
   if (!sjis::IsLead(lead) || !sjis::IsTrail(trail)) return Glyph{" ", "", false, false};
-  return Tables().pairs[(lead - 0x80) * 256 + trail];
+  return Tables().unpack(Tables().pairs[(lead - 0x80) * 256 + trail]);
 }
 
 // --- the renderer ---
@@ -308,29 +391,29 @@ void Renderer::drawUnit(const VirtualScreen& vs, int x, int y, int width, uint32
   const Cell& c = vs.at(x, y);
   setAttr(c.attr);
   if (width == 1) {
-    const Glyph& g = t.single[(key >> 16 & 0xFF) == kSingle ? (key & 0xFF) : ' '];
+    const PackedGlyph& g = t.single[(key >> 16 & 0xFF) == kSingle ? (key & 0xFF) : ' '];
     moveTo(x, y);
-    out_ += g.text;
+    out_ += t.text(g);
     curX_ = g.ambiguous ? 0 : x + 1;
   } else {
-    const Glyph& g = t.pairs[(c.ch - 0x80) * 256 + vs.at(x + 1, y).ch];
+    const PackedGlyph& g = t.pairs[(c.ch - 0x80) * 256 + vs.at(x + 1, y).ch];
     if (x + 1 > termCols_) {  // cut by the terminal's right edge
       moveTo(x, y);
       out_ += ' ';
       curX_ = x + 1;
     } else if (g.wide) {
       moveTo(x, y);
-      out_ += g.text;
+      out_ += t.text(g);
       curX_ = x + 2;
     } else {
       // The terminal decides how wide this glyph is: the second column gets its filler first,
       // then the glyph goes on the first; a terminal that draws the glyph two columns wide
       // simply covers the filler. The next cell is positioned explicitly.
       moveTo(x + 1, y);
-      out_ += g.fill;
+      out_ += t.fill(g);
       curX_ = 0;
       moveTo(x, y);
-      out_ += g.text;
+      out_ += t.text(g);
       curX_ = 0;
     }
   }

@@ -2,6 +2,8 @@
 // A small terminal model replays the output, so the tests check what the person would see.
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <cstdio>
 #include <map>
 #include <random>
@@ -286,6 +288,39 @@ TEST_F(Render, AmbiguousGlyphsArePlacedExplicitlyAndFilled) {
   EXPECT_TRUE(con::tty::PairGlyph(0x81, 0x99).ambiguous);  // ☆
   EXPECT_TRUE(con::tty::PairGlyph(0x81, 0xA8).ambiguous);  // →
   EXPECT_EQ(con::tty::PairGlyph(0x81, 0xA8).fill, " ");
+}
+
+// Every double-byte character of the table shows as that character alone converts to UTF-8, or
+// as the narrow stand-in where it has none (the table is converted a row at a time).
+TEST(Glyphs, EveryPairAsItConvertsAlone) {
+  if (con::tty::SingleGlyph(0x1b).text != "\xe2\x90\x9b") GTEST_SKIP() << "not a UTF-8 locale";
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  int characters = 0, none = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!sjis::IsLead(lead)) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (!sjis::IsTrail(trail)) continue;
+      char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      char out[16];
+      char* ip = in;
+      char* op = out;
+      size_t il = 2, ol = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      const bool converts = iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && il == 0;
+      const std::string utf8(out, static_cast<size_t>(op - out));
+      // Controls have no glyph of their own either (U+0080-U+009F are two bytes from 0xC2 0x80).
+      const bool control = utf8.size() == 2 && static_cast<uint8_t>(utf8[0]) == 0xC2 &&
+                           static_cast<uint8_t>(utf8[1]) < 0xA0;
+      const std::string expected = converts && !utf8.empty() && !control ? utf8 : "?";
+      EXPECT_EQ(con::tty::PairGlyph(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)).text, expected)
+          << std::hex << lead << " " << trail;
+      ++(expected == "?" ? none : characters);
+    }
+  }
+  iconv_close(cd);
+  EXPECT_GT(characters, 7000);  // CP932 has some 7,900 double-byte characters
+  EXPECT_GT(none, 100);         // and unassigned places among them, which stop a row's conversion
 }
 
 TEST_F(Render, CutDoubleByteCharactersShowAsBlanks) {
