@@ -20,9 +20,10 @@ void SortListed(Board* b, ListedArticles& listed) {
   const std::vector<int32_t>& numbers = listed.numbers;
   const size_t n = listed.size();
   if (std::is_sorted(numbers.begin(), numbers.end())) return;
-  std::vector<std::pair<int32_t, uint32_t>> order(n);  // number and place in the list
+  // Number and place in the list: the place breaks ties, so a plain sort keeps the order stable.
+  std::vector<std::pair<int32_t, uint32_t>> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = {numbers[i], static_cast<uint32_t>(i)};
-  std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::sort(order.begin(), order.end());
   ListedArticles sorted;
   sorted.reserve(n);
   for (const auto& [number, i] : order) {
