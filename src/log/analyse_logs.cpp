@@ -239,7 +239,7 @@ void PointAtBoards(BoardList* list, const StretchLines& lines) noexcept {
     size_t i = next++;
     return i < boards.size() ? i : SIZE_MAX;
   };
-  const unsigned helpers = cpus::Helpers(boards.size(), 8);
+  const unsigned helpers = cpus::Helpers(boards.size(), kMostListWalkers);
   const int together = BoardsTogether(boards.size(), helpers + 1);
   cpus::RunShared(helpers, [&](unsigned) {
     WalkBoardsInTurns(boards.data(), together, take, [&](size_t i, Article* a) {

@@ -69,7 +69,7 @@ void SortAndChainBoards(BoardList* list) {
   // lists they walk together (WalkBoardsInTurns). Only this thread draws the status line, with
   // the board it chains; it takes the first itself, so that the line shows however quickly the
   // helpers take the rest.
-  const unsigned helpers = cpus::Helpers(boards.size(), 8);
+  const unsigned helpers = cpus::Helpers(boards.size(), kMostListWalkers);
   const int together = BoardsTogether(boards.size(), helpers + 1);
   std::atomic<size_t> next{1};
   cpus::RunShared(helpers, [&](unsigned runner) {

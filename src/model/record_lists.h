@@ -95,6 +95,11 @@ void WalkBoardsInTurns(Board* const* boards, int together, Take&& take, Visit&& 
   }
 }
 
+// Threads that walk the boards' lists at once, at most. The walks wait on memory, not on
+// processors: on 15 processors 12 threads sorted and chained a start-up's boards a third sooner
+// than 8, and 14 no sooner than 12.
+constexpr unsigned kMostListWalkers = 12;
+
 // How many boards each of `threads` walkers takes together, so that all of them have some.
 inline int BoardsTogether(size_t boards, unsigned threads) {
   const size_t each = threads == 0 ? boards : (boards + threads - 1) / threads;

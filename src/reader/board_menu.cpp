@@ -151,7 +151,7 @@ std::vector<uint8_t> BoardColors(Board* first) {
     size_t i = next++;
     return i < boards.size() ? i : SIZE_MAX;
   };
-  const unsigned helpers = articles >= kThreadedFrom ? cpus::Helpers(boards.size(), 8) : 0;
+  const unsigned helpers = articles >= kThreadedFrom ? cpus::Helpers(boards.size(), kMostListWalkers) : 0;
   const int together = BoardsTogether(boards.size(), helpers + 1);
   cpus::RunShared(helpers, [&](unsigned) {
     WalkBoardsInTurns(boards.data(), together, take, [&](size_t i, const Article* a) {
