@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "app/context.h"
 #include "log/analyse_logs.h"
+#include "model/record_lists.h"
 #include "platform/text.h"
 
 OddLog OddLogOf(LogStart start, long articles) {
@@ -45,18 +48,25 @@ std::string OddLogWarning(const char* name, OddLog kind) {
 void WarnOfOddLogs(const ReaderContext* rc, const std::vector<LogJob>& jobs,
                    const std::vector<std::optional<LogStart>>& starts) {
   // Only whether a log has an article matters: the walk ends once every log has one, and the
-  // articles of one log mostly follow each other, so a log just seen is not looked up again.
+  // articles of one log mostly follow each other on a board, so a log just seen there is not
+  // looked up again. Several boards are walked in turns, their cache misses overlapping.
   std::unordered_map<const char*, long> articles;
   for (const LogJob& job : jobs) articles[job.name] = 0;
   size_t without = articles.size();
-  const char* seen = nullptr;
-  for (const Board* b = rc->firstBoard; b && without > 0; b = b->next)
-    for (const Article* a = b->firstArticle; a && without > 0; a = a->next) {
-      if (a->logFile == seen) continue;
-      seen = a->logFile;
-      auto it = articles.find(a->logFile);
-      if (it != articles.end() && it->second++ == 0) --without;
-    }
+  std::vector<Board*> boards;
+  for (Board* b = rc->firstBoard; b; b = b->next) boards.push_back(b);
+  std::vector<const char*> seen(boards.size(), nullptr);  // by board
+  size_t next = 0;
+  if (without > 0)
+    WalkBoardsInTurns(
+        boards.data(), 8, [&] { return next < boards.size() ? next++ : SIZE_MAX; },
+        [&](size_t i, const Article* a) {
+          if (a->logFile == seen[i]) return true;
+          seen[i] = a->logFile;
+          auto it = articles.find(a->logFile);
+          if (it != articles.end() && it->second++ == 0) --without;
+          return without > 0;
+        });
   for (size_t i = 0; i < jobs.size(); ++i) {
     const LogJob& job = jobs[i];
     // The analysis classified the start of each log it read; one it did not is read here. Only a

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "model/records.h"
 
@@ -60,7 +61,8 @@ inline void LinkBoard(BoardList* list, Board* b) {
 // A walk of one long list waits on a cache miss a record, as the records of a board lie among
 // those of every other; `together` lists (1 to 8) walked in turns keep that many misses under way
 // at once. Threads that share the boards each take `together` of them at the start: see
-// BoardsTogether. `visit` must not change the article's `next`.
+// BoardsTogether. `visit` must not change the article's `next`; one that returns a bool ends the
+// walk by returning false.
 template <class Take, class Visit>
 void WalkBoardsInTurns(Board* const* boards, int together, Take&& take, Visit&& visit) {
   constexpr int kMostLanes = 8;
@@ -85,7 +87,11 @@ void WalkBoardsInTurns(Board* const* boards, int together, Take&& take, Visit&& 
       Lane& lane = lanes[k];
       Article* a = lane.at;
       lane.at = a->next;
-      visit(lane.board, a);
+      if constexpr (std::is_same_v<decltype(visit(lane.board, a)), bool>) {
+        if (!visit(lane.board, a)) return;
+      } else {
+        visit(lane.board, a);
+      }
       if (!lane.at && !start(&lane)) {
         lane = lanes[--live];  // the last lane takes this one's place; it is visited next
         continue;

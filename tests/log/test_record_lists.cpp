@@ -2,6 +2,7 @@
 // ends stay right whichever record is taken out or added.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -114,6 +115,22 @@ TEST(RecordLists, BoardsWalkedInTurnsVisitEveryArticleInOrder) {
         EXPECT_EQ(seen[i], Numbers(boards[i])) << "board " << i << ", " << together << " together, "
                                                << threads << " threads";
     }
+  }
+}
+
+// A visit that returns false ends the walk there: no article after it is visited.
+TEST(RecordLists, BoardsWalkedInTurnsStopWhenTold) {
+  std::vector<Article> articles(30);
+  std::vector<Board> boards(3);
+  for (size_t i = 0; i < articles.size(); ++i) LinkArticle(&boards[i % 3], &articles[i]);
+  std::vector<Board*> pointers = {&boards[0], &boards[1], &boards[2]};
+  for (int stopAt : {1, 7, 30, 31}) {
+    size_t next = 0;
+    int visits = 0;
+    WalkBoardsInTurns(
+        pointers.data(), 2, [&] { return next < pointers.size() ? next++ : SIZE_MAX; },
+        [&](size_t, Article*) { return ++visits < stopAt; });
+    EXPECT_EQ(visits, std::min(stopAt, 30)) << "stop at " << stopAt;
   }
 }
 
