@@ -666,6 +666,17 @@ void SetSplitSizes(int64_t from, int64_t stretch) {
 int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
                 bool announce, LogStarts* starts) {
   g_counts = SplitCounts();
+  // What the progress gathered is written however the analysis ends.
+  struct Progress {
+    Progress() { progress::BeginAnalysis(); }
+    ~Progress() {
+      try {
+        progress::EndAnalysis();
+      } catch (const std::bad_alloc&) {
+        // Nothing more can be said then.
+      }
+    }
+  } shown;
   int code = AnalyseAll(boards, logFiles, jobs, announce, starts);
   progress::Flush();
   article_pool::Trim();  // no thread is left making records

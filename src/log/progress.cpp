@@ -42,6 +42,7 @@ const std::string kYellow("\0\x1b[33;1m\0", 9);
 const std::string kPlain("\0\x1b[0m\0", 6);
 
 long g_duplicates = 0;
+bool g_errWithOut = false;  // the lines for stderr go with stdout's (BeginAnalysis)
 // Lines for stderr (in the locale's character set), gathered like those for stdout: -v can list
 // hundreds of thousands of numbers shown again.
 std::string g_err;
@@ -66,9 +67,23 @@ void WriteErr(bool redraw = false) {
     g_buf += kTakeBack;
     g_shown = false;
   }
-  WriteOut();
   std::string s;
   s.swap(g_err);
+  if (g_errWithOut) {
+    // One terminal: the lines join stdout's, as stderr would have shown them (they hold no NUL,
+    // so no sequence: every control byte is shown), and are kept like every stderr line.
+    text::KeepAsError(s);
+    g_buf += s;
+    if (redraw && shown) {
+      g_buf += kLineStart;
+      g_buf += g_status;
+      g_buf += kClearRest;
+      g_shown = true;
+    }
+    if (g_buf.size() >= kFlushAt) WriteOut();
+    return;
+  }
+  WriteOut();
   text::ErrLocal(s);
   if (redraw && shown) {  // the status line again, below the lines written
     g_buf += kLineStart;
@@ -224,6 +239,13 @@ void FlushSoon() {
   Flush();
 }
 
+void BeginAnalysis() { g_errWithOut = !g_toStderr && text::ErrorsShareTheTerminal(); }
+
+void EndAnalysis() {
+  Flush();
+  g_errWithOut = false;
+}
+
 void BeginLog() {
   if (!t_quiet) g_duplicates = 0;
 }
@@ -260,7 +282,7 @@ void EndLog(const char* name) {
   if (g_duplicates > 0)
     Lasting(name,
             text::Format(" : ｱｰﾃｨｸﾙ番号の重複 %ld 件: 前のｱｰﾃｨｸﾙの内容を置換えました。\n", g_duplicates));
-  Flush();
+  FlushSoon();
   g_duplicates = 0;
 }
 

@@ -32,6 +32,12 @@ void ClearStatus();
 // outputs that must not depend on time), 0 draws at every call. The default is 50 ms.
 void SetStatusInterval(int64_t ms);
 
+// An analysis begins and ends (AnalyseLogs): in between, where stderr is the terminal stdout is,
+// the lines for stderr go out with stdout's, written at the status line's pace (a year of logs
+// wrote two lines a log, each on its own, and the joining thread waited for the terminal).
+void BeginAnalysis();
+void EndAnalysis();
+
 // The duplicates of one log: counted, listed one by one with FlagVerbose, summed up at its end,
 // on stderr (kept to be shown again after the full-screen interface).
 void BeginLog();

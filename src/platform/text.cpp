@@ -5,6 +5,7 @@
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -352,6 +353,16 @@ void ReportPath(const char* path, int err, std::string_view cp932Remark) {
 void KeepErrors(bool on) {
   g_keepErrors = on;
   if (!on) g_keptErrors.clear();
+}
+
+bool ErrorsShareTheTerminal() {
+  struct stat out, err;
+  return isatty(STDOUT_FILENO) && isatty(STDERR_FILENO) && fstat(STDOUT_FILENO, &out) == 0 &&
+         fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
+}
+
+void KeepAsError(std::string_view local) {
+  if (g_keepErrors) g_keptErrors += ShowControls(local);
 }
 
 void ReplayErrors() {

@@ -80,4 +80,12 @@ void ReportPath(const char* path, int err, std::string_view cp932Remark);
 void KeepErrors(bool on);
 void ReplayErrors();
 
+// Whether stderr is the very terminal stdout is (the same device): what is written to either then
+// shows in one stream, so lines for stderr may go out with stdout's, in their order, and spare a
+// writing each.
+bool ErrorsShareTheTerminal();
+// Bytes for stderr (in the locale's character set) that the caller sends with stdout's instead
+// (ErrorsShareTheTerminal): remembered like every stderr line while errors are kept.
+void KeepAsError(std::string_view local);
+
 }  // namespace text

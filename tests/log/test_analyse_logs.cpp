@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,12 +13,14 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "log/analyse_logs.h"
 #include "log/log_scanner.h"
 #include "platform/cpus.h"
 #include "platform/memory.h"
+#include "platform/text.h"
 #include "log_scanner_fixture.h"
 
 using logtest::CaptureStdout;
@@ -152,6 +156,65 @@ TEST_F(AnalyseLogs, JoinedAsOneAfterAnother) {
   ASSERT_EQ(o.starts.size(), jobs.size());
   for (size_t i = 0; i < jobs.size(); ++i)
     EXPECT_EQ(o.starts[i], ClassifyLogStart(Head(jobs[i].name))) << jobs[i].name;
+}
+
+// Where stderr is the terminal stdout is, the lines for stderr go out with stdout's: that terminal
+// gets the same bytes in the same order as one file written through both descriptors, and the
+// same lines are kept to be shown again after the full-screen interface.
+TEST_F(AnalyseLogs, ProgressOnOneTerminalAsThroughTwoDescriptors) {
+  const char* s0 = samples[0].c_str();
+  std::vector<LogJob> jobs = {{s0, 0, {}}, {own, FlagVerbose, {}}, {samples[1].c_str(), 0, {}}, {own, 0, {}}};
+  struct Shown {
+    std::string screen, kept;
+  };
+  auto run = [&](int fd) {
+    LogRun r;
+    Shown shown;
+    text::KeepErrors(true);
+    SetAnalysisProgress(true);
+    fflush(stdout);
+    const int savedOut = dup(1), savedErr = dup(2);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    EXPECT_EQ(::AnalyseLogs(&r.boards, &r.logFiles, jobs, true, nullptr), 0);
+    text::FlushOut();
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    close(savedOut);
+    close(savedErr);
+    SetAnalysisProgress(false);
+    shown.kept = logtest::CaptureStderr([] { text::ReplayErrors(); });
+    text::KeepErrors(false);
+    return shown;
+  };
+  char tmpl[] = "/tmp/revuva-both-XXXXXX";
+  const int file = mkstemp(tmpl);
+  Shown apart = run(file);
+  apart.screen = ReadAll(file);
+  close(file);
+  unlink(tmpl);
+
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios raw;
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);  // the bytes as written, no line ends turned into CR LF
+  tcsetattr(slave, TCSANOW, &raw);
+  std::string screen;
+  std::thread reader([&] {  // a terminal's buffer is small: read as it is written
+    char buf[4096];
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) screen.append(buf, static_cast<size_t>(n));
+  });
+  Shown together = run(slave);
+  close(slave);  // the reader ends with the last descriptor of the terminal
+  reader.join();
+  close(master);
+  together.screen = screen;
+
+  EXPECT_NE(apart.kept.find(text::ToLocale("ｱｰﾃｨｸﾙ番号の重複")), std::string::npos) << apart.kept;
+  EXPECT_NE(apart.screen.find(text::ToLocale("解析中")), std::string::npos);
+  EXPECT_EQ(together.screen, apart.screen);
+  EXPECT_EQ(together.kept, apart.kept);
 }
 
 TEST_F(AnalyseLogs, StopAtTheFirstLogThatFails) {
