@@ -121,6 +121,10 @@ struct BoardLines {
 
 enum class BuildResult { Ok, NoLine, NoText };
 
+// The board menu whose lines were coloured a moment ago, as it opened: its first refresh need not
+// walk the boards again (a walk of the first board's whole list, some 3 ms after a year of logs).
+const Menu* g_justColoured = nullptr;
+
 // A board's colour from the flags of all its articles together and whether all are read.
 uint8_t ColorOf(bool hasArticles, uint16_t allFlags, bool allRead) {
   if (!hasArticles) return 1;
@@ -310,7 +314,9 @@ int RunBoardMenu(ReaderContext* rc) {
   }
 
   ++rc->boardMenuDepth;
+  g_justColoured = md.refresh ? &md : nullptr;
   int result = RunMenu(rc, &md);
+  if (g_justColoured == &md) g_justColoured = nullptr;
   --rc->boardMenuDepth;
   if (rc->boardMenuDepth > 0) rc->lastKey = 0;
   rc->currentArticle = savedArticle;
@@ -319,12 +325,15 @@ int RunBoardMenu(ReaderContext* rc) {
 
 int RefreshBoardMenu(ReaderContext* rc) {
   Menu* md = rc->currentMenu;
+  // The refresh as the menu opens finds the colours its lines were just given.
+  const bool coloured = md == g_justColoured;
+  g_justColoured = nullptr;
   int index = 0;
   bool found = false;
   for (MenuLine* l = FirstLineOf(md); l; l = l->next, ++index) {
     Board* b = LineBoard(l);
     if (!b) continue;
-    l->fg = BoardColor(b);
+    if (!coloured) l->fg = BoardColor(b);
     if (HasUnread(b)) {
       found = true;
       break;
