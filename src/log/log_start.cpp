@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/sjis.h"
 #include "platform/text.h"
@@ -45,26 +46,17 @@ bool ShiftJisShape(std::string_view s) {
 }
 
 // Control bytes a capture of a terminal session does not hold in numbers (escape sequences,
-// bells, backspaces, form feeds and the end-of-file mark are usual there).
-bool OddControl(unsigned char c) {
-  if (c == 0x7F) return true;
-  if (c >= 0x20) return false;
-  switch (c) {
-    case '\t':
-    case '\n':
-    case '\r':
-    case '\f':
-    case '\b':
-    case '\a':
-    case 0x1B:
-    case 0x1A:
-    case 0x0E:
-    case 0x0F:
-      return false;
-    default:
-      return true;
+// bells, backspaces, form feeds and the end-of-file mark are usual there), as a table: the count
+// runs over the first 4 KB of every log, a year of them at a start.
+struct OddControls {
+  unsigned char odd[256] = {};
+  constexpr OddControls() {
+    for (int c = 0; c < 0x20; ++c) odd[c] = 1;
+    for (unsigned char usual : {'\t', '\n', '\r', '\f', '\b', '\a', '\x1b', '\x1a', '\x0e', '\x0f'}) odd[usual] = 0;
+    odd[0x7F] = 1;
   }
-}
+};
+constexpr OddControls kOddControls;
 
 }  // namespace
 
@@ -75,7 +67,7 @@ LogStart ClassifyLogStart(std::string_view head) {
   const size_t longest = Utf8Longest(head);
   if (longest >= 3 || (longest == 2 && !ShiftJisShape(head))) return LogStart::Utf8;
   size_t odd = 0;
-  for (char c : head) odd += OddControl(static_cast<unsigned char>(c));
+  for (char c : head) odd += kOddControls.odd[static_cast<unsigned char>(c)];
   // A few stray bytes are line noise; a tenth of the file is no text.
   if (!head.empty() && odd * 10 > head.size()) return LogStart::NotText;
   return LogStart::Text;

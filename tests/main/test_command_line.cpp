@@ -108,6 +108,19 @@ TEST(OddLogs, ClassifiedFromTheHeadAndTheArticleCount) {
   for (const Case& c : cases) EXPECT_EQ(ClassifyLog(c.head, c.articles), c.kind) << c.name;
 }
 
+// Each control byte: those a terminal's capture is full of keep a log text, the others in numbers
+// make it no text.
+TEST(OddLogs, ControlBytesOneByOne) {
+  const std::string usual = "\t\n\r\f\b\a\x1b\x1a\x0e\x0f";
+  for (int b = 0; b < 0x80; ++b) {
+    if (b >= 0x20 && b != 0x7F) continue;
+    std::string head;
+    for (int i = 0; i < 50; ++i) head += std::string("text ") + static_cast<char>(b);
+    const bool odd = b == 0x7F || usual.find(static_cast<char>(b)) == std::string::npos;
+    EXPECT_EQ(ClassifyLog(head, 1), odd ? OddLog::NotText : OddLog::None) << "byte " << b;
+  }
+}
+
 TEST(OddLogs, WarningsNameTheFileAndTheUtf8OneSaysHowToConvert) {
   EXPECT_EQ(OddLogWarning("a.log", OddLog::None), "");
   EXPECT_EQ(OddLogWarning("a.log", OddLog::NoArticle), "a.log: 警告: 記事が一つもありません\n");
