@@ -52,7 +52,8 @@ struct OddControls {
   unsigned char odd[256] = {};
   constexpr OddControls() {
     for (int c = 0; c < 0x20; ++c) odd[c] = 1;
-    for (unsigned char usual : {'\t', '\n', '\r', '\f', '\b', '\a', '\x1b', '\x1a', '\x0e', '\x0f'}) odd[usual] = 0;
+    for (unsigned char usual : {'\t', '\n', '\r', '\f', '\b', '\a', '\x1b', '\x1a', '\x0e', '\x0f'})
+      odd[usual] = 0;
     odd[0x7F] = 1;
   }
 };
