@@ -16,6 +16,9 @@
 // and a page for each of those would cost more than the log's analysis.
 class NumberIndex {
  public:
+  // Small and not cleared as a whole when made: a log analysed apart makes one for each of its
+  // boards, and clearing the short list and the page table (some 600 bytes) was most of that.
+  NumberIndex() {}
   Article* find(int32_t n) const {
     if (!paged_) {
       for (size_t i = 0; i < few_; ++i)
@@ -23,7 +26,7 @@ class NumberIndex {
       return nullptr;
     }
     if (n >= 0 && n < kDirect) {
-      const Page* p = pages_[static_cast<size_t>(n) / kPage].get();
+      const Page* p = (*pages_)[static_cast<size_t>(n) / kPage].get();
       return p ? (*p)[static_cast<size_t>(n) % kPage] : nullptr;
     }
     auto it = other_.find(n);
@@ -39,7 +42,9 @@ class NumberIndex {
         first_[few_++] = {number, a};
         return;
       }
-      paged_ = true;  // the list is full: its numbers go to the table, in the order they came
+      // The list is full: its numbers go to the table, in the order they came.
+      pages_ = std::make_unique<PageTable>();
+      paged_ = true;
       for (size_t i = 0; i < few_; ++i) addPaged(first_[i].number, first_[i].article);
       few_ = 0;
     }
@@ -55,7 +60,7 @@ class NumberIndex {
       return;
     }
     if (n >= 0 && n < kDirect) {
-      if (Page* p = pages_[static_cast<size_t>(n) / kPage].get())
+      if (Page* p = (*pages_)[static_cast<size_t>(n) / kPage].get())
         (*p)[static_cast<size_t>(n) % kPage] = nullptr;
     } else {
       other_.erase(n);
@@ -66,7 +71,7 @@ class NumberIndex {
   void addPaged(int32_t number, Article* a) {
     if (number >= 0 && number < kDirect) {
       size_t n = static_cast<size_t>(number);
-      std::unique_ptr<Page>& p = pages_[n / kPage];
+      std::unique_ptr<Page>& p = (*pages_)[n / kPage];
       if (!p) p = std::make_unique<Page>();
       Article*& slot = (*p)[n % kPage];
       if (!slot) slot = a;
@@ -86,7 +91,8 @@ class NumberIndex {
   std::array<Entry, kFew> first_;
   size_t few_ = 0;
   bool paged_ = false;
-  std::array<std::unique_ptr<Page>, kDirect / kPage> pages_;
+  using PageTable = std::array<std::unique_ptr<Page>, kDirect / kPage>;
+  std::unique_ptr<PageTable> pages_;  // made once the short list is full
   std::unordered_map<int32_t, Article*> other_;
 };
 
@@ -96,24 +102,37 @@ class NumberIndex {
 class BoardNumbers {
  public:
   NumberIndex& of(Board* b) {
-    if (b == last_) return *lastIndex_;
+    Recent& r = recent_[SlotOf(b)];
+    if (r.board == b) return *r.index;
     auto it = index_.find(b);
     if (it == index_.end()) {
       it = index_.try_emplace(b).first;  // made in place: an index is some 650 bytes
       for (Article* a = b->firstArticle; a; a = a->next) it->second.add(a);
     }
-    last_ = b;
-    lastIndex_ = &it->second;  // map nodes stay put
-    return *lastIndex_;
+    r = {b, &it->second};  // map nodes stay put
+    return it->second;
   }
   // The index of a board asked about before, or NULL (nothing to keep up to date).
   NumberIndex* made(const Board* b) {
+    Recent& r = recent_[SlotOf(b)];
+    if (r.board == b) return r.index;
     auto it = index_.find(b);
-    return it == index_.end() ? nullptr : &it->second;
+    if (it == index_.end()) return nullptr;
+    r = {b, &it->second};
+    return &it->second;
   }
 
  private:
+  // The boards asked about last, by their address: most questions end here and not in the map,
+  // as joining a year of logs asks about every board of every log.
+  struct Recent {
+    const Board* board = nullptr;
+    NumberIndex* index = nullptr;
+  };
+  static constexpr int kRecentBits = 7;
+  static size_t SlotOf(const Board* b) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(b) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - kRecentBits));
+  }
   std::unordered_map<const Board*, NumberIndex> index_;
-  const Board* last_ = nullptr;
-  NumberIndex* lastIndex_ = nullptr;
+  std::array<Recent, size_t{1} << kRecentBits> recent_{};
 };
