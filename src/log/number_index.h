@@ -130,8 +130,9 @@ class BoardNumbers {
     NumberIndex* index = nullptr;
   };
   static constexpr int kRecentBits = 7;
-  static size_t SlotOf(const Board* b) {
-    return static_cast<size_t>((reinterpret_cast<uintptr_t>(b) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - kRecentBits));
+  static size_t SlotOf(const Board* b) {  // Fibonacci hashing of the address
+    const uint64_t spread = (reinterpret_cast<uintptr_t>(b) >> 4) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(spread >> (64 - kRecentBits));
   }
   std::unordered_map<const Board*, NumberIndex> index_;
   std::array<Recent, size_t{1} << kRecentBits> recent_{};
