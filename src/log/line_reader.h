@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +93,29 @@ class LongLine {
   std::vector<char> starts_;  // of the window: which bytes begin a character
 };
 
+// The reader's buffer: bytes that are not cleared when made or grown, as the file fills them
+// (a vector cleared 128 KB for every log, a year of logs at a start).
+class ReadBuffer {
+ public:
+  char* data() { return bytes_.get(); }
+  const char* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+  // Keeps the bytes it holds, up to the new size.
+  void resize(size_t n) {
+    if (n > room_) {
+      std::unique_ptr<char[]> more(new char[n]);
+      if (size_ > 0) std::memcpy(more.get(), bytes_.get(), size_ < n ? size_ : n);
+      bytes_ = std::move(more);
+      room_ = n;
+    }
+    size_ = n;
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  size_t size_ = 0, room_ = 0;
+};
+
 class LineReader {
  public:
   // Lines up to this length are held whole; a longer one goes by in pieces (Line::whole).
@@ -138,7 +163,7 @@ class LineReader {
   int fd_ = -1;
   int64_t limit_ = 0;
   int64_t readTotal_ = 0;  // bytes taken from the file so far
-  std::vector<char> buf_;
+  ReadBuffer buf_;
   size_t pos_ = 0, end_ = 0;  // unread bytes are buf_[pos_, end_)
   int64_t bufOffset_ = 0;     // file offset of buf_[0]
   bool eof_ = false;
