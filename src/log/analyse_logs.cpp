@@ -202,17 +202,8 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
   }
   if (last) progress::EndLog(job.name);
   // The articles' board (and a stretch's line numbers) are set once all logs are joined
-  // (PointAtBoards). Splicing writes the reader's last record of a board and the log's first:
-  // those of the boards a few places ahead are fetched meanwhile.
-  constexpr size_t kSplicesAhead = 4;
-  auto fetchEnds = [&](const Mapped& m) {
-    if (m.board->lastArticle) __builtin_prefetch(m.board->lastArticle, 1);
-    if (m.own->firstArticle) __builtin_prefetch(m.own->firstArticle, 1);
-  };
-  for (size_t k = 0; k < to.size() && k < kSplicesAhead; ++k) fetchEnds(to[k]);
-  for (size_t k = 0; k < to.size(); ++k) {
-    if (k + kSplicesAhead < to.size()) fetchEnds(to[k + kSplicesAhead]);
-    const Mapped& m = to[k];
+  // (PointAtBoards).
+  for (const Mapped& m : to) {
     Board* own = m.own;
     Board* b = m.board;
     SpliceArticles(&b->firstArticle, &b->lastArticle, own->firstArticle, own->lastArticle);
