@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "log/chain_threads.h"
 #include "log/log_scanner.h"
 #include "log/sort_articles.h"
+#include "log/sort_boards.h"
 #include "model/record_lists.h"
 #include "model/records.h"
 
@@ -54,14 +54,14 @@ void BM_SortAndChain(benchmark::State& state) {
     state.PauseTiming();
     board.relink();
     state.ResumeTiming();
-    SortArticles(&board.b.firstArticle, &board.b.lastArticle);
-    ChainThreads(board.b.firstArticle);
+    SortAndChainBoard(&board.b);  // as the listing and the start-up do it
     benchmark::DoNotOptimize(board.b.firstArticle);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SortAndChain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The list sort alone, which the tests take as the reference for the board's sorting.
 void BM_Sort(benchmark::State& state) {
   SetAnalysisProgress(false);
   ShuffledBoard board(static_cast<int>(state.range(0)));
