@@ -27,6 +27,7 @@
 #include "log/log_scanner.h"
 #include "log/log_start.h"
 #include "log/progress.h"
+#include "log/board_walks.h"
 #include "model/record_lists.h"
 #include "model/records.h"
 #include "platform/cpus.h"
@@ -234,18 +235,9 @@ void PointAtBoards(BoardList* list, const StretchLines& lines) noexcept {
       }
     return;
   }
-  std::atomic<size_t> next{0};
-  auto take = [&] {
-    size_t i = next++;
-    return i < boards.size() ? i : SIZE_MAX;
-  };
-  const unsigned helpers = cpus::Helpers(boards.size(), kMostListWalkers);
-  const int together = BoardsTogether(boards.size(), helpers + 1);
-  cpus::RunShared(helpers, [&](unsigned) {
-    WalkBoardsInTurns(boards.data(), together, take, [&](size_t i, Article* a) {
-      a->board = boards[i];
-      a->lineNo = lines.lineOf(a->lineNo);
-    });
+  WalkBoards(boards, true, [&](size_t i, Article* a) {
+    a->board = boards[i];
+    a->lineNo = lines.lineOf(a->lineNo);
   });
 }
 
@@ -678,7 +670,6 @@ int AnalyseLogs(BoardList* boards, std::vector<const char*>* logFiles, const std
     }
   } shown;
   int code = AnalyseAll(boards, logFiles, jobs, announce, starts);
-  progress::Flush();
   article_pool::Trim();  // no thread is left making records
   return code;
 }

@@ -20,7 +20,7 @@ class NumberIndex {
   // boards, and clearing the short list and the page table (some 600 bytes) was most of that.
   NumberIndex() {}
   Article* find(int32_t n) const {
-    if (!paged_) {
+    if (!pages_) {
       for (size_t i = 0; i < few_; ++i)
         if (first_[i].number == n) return first_[i].article;
       return nullptr;
@@ -35,7 +35,7 @@ class NumberIndex {
   void add(Article* a) { add(a->number, a); }
   // The same for an article whose number is known (its record is not read).
   void add(int32_t number, Article* a) {  // the first article of a number stays the one found
-    if (!paged_) {
+    if (!pages_) {
       for (size_t i = 0; i < few_; ++i)
         if (first_[i].number == number) return;
       if (few_ < kFew) {
@@ -44,14 +44,13 @@ class NumberIndex {
       }
       // The list is full: its numbers go to the table, in the order they came.
       pages_ = std::make_unique<PageTable>();
-      paged_ = true;
       for (size_t i = 0; i < few_; ++i) addPaged(first_[i].number, first_[i].article);
       few_ = 0;
     }
     addPaged(number, a);
   }
   void erase(int32_t n) {
-    if (!paged_) {
+    if (!pages_) {
       for (size_t i = 0; i < few_; ++i)
         if (first_[i].number == n) {
           first_[i] = first_[--few_];
@@ -89,8 +88,7 @@ class NumberIndex {
     Article* article;
   };
   std::array<Entry, kFew> first_;
-  size_t few_ = 0;
-  bool paged_ = false;
+  size_t few_ = 0;  // in the short list; the page table holds them all once made
   using PageTable = std::array<std::unique_ptr<Page>, kDirect / kPage>;
   std::unique_ptr<PageTable> pages_;  // made once the short list is full
   std::unordered_map<int32_t, Article*> other_;

@@ -8,6 +8,7 @@
 
 #include "log/chain_threads.h"
 #include "log/progress.h"
+#include "log/board_walks.h"
 #include "model/record_lists.h"
 #include "model/records.h"
 #include "platform/cpus.h"

@@ -5,13 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "app/context.h"
 #include "log/analyse_logs.h"
-#include "model/record_lists.h"
+#include "log/board_walks.h"
 #include "platform/text.h"
 
 OddLog OddLogOf(LogStart start, long articles) {
@@ -56,17 +55,14 @@ void WarnOfOddLogs(const ReaderContext* rc, const std::vector<LogJob>& jobs,
   std::vector<Board*> boards;
   for (Board* b = rc->firstBoard; b; b = b->next) boards.push_back(b);
   std::vector<const char*> seen(boards.size(), nullptr);  // by board
-  size_t next = 0;
   if (without > 0)
-    WalkBoardsInTurns(
-        boards.data(), 8, [&] { return next < boards.size() ? next++ : SIZE_MAX; },
-        [&](size_t i, const Article* a) {
-          if (a->logFile == seen[i]) return true;
-          seen[i] = a->logFile;
-          auto it = articles.find(a->logFile);
-          if (it != articles.end() && it->second++ == 0) --without;
-          return without > 0;
-        });
+    WalkBoards(boards, false, [&](size_t i, const Article* a) {
+      if (a->logFile == seen[i]) return true;
+      seen[i] = a->logFile;
+      auto it = articles.find(a->logFile);
+      if (it != articles.end() && it->second++ == 0) --without;
+      return without > 0;
+    });
   for (size_t i = 0; i < jobs.size(); ++i) {
     const LogJob& job = jobs[i];
     // The analysis classified the start of each log it read; one it did not is read here. Only a

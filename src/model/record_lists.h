@@ -60,8 +60,8 @@ inline void LinkBoard(BoardList* list, Board* b) {
 // SIZE_MAX when there are no more), calling visit(index, article) in each board's list order.
 // A walk of one long list waits on a cache miss a record, as the records of a board lie among
 // those of every other; `together` lists (1 to 8) walked in turns keep that many misses under way
-// at once. Threads that share the boards each take `together` of them at the start: see
-// BoardsTogether. `visit` must not change the article's `next`; one that returns a bool ends the
+// at once. Threads that share the boards each take `together` of them at the start (see
+// log/board_walks.h). `visit` must not change the article's `next`; one that returns a bool ends the
 // walk by returning false.
 template <class Take, class Visit>
 void WalkBoardsInTurns(Board* const* boards, int together, Take&& take, Visit&& visit) {
@@ -99,15 +99,4 @@ void WalkBoardsInTurns(Board* const* boards, int together, Take&& take, Visit&& 
       ++k;
     }
   }
-}
-
-// Threads that walk the boards' lists at once, at most. The walks wait on memory, not on
-// processors: on 15 processors 12 threads sorted and chained a start-up's boards a third sooner
-// than 8, and 14 no sooner than 12.
-constexpr unsigned kMostListWalkers = 12;
-
-// How many boards each of `threads` walkers takes together, so that all of them have some.
-inline int BoardsTogether(size_t boards, unsigned threads) {
-  const size_t each = threads == 0 ? boards : (boards + threads - 1) / threads;
-  return each > 8 ? 8 : each < 1 ? 1 : static_cast<int>(each);
 }

@@ -3,7 +3,6 @@
 #include "reader/board_menu.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -12,11 +11,10 @@
 
 #include "app/context.h"
 #include "app/selection.h"
-#include "model/record_lists.h"
+#include "log/board_walks.h"
 #include "output/write_article.h"
 #include "output/write_mail.h"
 #include "output/resume_file.h"
-#include "platform/cpus.h"
 #include "platform/memory.h"
 #include "platform/sjis.h"
 #include "platform/text.h"
@@ -150,18 +148,9 @@ std::vector<uint8_t> BoardColors(Board* first) {
     bool allRead = true;
   };
   std::vector<Seen> seen(boards.size());
-  std::atomic<size_t> next{0};
-  auto take = [&] {
-    size_t i = next++;
-    return i < boards.size() ? i : SIZE_MAX;
-  };
-  const unsigned helpers = articles >= kThreadedFrom ? cpus::Helpers(boards.size(), kMostListWalkers) : 0;
-  const int together = BoardsTogether(boards.size(), helpers + 1);
-  cpus::RunShared(helpers, [&](unsigned) {
-    WalkBoardsInTurns(boards.data(), together, take, [&](size_t i, const Article* a) {
-      seen[i].allFlags |= a->flags;
-      if (!(a->flags & ArticleRead)) seen[i].allRead = false;
-    });
+  WalkBoards(boards, articles >= kThreadedFrom, [&](size_t i, const Article* a) {
+    seen[i].allFlags |= a->flags;
+    if (!(a->flags & ArticleRead)) seen[i].allRead = false;
   });
   std::vector<uint8_t> colors(boards.size());
   for (size_t i = 0; i < boards.size(); ++i)

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "log/board_walks.h"
 #include "model/record_lists.h"
 #include "model/records.h"
 
