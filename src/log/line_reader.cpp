@@ -340,7 +340,9 @@ __attribute__((target("avx2"))) const char* SkipBlocks(const char* p, const char
       unsigned i = static_cast<unsigned>(__builtin_ctzll(stopBits));
       uint64_t ended = i == 63 ? lfBits : lfBits & ((uint64_t{2} << i) - 1);  // up to the stopping LF
       lines += __builtin_popcountll(ended);
-      *lastStart = LineStartOf(p, q + i);
+      // The last line passed began after the LF before the stopping one: mostly in this block.
+      uint64_t before = ended & ~(uint64_t{1} << i);
+      *lastStart = before ? q + (64 - __builtin_clzll(before)) : LineStartOf(p, q);
       *skipped = lines;
       return q + i + 1;
     }

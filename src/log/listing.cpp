@@ -202,16 +202,9 @@ class Sink {
     cap_ = cap;
     p_ = buf_.get() + used;
   }
-  void put(char c) { *p_++ = c; }
   // For a writer that keeps the position in a local (a char store could alias p_ itself).
   char* cursor() { return p_; }
   void advance(char* to) { p_ = to; }
-  void put(const char* s, size_t n) {
-    memcpy(p_, s, n);
-    p_ += n;
-  }
-  void hex4(unsigned v) { p_ = Hex4(p_, v); }
-  void decimal(long long v) { p_ = Decimal(p_, v); }
   const char* data() const { return buf_.get(); }
   size_t size() const { return static_cast<size_t>(p_ - buf_.get()); }
   void clear() { p_ = buf_.get(); }
@@ -244,96 +237,98 @@ struct Classes {
 const Classes kClass;
 
 // A text field of the system: Shift-JIS to the locale, with the escapes. At most four bytes are
-// written for each byte read. Runs of plain ASCII are copied at once.
-void Field(Sink& out, std::string_view s, const Table& t) {
+// written for each byte read. Printable ASCII and characters the table holds take the short way;
+// everything else is Escaped().
+inline char* Hex(char* o, unsigned char c) {
   static const char digits[] = "0123456789abcdef";
+  o[0] = '\\';
+  o[1] = 'x';
+  o[2] = digits[c >> 4];
+  o[3] = digits[c & 15];
+  return o + 4;
+}
+
+// A table entry written whole (its length byte too, overwritten by what follows: there is room
+// for four bytes of output for each byte read), the position moved by its length.
+inline char* Packed(char* o, uint32_t v) {
+  memcpy(o, &v, 4);
+  return o + (v >> 24);
+}
+
+// The byte at p[i] that is neither plain ASCII nor a character the pair table holds: its
+// output, and how many bytes it took.
+char* Escaped(char* o, const unsigned char* p, size_t i, size_t n, const Table& t, size_t* took) {
+  const unsigned char c = p[i];
+  *took = 1;
+  switch (kClass.c[c]) {
+    case kEscape:
+      // Escapes that keep one record on one line, whatever a field holds.
+      switch (c) {
+        case '\\':
+          o[0] = '\\';
+          o[1] = '\\';
+          return o + 2;
+        case '\t':
+          o[0] = '\\';
+          o[1] = 't';
+          return o + 2;
+        case '\n':
+          o[0] = '\\';
+          o[1] = 'n';
+          return o + 2;
+        case '\r':
+          o[0] = '\\';
+          o[1] = 'r';
+          return o + 2;
+        default:
+          return Hex(o, c);
+      }
+    case kLead:
+      // A real pair the locale cannot show; a lead byte without its trail stands alone.
+      if (i + 1 < n && sjis::IsTrail(p[i + 1])) {
+        *took = 2;
+        uint32_t u = t.pair[c << 8 | p[i + 1]];
+        if (u != 0) return Packed(o, u);
+        return Hex(Hex(o, c), p[i + 1]);
+      }
+      return Hex(o, c);
+    case kSingle: {
+      uint32_t u = t.single[c];
+      return u == 0 ? Hex(o, c) : Packed(o, u);
+    }
+    default:
+      *o = static_cast<char>(c);
+      return o + 1;
+  }
+}
+
+// Written at o, which has room for 4 * s.size() bytes.
+char* Field(char* o, std::string_view s, const Table& t) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
   const size_t n = s.size();
-  out.room(4 * n);
-  char* o = out.cursor();
-  auto hex = [&o](unsigned char c) {
-    o[0] = '\\';
-    o[1] = 'x';
-    o[2] = digits[c >> 4];
-    o[3] = digits[c & 15];
-    o += 4;
-  };
-  auto packed = [&o](uint32_t v) {
-    o[0] = static_cast<char>(v & 0xFF);
-    o[1] = static_cast<char>((v >> 8) & 0xFF);
-    o[2] = static_cast<char>((v >> 16) & 0xFF);
-    o += v >> 24;
-  };
   size_t i = 0;
   while (i < n) {
-    unsigned char c = p[i];
-    switch (kClass.c[c]) {
-      case kPlain:
-        // Runs are short (names, words in titles): a byte loop beats a call to memcpy.
-        do *o++ = static_cast<char>(p[i++]);
-        while (i < n && kClass.c[p[i]] == kPlain);
+    const unsigned char c = p[i];
+    const unsigned char cls = kClass.c[c];
+    if (cls == kPlain) {
+      *o++ = static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (cls == kLead && i + 1 < n) {
+      // The table holds a character only for a real trail byte, so a hit needs no check.
+      uint32_t u = t.pair[c << 8 | p[i + 1]];
+      if (u != 0) {
+        o = Packed(o, u);
+        i += 2;
         continue;
-      case kEscape:
-        // Escapes that keep one record on one line, whatever a field holds.
-        switch (c) {
-          case '\\':
-            o[0] = '\\';
-            o[1] = '\\';
-            o += 2;
-            break;
-          case '\t':
-            o[0] = '\\';
-            o[1] = 't';
-            o += 2;
-            break;
-          case '\n':
-            o[0] = '\\';
-            o[1] = 'n';
-            o += 2;
-            break;
-          case '\r':
-            o[0] = '\\';
-            o[1] = 'r';
-            o += 2;
-            break;
-          default:
-            hex(c);
-        }
-        ++i;
-        continue;
-      case kLead:
-        if (i + 1 < n) {
-          // The table holds a character only for a real trail byte, so a hit needs no check.
-          uint32_t u = t.pair[c << 8 | p[i + 1]];
-          if (u != 0) {
-            packed(u);
-            i += 2;
-            continue;
-          }
-        }
-        if (i + 1 < n && sjis::IsTrail(p[i + 1])) {
-          uint32_t u = t.pair[c << 8 | p[i + 1]];
-          if (u == 0) {
-            hex(c);
-            hex(p[i + 1]);
-          } else {
-            packed(u);
-          }
-          i += 2;
-        } else {
-          hex(c);
-          ++i;
-        }
-        continue;
-      default: {
-        uint32_t u = t.single[c];
-        if (u == 0) hex(c);
-        else packed(u);
-        ++i;
       }
     }
+    size_t took;
+    o = Escaped(o, p, i, n, t, &took);
+    i += took;
   }
-  out.advance(o);
+  return o;
 }
 
 // A path stays the bytes the system gave; only what would break the record is escaped.
@@ -359,15 +354,17 @@ std::string PathField(const char* s) {
 
 // The board's line and those of its articles, in thread order.
 void BoardLines(const Board* b, const Table& t, Sink& sink) {
-  sink.room(2);
-  sink.put("B\t", 2);
-  Field(sink, b->name, t);
-  sink.room(40);
-  sink.put('\t');
-  sink.decimal(b->articleCount);
-  sink.put('\t');
-  sink.hex4(b->flags);
-  sink.put('\n');
+  sink.room(48 + 4 * b->name.size());
+  char* o = sink.cursor();
+  o[0] = 'B';
+  o[1] = '\t';
+  o = Field(o + 2, b->name, t);
+  *o++ = '\t';
+  o = Decimal(o, b->articleCount);
+  *o++ = '\t';
+  o = Hex4(o, b->flags);
+  *o++ = '\n';
+  sink.advance(o);
   const char* lastPath = nullptr;
   std::string path;
   for (const Article* a = b->firstArticle; a; a = a->threadNext) {
@@ -377,9 +374,10 @@ void BoardLines(const Board* b, const Table& t, Sink& sink) {
       lastPath = a->logFile;
       path = PathField(a->logFile);
     }
-    sink.room(160 + path.size());
-    // The numbers through a local pointer: a char store could alias the sink's own.
-    char* o = sink.cursor();
+    // Six numbers of at most 20 characters and their TABs, the path, the two texts.
+    sink.room(160 + path.size() + 4 * (a->writer.size() + a->title.size()));
+    // Through a local pointer: a char store could alias the sink's own.
+    o = sink.cursor();
     o[0] = 'A';
     o[1] = '\t';
     o = Decimal(o + 2, a->number);
@@ -397,13 +395,11 @@ void BoardLines(const Board* b, const Table& t, Sink& sink) {
     memcpy(o, path.data(), path.size());
     o += path.size();
     *o++ = '\t';
+    o = Field(o, a->writer, t);
+    *o++ = '\t';
+    o = Field(o, a->title, t);
+    *o++ = '\n';
     sink.advance(o);
-    Field(sink, a->writer, t);
-    sink.room(1);
-    sink.put('\t');
-    Field(sink, a->title, t);
-    sink.room(1);
-    sink.put('\n');
   }
 }
 

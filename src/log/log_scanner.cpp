@@ -228,30 +228,37 @@ void ReportName(const char* name, int err) {
 }
 
 // The texts of a header being read and of the article pending, kept across headers so that their
-// room is reused: the record made of the article copies them.
+// room is reused: the record made of the article copies them. Two pairs of buffers take turns
+// (swapping short strings would copy them).
 class HeaderTexts {
  public:
-  std::string writer, title;  // of the header being read
+  // Of the header being read.
+  std::string& writer() { return pairs_[reading_].writer; }
+  std::string& title() { return pairs_[reading_].title; }
   // The header's texts become the pending article's, viewed by `tmpl`; false after the report
   // when they cannot be had.
   bool pass(Article* tmpl) {
-    if (!mem::Available(writer.size() + 1)) {
+    Pair& read = pairs_[reading_];
+    if (!mem::Available(read.writer.size() + 1)) {
       ReportMessage("書き込み者領域不足です");
       return false;
     }
-    if (!mem::Available(title.size() + 1)) {
+    if (!mem::Available(read.title.size() + 1)) {
       ReportMessage("アーティクルのタイトル領域不足です");
       return false;
     }
-    pendingWriter_.swap(writer);
-    pendingTitle_.swap(title);
-    tmpl->writer = pendingWriter_;
-    tmpl->title = pendingTitle_;
+    tmpl->writer = read.writer;
+    tmpl->title = read.title;
+    reading_ ^= 1;
     return true;
   }
 
  private:
-  std::string pendingWriter_, pendingTitle_;
+  struct Pair {
+    std::string writer, title;
+  };
+  Pair pairs_[2];
+  int reading_ = 0;
 };
 
 // The subject line: the title, and the parent number when it answers another article.
@@ -353,7 +360,7 @@ HeaderRead ReadHeader(Scan& sc, Section& sec, Line& l, int32_t number, Header* h
   sec.lastHeaderPos = h->pos;
   size_t blank = BlankFrom(l, 24);
   if (blank == std::string::npos) return HeaderRead::NotAHeader;
-  RestInto(&sec.texts.writer, l, blank + 1);
+  RestInto(&sec.texts.writer(), l, blank + 1);
   h->attention = LineAttention(sc, l) ? l.start : kNone;
 
   if (!sc.reader.next(&l)) return HeaderRead::LogEnded;
@@ -373,7 +380,7 @@ HeaderRead ReadHeader(Scan& sc, Section& sec, Line& l, int32_t number, Header* h
   if (!sc.reader.next(&l)) return HeaderRead::LogEnded;
   sec.note(sc, l, &h->attention);
   if (!l.begins("Subj: ")) return HeaderRead::NotAHeader;
-  ParseSubject(l, &sec.texts.title, &h->parent);
+  ParseSubject(l, &sec.texts.title(), &h->parent);
 
   h->lastLine = l.no;
   for (int k = 0; k < 3; ++k) {
@@ -527,8 +534,6 @@ int ParseMail(Scan& sc) {
   Article tmpl;
   tmpl.offset = -1;
   HeaderTexts texts;
-  std::string& writer = texts.writer;
-  std::string& title = texts.title;
   Board* mailBoard = nullptr;
   Line l;
   auto endSection = [&](int64_t end) {
@@ -559,6 +564,7 @@ int ParseMail(Scan& sc) {
     if (w >= l.n) continue;  // no word
     size_t we = w;
     while (we < l.n && l.s[we] != ' ') ++we;
+    std::string& writer = texts.writer();
     writer.assign(l.s + w, we - w);
     if (we == l.n && l.lf) writer += '\n';  // a word that ends the line keeps the line end
 
@@ -566,8 +572,8 @@ int ParseMail(Scan& sc) {
     if (!l.begins("Time: ")) continue;
     if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
     if (!l.begins("Subj: ")) continue;
-    if (l.withEnd() <= 7) title = " ";
-    else RestInto(&title, l, 6);
+    if (l.withEnd() <= 7) texts.title() = " ";
+    else RestInto(&texts.title(), l, 6);
 
     Board* board = FindOrAddBoard(MailBoardName, sc.boards);
     if (!board) continue;
