@@ -142,8 +142,11 @@ class LineReader {
   // first). It may stop early (at the end of the buffer, say), never late. For the long runs of
   // article text in which only a line's first byte can matter.
   void skipWhile(const class StopSet& stop);
-  // The line last read is read again by the next call, with the same number.
-  void handBack() { handed_ = true; }
+  // `line`, the line last read, is read again by the next call, with the same number.
+  void handBack(const Line& line) {
+    cur_ = line;
+    handed_ = true;
+  }
   int error() const { return error_; }
   // Start of the line last read (0 before the first).
   int64_t lastStart() const { return cur_.start; }
@@ -186,19 +189,15 @@ inline bool LineReader::next(Line* line) {
     const char* e = base + end_;
     const char* p = gFindSpecial(b, e);
     if (e - p >= 2 && p[0] == '\r' && p[1] == '\n') {
-      // Made in registers and stored twice: copying cur_ right after storing its fields would
-      // read back the stores before they land.
-      Line x;
-      x.s = b;
-      x.n = static_cast<size_t>(p - b);
-      x.lf = true;
-      x.nulFirst = false;
-      x.start = bufOffset_ + (b - base);
-      x.no = cur_.no + 1;
-      x.whole = nullptr;
+      // The reader keeps only where the line stands; a line handed back brings the rest.
+      line->s = b;
+      line->n = static_cast<size_t>(p - b);
+      line->lf = true;
+      line->nulFirst = false;
+      line->start = cur_.start = bufOffset_ + (b - base);
+      line->no = ++cur_.no;
+      line->whole = nullptr;
       pos_ = static_cast<size_t>(p + 2 - base);
-      cur_ = x;
-      *line = x;
       return true;
     }
   }

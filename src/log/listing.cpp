@@ -121,16 +121,13 @@ const Table& GetTable() {
 }
 
 // Written in place, the digits counted first: no copy and no call for the six numbers of a
-// record.
-inline __attribute__((always_inline)) char* Decimal(char* o, long long v) {
-  unsigned long long u =
-      v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-  if (v < 0) *o++ = '-';
+// record. Numbers that fit 32 bits (all but offsets past 4 GB) take the shorter divisions.
+template <typename Unsigned>
+inline __attribute__((always_inline)) char* Digits(char* o, Unsigned u) {
   if (u < 10) {
     *o = static_cast<char>('0' + u);
     return o + 1;
   }
-  // The digit count from the bit length: at most one off, mended by one compare.
   static const unsigned long long kPow10[] = {1ULL,
                                               10ULL,
                                               100ULL,
@@ -151,6 +148,7 @@ inline __attribute__((always_inline)) char* Decimal(char* o, long long v) {
                                               100000000000000000ULL,
                                               1000000000000000000ULL,
                                               10000000000000000000ULL};
+  // The digit count from the bit length: at most one off, mended by one compare.
   size_t t = static_cast<size_t>((64 - __builtin_clzll(u)) * 1233) >> 12;
   size_t len = t + 1 - (u < kPow10[t] ? 1 : 0);
   // Two digits a step.
@@ -175,6 +173,14 @@ inline __attribute__((always_inline)) char* Decimal(char* o, long long v) {
     *--q = static_cast<char>('0' + u);
   }
   return end;
+}
+
+inline __attribute__((always_inline)) char* Decimal(char* o, long long v) {
+  unsigned long long u =
+      v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  if (v < 0) *o++ = '-';
+  if (u <= UINT32_MAX) return Digits(o, static_cast<uint32_t>(u));
+  return Digits(o, u);
 }
 
 char* Hex4(char* o, unsigned v) {

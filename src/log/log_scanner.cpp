@@ -106,8 +106,8 @@ bool Contains(const Line& l, const char (&lit)[N], size_t* at = nullptr) {
   return Contains(l, lit, N - 1, at);
 }
 
-bool LineAttention(Scan& sc, const Line& l) {
-  if (!sc.attentionOn) return false;
+// Whether the line holds an attention string, worked out once even when the line is read again.
+bool LineAttentionSearched(Scan& sc, const Line& l) {
   if (sc.attnLineNo == l.no) return sc.attnLine;
   bool hit = false;
   for (const std::string& a : sc.attention) {
@@ -122,8 +122,11 @@ bool LineAttention(Scan& sc, const Line& l) {
   return hit;
 }
 
+// Asked of every line read: inline for the usual run, without attention strings.
+inline bool LineAttention(Scan& sc, const Line& l) { return sc.attentionOn && LineAttentionSearched(sc, l); }
+
 // "*CH" followed by a decimal number.
-bool IsChannelMark(const Line& l) {
+inline bool IsChannelMark(const Line& l) {
   int32_t v;
   return l.begins("*CH") && logscan::ReadNumber(l.s, l.n, 3, false, 2, &v);
 }
@@ -458,7 +461,7 @@ bool EndsSection(Scan& sc, Section& sec, const Line& l, int* result) {
     return true;
   }
   if (l.begins("Private Message")) {
-    sc.reader.handBack();
+    sc.reader.handBack(l);
     sc.state = ScanNormal;
     sec.finish(sc, l.start);
     return true;
@@ -476,7 +479,7 @@ bool EndsSection(Scan& sc, Section& sec, const Line& l, int* result) {
         if (found >= 0) {
           sc.state = found;
           sec.finish(sc, l.start);
-          sc.reader.handBack();
+          sc.reader.handBack(l);
           return true;
         }
         sec.finish(sc, l.start);
@@ -548,7 +551,7 @@ int ParseMail(Scan& sc) {
       return endSection(l.start);
     }
     if (l.begins("Message  #")) {
-      sc.reader.handBack();
+      sc.reader.handBack(l);
       sc.state = ScanNormal;
       return endSection(l.start);
     }
@@ -644,7 +647,7 @@ int ParseFreeBoard(Scan& sc) {
     }
     int32_t id;
     if ((l.begins("Private Message") && MailHeaderId(l, &id)) || l.begins("Message  #")) {
-      sc.reader.handBack();
+      sc.reader.handBack(l);
       sc.state = ScanNormal;
       Finish(tmpl, board, l.start, attnMin);
       return 0;
@@ -855,13 +858,13 @@ int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name,
       continue;
     }
     if (l.begins(FreeBoardName)) {
-      sc.reader.handBack();
+      sc.reader.handBack(l);
       ParseFreeBoard(sc);
     } else if (l.begins("Private Message")) {
-      sc.reader.handBack();
+      sc.reader.handBack(l);
       ParseMail(sc);
     } else if (l.begins("Message  #")) {
-      sc.reader.handBack();
+      sc.reader.handBack(l);
       sc.state = ScanBoard;
       ParseBoardSection(sc);
     } else if (l.n > 0 && l.s[0] >= '0' && l.s[0] <= '9') {
