@@ -99,16 +99,11 @@ class NumberIndex {
 // is walked once, when it is first asked about, not once for every log.
 class BoardNumbers {
  public:
+  // Asked twice for every article read: the usual answer is inline.
   NumberIndex& of(Board* b) {
     Recent& r = recent_[SlotOf(b)];
     if (r.board == b) return *r.index;
-    auto it = index_.find(b);
-    if (it == index_.end()) {
-      it = index_.try_emplace(b).first;  // made in place: an index is some 650 bytes
-      for (Article* a = b->firstArticle; a; a = a->next) it->second.add(a);
-    }
-    r = {b, &it->second};  // map nodes stay put
-    return it->second;
+    return ofMap(b, r);
   }
   // The index of a board asked about before, or NULL (nothing to keep up to date).
   NumberIndex* made(const Board* b) {
@@ -127,6 +122,16 @@ class BoardNumbers {
     const Board* board = nullptr;
     NumberIndex* index = nullptr;
   };
+  // A board not among those asked about last: found in the map, its index made when first asked.
+  __attribute__((noinline)) NumberIndex& ofMap(Board* b, Recent& r) {
+    auto it = index_.find(b);
+    if (it == index_.end()) {
+      it = index_.try_emplace(b).first;  // made in place: an index is some 650 bytes
+      for (Article* a = b->firstArticle; a; a = a->next) it->second.add(a);
+    }
+    r = {b, &it->second};  // map nodes stay put
+    return it->second;
+  }
   static constexpr int kRecentBits = 7;
   static size_t SlotOf(const Board* b) {  // Fibonacci hashing of the address
     const uint64_t spread = (reinterpret_cast<uintptr_t>(b) >> 4) * 0x9E3779B97F4A7C15ull;
