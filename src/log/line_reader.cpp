@@ -329,6 +329,7 @@ __attribute__((target("avx2"))) const char* SkipBlocks(const char* p, const char
   const __m256i hi = _mm256_load_si256(reinterpret_cast<const __m256i*>(stop.hi()));
   const char* q = p;
   int64_t lines = 0;
+  const char* lastLf = nullptr;  // the last LF of the blocks passed
   // Each half reads two bytes past itself (a line's first byte, and LF when that line is CR LF).
   while (e - q >= 66) {
     __m256i a = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), lf);
@@ -342,10 +343,11 @@ __attribute__((target("avx2"))) const char* SkipBlocks(const char* p, const char
       lines += __builtin_popcountll(ended);
       // The last line passed began after the LF before the stopping one: mostly in this block.
       uint64_t before = ended & ~(uint64_t{1} << i);
-      *lastStart = before ? q + (64 - __builtin_clzll(before)) : LineStartOf(p, q);
+      *lastStart = before ? q + (64 - __builtin_clzll(before)) : lastLf ? lastLf + 1 : p;
       *skipped = lines;
       return q + i + 1;
     }
+    if (lfBits) lastLf = q + (63 - __builtin_clzll(lfBits));
     lines += __builtin_popcountll(lfBits);
     q += 64;
   }
@@ -353,7 +355,7 @@ __attribute__((target("avx2"))) const char* SkipBlocks(const char* p, const char
     *skipped = 0;
     return p;
   }
-  const char* next = LineStartOf(p, q);  // after the last LF passed
+  const char* next = lastLf + 1;
   *lastStart = LineStartOf(p, next - 1);
   *skipped = lines;
   return next;

@@ -187,7 +187,8 @@ inline bool LineReader::next(Line* line) {
     const char* base = buf_.data();
     const char* b = base + pos_;
     const char* e = base + end_;
-    const char* p = gFindSpecial(b, e);
+    // An empty line (a header has two) needs no search.
+    const char* p = e - b >= 2 && b[0] == '\r' ? b : gFindSpecial(b, e);
     if (e - p >= 2 && p[0] == '\r' && p[1] == '\n') {
       // The reader keeps only where the line stands; a line handed back brings the rest.
       line->s = b;

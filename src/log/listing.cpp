@@ -16,6 +16,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "log/line_reader.h"
@@ -358,8 +359,27 @@ std::string PathField(const char* s) {
   return out;
 }
 
+// Each log's path as a field, made once: after a year of logs the records of a thread come from
+// log after log, and making the field again at each change was a quarter of the listing.
+class PathFields {
+ public:
+  const std::string& of(const char* logFile) {
+    if (logFile == last_) return *lastField_;
+    auto it = made_.find(logFile);
+    if (it == made_.end()) it = made_.emplace(logFile, PathField(logFile)).first;
+    last_ = logFile;
+    lastField_ = &it->second;  // map nodes stay put
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<const char*, std::string> made_;
+  const char* last_ = nullptr;
+  const std::string* lastField_ = nullptr;
+};
+
 // The board's line and those of its articles, in thread order.
-void BoardLines(const Board* b, const Table& t, Sink& sink) {
+void BoardLines(const Board* b, const Table& t, PathFields& paths, Sink& sink) {
   sink.room(48 + 4 * b->name.size());
   char* o = sink.cursor();
   o[0] = 'B';
@@ -371,15 +391,10 @@ void BoardLines(const Board* b, const Table& t, Sink& sink) {
   o = Hex4(o, b->flags);
   *o++ = '\n';
   sink.advance(o);
-  const char* lastPath = nullptr;
-  std::string path;
   for (const Article* a = b->firstArticle; a; a = a->threadNext) {
     // The records lie all over the heap: ask for the next one while this one is written.
     if (a->threadNext) __builtin_prefetch(a->threadNext);
-    if (a->logFile != lastPath) {
-      lastPath = a->logFile;
-      path = PathField(a->logFile);
-    }
+    const std::string& path = paths.of(a->logFile);
     // Six numbers of at most 20 characters and their TABs, the path, the two texts.
     sink.room(160 + path.size() + 4 * (a->writer.size() + a->title.size()));
     // Through a local pointer: a char store could alias the sink's own.
@@ -414,10 +429,10 @@ bool Write(FILE* out, const Sink& lines) {
 }
 
 // A board's lines made in `lines` (emptied first) and written out.
-bool ListBoard(const Board* b, const Table& t, Sink& lines, FILE* out) {
+bool ListBoard(const Board* b, const Table& t, PathFields& paths, Sink& lines, FILE* out) {
   lines.clear();
   lines.room(ExpectedSize(b));
-  BoardLines(b, t, lines);
+  BoardLines(b, t, paths, lines);
   return Write(out, lines);
 }
 
@@ -443,6 +458,7 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
   size_t pending = 0, writing = 0;
   auto work = [&] {
     try {
+      PathFields paths;  // each thread its own
       for (size_t i; (i = next++) < boards.size();) {
         Board* b = boards[i];
         const size_t need = ExpectedSize(b);
@@ -463,7 +479,7 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
         }
         if (lines) lines->room(ExpectedSize(b));
         else lines = std::make_unique<Sink>(ExpectedSize(b));
-        BoardLines(b, t, *lines);
+        BoardLines(b, t, paths, *lines);
         std::lock_guard<std::mutex> lock(m);
         done[i] = std::move(lines);
         cv.notify_one();  // only the writing thread waits
@@ -505,7 +521,8 @@ int PrintListing(const BoardList* boards, FILE* out) {
   const Table& t = GetTable();
   bool ok = true;
   Sink lines;  // one buffer for all: fresh memory costs its pages' clearing
-  for (const Board* b = boards->firstBoard; b && ok; b = b->next) ok = ListBoard(b, t, lines, out);
+  PathFields paths;
+  for (const Board* b = boards->firstBoard; b && ok; b = b->next) ok = ListBoard(b, t, paths, lines, out);
   return Finish(out, ok) ? 0 : 1;
 }
 
@@ -517,9 +534,10 @@ int SortChainAndPrintListing(BoardList* list, FILE* out) {
   if (boards.size() < 2 || !ListInParallel(boards, t, out, &ok)) {
     // Each board is listed right after its sorting, while its records are still in the cache.
     Sink lines;
+    PathFields paths;
     for (size_t i = 0; i < boards.size() && ok; ++i) {
       SortAndChainBoard(boards[i]);
-      ok = ListBoard(boards[i], t, lines, out);
+      ok = ListBoard(boards[i], t, paths, lines, out);
     }
   }
   return Finish(out, ok) ? 0 : 1;

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/cpus.h"
 #include "log_scanner_fixture.h"
@@ -43,6 +44,30 @@ TEST(PrintListing, TextFieldsAreConvertedAndEscaped) {
   LogRun m;
   m.analyse(Join({"Private Message   From:  ZNB00001 W", "Time: 1", "Subj: s", "*CH01*"}));
   EXPECT_NE(m.listing().find("\tW\\n\ts\n"), std::string::npos);
+}
+
+// A thread whose articles come from log after log shows each article's own log, a path with a
+// TAB in its name escaped, however often the logs alternate.
+TEST(PrintListing, EachArticleShowsItsOwnLog) {
+  LogRun r;
+  const char* plain = r.write(Header(1, "A", 12, "Prog", "root") + Header(3, "C", 12, "Prog", "Re:1) c") +
+                                  Header(5, "E", 12, "Prog", "Re:1) e") + Join({"*CH01*"}),
+                              "plain.log");
+  const char* tabbed =
+      r.write(Header(2, "B", 12, "Prog", "Re:1) b") + Header(4, "D", 12, "Prog", "Re:1) d") + Join({"*CH01*"}),
+              "tab\tbed.log");
+  ASSERT_EQ(ScanLog(&r.boards, r.settings, plain), 0);
+  ASSERT_EQ(ScanLog(&r.boards, r.settings, tabbed), 0);
+  std::string escaped = tabbed;
+  escaped.replace(escaped.find('\t'), 1, "\\t");
+  std::vector<std::string> shown;  // the log of each article line, in listing order
+  std::string l = r.listing();
+  for (size_t at = 0; (at = l.find("\nA\t", at)) != std::string::npos; ++at) {
+    size_t from = at;
+    for (int tab = 0; tab < 7; ++tab) from = l.find('\t', from + 1);
+    shown.push_back(l.substr(from + 1, l.find('\t', from + 1) - from - 1));
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{plain, escaped, plain, escaped, plain})) << l;
 }
 
 TEST(PrintListing, CountsEqualArticlesAfterReplacingAndPosting) {
