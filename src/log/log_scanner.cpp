@@ -47,7 +47,7 @@ const char kMarkerNoMessages[] = "･･･ No messages found.";
 const char kMarkerSearching[] = "･･･ 検索中";
 const char kMarkerSkip[] = "･･･ スキップ";
 const char kMarkerSkipped[] = "･･･ Skipped.";
-const char kMarkerLead[] = "･･･ ";
+constexpr char kMarkerLead[] = "･･･ ";
 
 // First bytes of the lines a board section looks at ("*CH", ESC, "Private Message", a board-list
 // line, "Message  #"), and NUL: such a line is left to next(), which cuts it there.
@@ -124,6 +124,65 @@ bool LineAttentionSearched(Scan& sc, const Line& l) {
 
 // Asked of every line read: inline for the usual run, without attention strings.
 inline bool LineAttention(Scan& sc, const Line& l) { return sc.attentionOn && LineAttentionSearched(sc, l); }
+
+// The markers a board-list line may carry, and where each first lies in it (npos: not there).
+// Every marker begins with the lead: the line is searched for the lead's first byte once, and
+// each marker tested where a lead stands, which finds each where a search of its own would
+// (a search of its own for each marker went through every 0xA5 of the line, a common second
+// byte of a double-byte character, once for each marker).
+struct Markers {
+  enum Kind { Empty, NoMessages, Searching, Skip, Skipped, kKinds };
+  size_t lead = std::string::npos;
+  size_t at[kKinds] = {std::string::npos, std::string::npos, std::string::npos, std::string::npos,
+                       std::string::npos};
+  // The place of the first of `kinds` (in their order) the line holds.
+  bool first(Kind a, Kind b, Kind c, size_t* where) const { return first(a, b, where) || first(c, c, where); }
+  bool first(Kind a, Kind b, size_t* where) const {
+    size_t p = at[a] != std::string::npos ? at[a] : at[b];
+    if (p == std::string::npos) return false;
+    *where = p;
+    return true;
+  }
+};
+
+Markers FindMarkers(const Line& l) {
+  // The lead's last byte, a blank, is in it nowhere else: no lead begins inside another.
+  static_assert([] {
+    for (size_t i = 0; i + 2 < sizeof kMarkerLead; ++i)
+      if (kMarkerLead[i] == ' ') return false;
+    return kMarkerLead[sizeof kMarkerLead - 2] == ' ';
+  }());
+  static constexpr std::string_view kText[Markers::kKinds] = {kMarkerEmpty, kMarkerNoMessages, kMarkerSearching,
+                                                              kMarkerSkip, kMarkerSkipped};
+  constexpr size_t kLead = sizeof kMarkerLead - 1;
+  Markers m;
+  if (l.whole) {
+    // A line too long to hold was searched as it went by.
+    size_t at;
+    if (Contains(l, kMarkerLead, &at)) m.lead = at;
+    for (int k = 0; k < Markers::kKinds; ++k)
+      if (Contains(l, kText[k].data(), kText[k].size(), &at)) m.at[k] = at;
+    return m;
+  }
+  const char* s = l.s;
+  const size_t n = l.n;
+  for (size_t p = 0; p + kLead <= n;) {
+    const void* hit = memchr(s + p, kMarkerLead[0], n - p - (kLead - 1));
+    if (!hit) break;
+    const size_t q = static_cast<size_t>(static_cast<const char*>(hit) - s);
+    if (memcmp(s + q, kMarkerLead, kLead) == 0) {
+      if (m.lead == std::string::npos) m.lead = q;
+      for (int k = 0; k < Markers::kKinds; ++k)
+        if (m.at[k] == std::string::npos && n - q >= kText[k].size() && s[q + kLead] == kText[k][kLead] &&
+            memcmp(s + q + kLead, kText[k].data() + kLead, kText[k].size() - kLead) == 0)
+          m.at[k] = q;
+      p = q + kLead;
+      continue;
+    }
+    p = q + 1;
+  }
+  return m;
+}
 
 // "*CH" followed by a decimal number.
 inline bool IsChannelMark(const Line& l) {
@@ -471,11 +530,12 @@ bool EndsSection(Scan& sc, Section& sec, const Line& l, int* result) {
     if (logscan::ReadNumber(l.s, l.n, 0, false, 4, &bn)) {
       size_t d = 0;
       while (d < l.n && d < 4 && l.s[d] >= '0' && l.s[d] <= '9') ++d;
-      if (d + 1 < l.n && l.s[d] == ':' && l.s[d + 1] == ' ' && Contains(l, kMarkerLead)) {
+      Markers m;
+      if (d + 1 < l.n && l.s[d] == ':' && l.s[d + 1] == ' ' && (m = FindMarkers(l)).lead != std::string::npos) {
         int found = -1;
-        if (Contains(l, kMarkerEmpty) || Contains(l, kMarkerNoMessages) || Contains(l, kMarkerSearching))
-          found = ScanNormal;
-        else if (Contains(l, kMarkerSkip) || Contains(l, kMarkerSkipped)) found = ScanBoard;
+        size_t at;
+        if (m.first(Markers::Empty, Markers::NoMessages, Markers::Searching, &at)) found = ScanNormal;
+        else if (m.first(Markers::Skip, Markers::Skipped, &at)) found = ScanBoard;
         if (found >= 0) {
           sc.state = found;
           sec.finish(sc, l.start);
@@ -668,10 +728,9 @@ void BoardListLine(Scan& sc, const Line& l) {
   while (d < l.n && d < 4 && l.s[d] >= '0' && l.s[d] <= '9') ++d;
   if (!(d + 1 < l.n && l.s[d] == ':' && l.s[d + 1] == ' ')) return;
   size_t cut;
-  if (Contains(l, kMarkerEmpty, &cut) || Contains(l, kMarkerNoMessages, &cut) ||
-      Contains(l, kMarkerSearching, &cut))
-    sc.state = ScanNormal;
-  else if (Contains(l, kMarkerSkip, &cut) || Contains(l, kMarkerSkipped, &cut)) sc.state = ScanBoard;
+  const Markers m = FindMarkers(l);
+  if (m.first(Markers::Empty, Markers::NoMessages, Markers::Searching, &cut)) sc.state = ScanNormal;
+  else if (m.first(Markers::Skip, Markers::Skipped, &cut)) sc.state = ScanBoard;
   else return;
   // Blanks, half-width dots and full stops go from the end, a character at a time: a 0xA5 that is
   // the second byte of a double-byte character (け is 82 A5) stays, or the name would end in half

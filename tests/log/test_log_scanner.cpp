@@ -48,6 +48,10 @@ TEST(ScanLog, BoardListLinesAndTheirMarkers) {
       {"0005: xxxxxxxxxFive ･･･ 未読なし", "#05 Five"},
       {"0123: xxxxxxxxxBig ･･･ 未読なし", "#123 Big"},
       {"7: x ･･･ 未読なし", "#07 "},                     // the cut lies before column 15
+      // Two markers: the name ends at the first of those asked first, wherever the other lies.
+      {"0022: xxxxxxxxxTwo ･･･ スキップ ･･･ 未読なし", "#22 Two ･･･ スキップ"},
+      {"0024: xxxxxxxxxTwo ･･･ Skipped. ･･･ No messages found.", "#24 Two ･･･ Skipped"},
+      {"0023: xxxxxxxxx･･･X ･･ ･･･ 検索中", "#23 ･･･X"},  // dots that are no lead before the marker
       {"0017: xxxxxxxxxNothing here", ""},               // no marker
       {"12345: xxxxxxxxxFive digits ･･･ 未読なし", ""},  // not "%04d: "
       {"0018:xxxxxxxxxxNo blank ･･･ 未読なし", ""},
