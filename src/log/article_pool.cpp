@@ -1,5 +1,6 @@
 // The article pool: records handed out from large blocks, and given back one by one or all at once.
 #include "log/article_pool.h"
+#include "log/short_texts.h"
 
 #include <sys/mman.h>
 
@@ -239,30 +240,8 @@ void GiveUp(Block* b) {
   if (b->live == 0) DropBlock(b);
 }
 
-// Copies n bytes; texts of a record are mostly names and short titles, which a call to memcpy
-// would cost more than they take: two overlapping moves of 8 or 4 bytes cover them.
-inline void CopyShort(char* to, const char* from, size_t n) {
-  if (n >= 8 && n <= 16) {
-    uint64_t a, b;
-    memcpy(&a, from, 8);
-    memcpy(&b, from + n - 8, 8);
-    memcpy(to, &a, 8);
-    memcpy(to + n - 8, &b, 8);
-  } else if (n >= 4 && n < 8) {
-    uint32_t a, b;
-    memcpy(&a, from, 4);
-    memcpy(&b, from + n - 4, 4);
-    memcpy(to, &a, 4);
-    memcpy(to + n - 4, &b, 4);
-  } else if (n < 4) {
-    for (size_t i = 0; i < n; ++i) to[i] = from[i];
-  } else {
-    memcpy(to, from, n);
-  }
-}
-
 char* Keep(char* at, std::string_view* text) {
-  CopyShort(at, text->data(), text->size());
+  short_texts::Copy(at, text->data(), text->size());
   at[text->size()] = '\0';
   *text = std::string_view(at, text->size());
   return at + text->size() + 1;

@@ -23,6 +23,7 @@
 #include "log/line_reader.h"
 #include "log/log_start.h"
 #include "log/number_index.h"
+#include "log/short_texts.h"
 #include "log/progress.h"
 #include "model/record_lists.h"
 #include "model/records.h"
@@ -53,6 +54,8 @@ constexpr char kMarkerLead[] = "･･･ ";
 // line, "Message  #"), and NUL: such a line is left to next(), which cuts it there.
 const logscan::StopSet kSectionStop("*\x1bPM0123456789\0");
 
+class HeaderTexts;
+
 // What one log's scan shares with its section parsers.
 struct Scan {
   BoardList* boards;
@@ -74,6 +77,8 @@ struct Scan {
   // Kept from one board-list line to the next, so that such a line allocates nothing.
   std::vector<size_t> charStarts;
   std::string boardName;
+  // The texts of the headers being read, whose room every section of the log uses again.
+  HeaderTexts* texts = nullptr;
 
   NumberIndex& numbers(Board* b) { return byNumber->of(b); }
   // A channel mark closed the section being read: at a stretch's last line, the next stretch
@@ -197,7 +202,7 @@ uint32_t LengthBetween(int64_t from, int64_t to) {
 }
 
 // Text of the line from `col` to its end, without the line end, into `out` (its room is reused).
-void RestInto(std::string* out, const Line& l, size_t col) {
+void RestInto(short_texts::Text* out, const Line& l, size_t col) {
   if (col < l.n) out->assign(l.s + col, l.n - col);
   else out->clear();
 }
@@ -237,12 +242,18 @@ bool IsBoardName(const std::string& name, int32_t no, const char* title, size_t 
          memcmp(name.data() + d + 2, title, n) == 0;
 }
 
-// The first blank at or after `col`, or npos.
-size_t BlankFrom(const Line& l, size_t col) {
+// The first byte c at or after `col`, or npos. In a header it is a few bytes away: those are
+// looked at before a call is made for the rest.
+size_t ByteFrom(const Line& l, size_t col, char c) {
+  for (size_t end = std::min(l.n, col + 8); col < end; ++col)
+    if (l.s[col] == c) return col;
   if (col >= l.n) return std::string::npos;
-  const void* p = memchr(l.s + col, ' ', l.n - col);
+  const void* p = memchr(l.s + col, c, l.n - col);
   return p ? static_cast<size_t>(static_cast<const char*>(p) - l.s) : std::string::npos;
 }
+
+// The first blank at or after `col`, or npos.
+size_t BlankFrom(const Line& l, size_t col) { return ByteFrom(l, col, ' '); }
 
 bool NewString(std::string* out, const std::string& from) {
   if (!mem::Available(from.size() + 1)) return false;
@@ -295,8 +306,8 @@ void ReportName(const char* name, int err) {
 class HeaderTexts {
  public:
   // Of the header being read.
-  std::string& writer() { return pairs_[reading_].writer; }
-  std::string& title() { return pairs_[reading_].title; }
+  short_texts::Text& writer() { return pairs_[reading_].writer; }
+  short_texts::Text& title() { return pairs_[reading_].title; }
   // The header's texts become the pending article's, viewed by `tmpl`; false after the report
   // when they cannot be had.
   bool pass(Article* tmpl) {
@@ -309,33 +320,34 @@ class HeaderTexts {
       ReportMessage("アーティクルのタイトル領域不足です");
       return false;
     }
-    tmpl->writer = read.writer;
-    tmpl->title = read.title;
+    tmpl->writer = read.writer.view();
+    tmpl->title = read.title.view();
     reading_ ^= 1;
     return true;
   }
 
  private:
   struct Pair {
-    std::string writer, title;
+    short_texts::Text writer, title;
   };
   Pair pairs_[2];
   int reading_ = 0;
 };
 
 // The subject line: the title, and the parent number when it answers another article.
-void ParseSubject(const Line& l, std::string* title, int32_t* parent) {
+void ParseSubject(const Line& l, short_texts::Text* title, int32_t* parent) {
   *parent = -1;
   if (l.withEnd() <= 7) {
-    *title = " ";
+    title->assign(" ", 1);
     return;
   }
   int32_t v;
   if (l.n >= 9 && memcmp(l.s + 6, "Re:", 3) == 0 && logscan::ReadNumber(l.s, l.n, 9, false, 0, &v)) {
     *parent = v;
-    const void* close = memchr(l.s, ')', l.n);
-    // A subject that names the article it answers but holds no ")" keeps its whole text.
-    RestInto(title, l, close ? static_cast<size_t>(static_cast<const char*>(close) - l.s) + 1 : 6);
+    // The line's first ")": "Subj: Re:" holds none. A subject that names the article it answers
+    // but holds no ")" keeps its whole text.
+    size_t close = ByteFrom(l, 9, ')');
+    RestInto(title, l, close != std::string::npos ? close + 1 : 6);
     return;
   }
   RestInto(title, l, 6);
@@ -379,7 +391,7 @@ void FinishNumbered(Scan& sc, Article& tmpl, Board* board, int64_t end, int64_t 
 // the next header or the section's end is seen) and where the last header stood.
 struct Section {
   Article tmpl;
-  HeaderTexts texts;
+  HeaderTexts& texts;
   Board* pendingBoard = nullptr;
   // Smallest offset of a line holding an attention string since the pending article began: the
   // article holds one exactly when that line lies before the article's end.
@@ -388,7 +400,7 @@ struct Section {
   bool refSet = false;
   int64_t lastHeaderPos = -1;
 
-  Section() { tmpl.offset = -1; }
+  explicit Section(HeaderTexts& t) : texts(t) { tmpl.offset = -1; }
   // A line read: its attention string, if any, counts for the pending article and for the header
   // being read (hdrMin).
   void note(Scan& sc, const Line& x, int64_t* hdrMin) {
@@ -551,7 +563,7 @@ bool EndsSection(Scan& sc, Section& sec, const Line& l, int* result) {
 }
 
 int ParseBoardSection(Scan& sc) {
-  Section sec;
+  Section sec(*sc.texts);
   Line l;
   for (;;) {
     // Past a header's posting prompt, and with no attention strings to look for, a line of
@@ -596,7 +608,7 @@ int ParseBoardSection(Scan& sc) {
 int ParseMail(Scan& sc) {
   Article tmpl;
   tmpl.offset = -1;
-  HeaderTexts texts;
+  HeaderTexts& texts = *sc.texts;
   Board* mailBoard = nullptr;
   Line l;
   auto endSection = [&](int64_t end) {
@@ -627,15 +639,15 @@ int ParseMail(Scan& sc) {
     if (w >= l.n) continue;  // no word
     size_t we = w;
     while (we < l.n && l.s[we] != ' ') ++we;
-    std::string& writer = texts.writer();
+    short_texts::Text& writer = texts.writer();
     writer.assign(l.s + w, we - w);
-    if (we == l.n && l.lf) writer += '\n';  // a word that ends the line keeps the line end
+    if (we == l.n && l.lf) writer.push_back('\n');  // a word that ends the line keeps the line end
 
     if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
     if (!l.begins("Time: ")) continue;
     if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
     if (!l.begins("Subj: ")) continue;
-    if (l.withEnd() <= 7) texts.title() = " ";
+    if (l.withEnd() <= 7) texts.title().assign(" ", 1);
     else RestInto(&texts.title(), l, 6);
 
     Board* board = FindOrAddBoard(MailBoardName, sc.boards);
@@ -821,6 +833,8 @@ namespace {
 int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name, BoardNumbers* numbers,
               LogPart* part) {
   Scan sc;
+  HeaderTexts texts;
+  sc.texts = &texts;
   sc.boards = boards;
   sc.byNumber = numbers;
   sc.part = part;
