@@ -139,8 +139,9 @@ void ChainThreads(Article* first) {
   ChainThreads(std::move(listed));
 }
 
-void ChainThreads(ListedArticles&& listed) {
+void ChainThreads(ListedArticles&& listed, std::vector<Article*>* inThreadOrder) {
   const size_t n = listed.size();
+  if (inThreadOrder) inThreadOrder->clear();
   if (n == 0) return;
   const std::vector<Article*>& arts = listed.records;
   Chain ch;
@@ -156,6 +157,7 @@ void ChainThreads(ListedArticles&& listed) {
   constexpr uint16_t kCleared = ArticleRead | ArticleChainSpare | ArticleMarked;
   constexpr size_t kAhead = 8;
   for (size_t k = 0; k < n && k < kAhead; ++k) __builtin_prefetch(arts[static_cast<size_t>(ch.order[k])], 1);
+  if (inThreadOrder) inThreadOrder->resize(n);
   Article* prev = nullptr;
   for (size_t k = 0; k < n; ++k) {
     if (k + kAhead < n) __builtin_prefetch(arts[static_cast<size_t>(ch.order[k + kAhead])], 1);
@@ -164,6 +166,7 @@ void ChainThreads(ListedArticles&& listed) {
     a->threadPrev = prev;
     a->threadNext = k + 1 < n ? arts[static_cast<size_t>(ch.order[k + 1])] : nullptr;
     a->flags = static_cast<uint16_t>((a->flags & ~kCleared) | (ch.root[i] ? ArticleRoot : 0));
+    if (inThreadOrder) (*inThreadOrder)[k] = a;
     prev = a;
   }
 }

@@ -27,5 +27,6 @@ struct ListedArticles {
 
 // Links the board's articles into thread order (threadNext/threadPrev, ArticleRoot).
 void ChainThreads(Article* first);
-// The same for the board's articles listed already; their numbers are taken over.
-void ChainThreads(ListedArticles&& listed);
+// The same for the board's articles listed already; their numbers are taken over. When asked,
+// `inThreadOrder` gets the records in thread order, for a walk that knows what comes next.
+void ChainThreads(ListedArticles&& listed, std::vector<Article*>* inThreadOrder = nullptr);

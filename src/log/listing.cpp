@@ -378,8 +378,50 @@ class PathFields {
   const std::string* lastField_ = nullptr;
 };
 
-// The board's line and those of its articles, in thread order.
-void BoardLines(const Board* b, const Table& t, PathFields& paths, Sink& sink) {
+// An article's line.
+inline void ArticleLine(const Article* a, const Table& t, PathFields& paths, Sink& sink) {
+  const std::string& path = paths.of(a->logFile);
+  // Six numbers of at most 20 characters and their TABs, the path, the two texts.
+  sink.room(160 + path.size() + 4 * (a->writer.size() + a->title.size()));
+  // Through a local pointer: a char store could alias the sink's own.
+  char* o = sink.cursor();
+  o[0] = 'A';
+  o[1] = '\t';
+  o = Decimal(o + 2, a->number);
+  *o++ = '\t';
+  o = Decimal(o, a->parentNumber);
+  *o++ = '\t';
+  o = Hex4(o, a->flags);
+  *o++ = '\t';
+  o = Decimal(o, a->offset);
+  *o++ = '\t';
+  o = Decimal(o, a->length);
+  *o++ = '\t';
+  o = Decimal(o, a->lineNo);
+  *o++ = '\t';
+  memcpy(o, path.data(), path.size());
+  o += path.size();
+  *o++ = '\t';
+  o = Field(o, a->writer, t);
+  *o++ = '\t';
+  o = Field(o, a->title, t);
+  *o++ = '\n';
+  sink.advance(o);
+}
+
+// A record and the texts after it, asked for ahead of their line.
+inline void Fetch(const Article* a) {
+  const char* p = reinterpret_cast<const char*>(a);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 64);
+  __builtin_prefetch(p + 128);
+}
+
+// The board's line and those of its articles, in thread order: from `threadOrder` when the
+// chaining gave it, which lets the records some lines ahead be fetched meanwhile (the records
+// lie all over the heap), else along the thread links.
+void BoardLines(const Board* b, const Table& t, PathFields& paths, Sink& sink,
+                const std::vector<Article*>* threadOrder = nullptr) {
   sink.room(48 + 4 * b->name.size());
   char* o = sink.cursor();
   o[0] = 'B';
@@ -391,36 +433,19 @@ void BoardLines(const Board* b, const Table& t, PathFields& paths, Sink& sink) {
   o = Hex4(o, b->flags);
   *o++ = '\n';
   sink.advance(o);
+  if (threadOrder) {
+    constexpr size_t kAhead = 8;
+    const size_t n = threadOrder->size();
+    for (size_t k = 0; k < n && k < kAhead; ++k) Fetch((*threadOrder)[k]);
+    for (size_t k = 0; k < n; ++k) {
+      if (k + kAhead < n) Fetch((*threadOrder)[k + kAhead]);
+      ArticleLine((*threadOrder)[k], t, paths, sink);
+    }
+    return;
+  }
   for (const Article* a = b->firstArticle; a; a = a->threadNext) {
-    // The records lie all over the heap: ask for the next one while this one is written.
-    if (a->threadNext) __builtin_prefetch(a->threadNext);
-    const std::string& path = paths.of(a->logFile);
-    // Six numbers of at most 20 characters and their TABs, the path, the two texts.
-    sink.room(160 + path.size() + 4 * (a->writer.size() + a->title.size()));
-    // Through a local pointer: a char store could alias the sink's own.
-    o = sink.cursor();
-    o[0] = 'A';
-    o[1] = '\t';
-    o = Decimal(o + 2, a->number);
-    *o++ = '\t';
-    o = Decimal(o, a->parentNumber);
-    *o++ = '\t';
-    o = Hex4(o, a->flags);
-    *o++ = '\t';
-    o = Decimal(o, a->offset);
-    *o++ = '\t';
-    o = Decimal(o, a->length);
-    *o++ = '\t';
-    o = Decimal(o, a->lineNo);
-    *o++ = '\t';
-    memcpy(o, path.data(), path.size());
-    o += path.size();
-    *o++ = '\t';
-    o = Field(o, a->writer, t);
-    *o++ = '\t';
-    o = Field(o, a->title, t);
-    *o++ = '\n';
-    sink.advance(o);
+    if (a->threadNext) Fetch(a->threadNext);
+    ArticleLine(a, t, paths, sink);
   }
 }
 
@@ -429,10 +454,11 @@ bool Write(FILE* out, const Sink& lines) {
 }
 
 // A board's lines made in `lines` (emptied first) and written out.
-bool ListBoard(const Board* b, const Table& t, PathFields& paths, Sink& lines, FILE* out) {
+bool ListBoard(const Board* b, const Table& t, PathFields& paths, Sink& lines, FILE* out,
+               const std::vector<Article*>* threadOrder = nullptr) {
   lines.clear();
   lines.room(ExpectedSize(b));
-  BoardLines(b, t, paths, lines);
+  BoardLines(b, t, paths, lines, threadOrder);
   return Write(out, lines);
 }
 
@@ -459,6 +485,7 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
   auto work = [&] {
     try {
       PathFields paths;  // each thread its own
+      std::vector<Article*> order;
       for (size_t i; (i = next++) < boards.size();) {
         Board* b = boards[i];
         const size_t need = ExpectedSize(b);
@@ -468,7 +495,7 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
           if (failed) return;
           pending += need;
         }
-        SortAndChainBoard(b);
+        SortAndChainBoard(b, &order);
         std::unique_ptr<Sink> lines;
         {
           std::lock_guard<std::mutex> lock(m);
@@ -479,7 +506,7 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
         }
         if (lines) lines->room(ExpectedSize(b));
         else lines = std::make_unique<Sink>(ExpectedSize(b));
-        BoardLines(b, t, paths, *lines);
+        BoardLines(b, t, paths, *lines, &order);
         std::lock_guard<std::mutex> lock(m);
         done[i] = std::move(lines);
         cv.notify_one();  // only the writing thread waits
@@ -535,9 +562,10 @@ int SortChainAndPrintListing(BoardList* list, FILE* out) {
     // Each board is listed right after its sorting, while its records are still in the cache.
     Sink lines;
     PathFields paths;
+    std::vector<Article*> order;
     for (size_t i = 0; i < boards.size() && ok; ++i) {
-      SortAndChainBoard(boards[i]);
-      ok = ListBoard(boards[i], t, paths, lines, out);
+      SortAndChainBoard(boards[i], &order);
+      ok = ListBoard(boards[i], t, paths, lines, out, &order);
     }
   }
   return Finish(out, ok) ? 0 : 1;

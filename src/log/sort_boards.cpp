@@ -47,20 +47,20 @@ void SortListed(Board* b, ListedArticles& listed) {
   b->lastArticle = arts.back();
 }
 
-void SortAndChainListed(Board* b, ListedArticles& listed) {
+void SortAndChainListed(Board* b, ListedArticles& listed, std::vector<Article*>* inThreadOrder = nullptr) {
   SortListed(b, listed);
-  ChainThreads(std::move(listed));
+  ChainThreads(std::move(listed), inThreadOrder);
 }
 
 }  // namespace
 
-void SortAndChainBoard(Board* b) {
+void SortAndChainBoard(Board* b, std::vector<Article*>* inThreadOrder) {
   // The walk of a long list is a cache miss a record: it is walked once, for the records and their
   // numbers, which the sorting and the chaining then take from the table.
   ListedArticles listed;
   listed.reserve(static_cast<size_t>(std::max(b->articleCount, 0)));
   for (Article* a = b->firstArticle; a; a = a->next) listed.add(a);
-  SortAndChainListed(b, listed);
+  SortAndChainListed(b, listed, inThreadOrder);
 }
 
 void SortAndChainBoards(BoardList* list) {

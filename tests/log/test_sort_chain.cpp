@@ -181,6 +181,30 @@ TEST(ChainThreads, MatchesTheRulesOnRandomNumberedBoards) {
   }
 }
 
+// The records in thread order, as the board's sorting and chaining hand them to the listing, are
+// those its links give, for boards with numbers shown again or once each.
+TEST(SortAndChain, ThreadOrderAsTheLinks) {
+  uint32_t s = 4242;
+  auto rnd = [&](int n) {
+    s = s * 1103515245u + 12345u;
+    return static_cast<int>((s >> 8) % static_cast<uint32_t>(n));
+  };
+  for (int round = 0; round < 200; ++round) {
+    const int n = rnd(50);
+    std::vector<std::pair<int, int>> arts;
+    for (int i = 0; i < n; ++i)
+      arts.push_back({round % 2 ? i * 2 + rnd(2) : rnd(30), rnd(3) == 0 ? -1 : rnd(2 * n + 2)});
+    HandBoard d(arts);
+    Article stray;
+    std::vector<Article*> order{&stray};  // emptied first
+    SortAndChainBoard(&d.b, &order);
+    std::vector<int> numbers;
+    for (const Article* a : order) numbers.push_back(a->number);
+    ASSERT_EQ(d.thread(), SlowThread(arts)) << "round " << round;
+    ASSERT_EQ(numbers, d.thread()) << "round " << round;
+  }
+}
+
 TEST(ChainThreads, DeepThreadNeedsNoDeepStack) {
   std::vector<std::pair<int, int>> arts;
   for (int i = 0; i < 200000; ++i) arts.push_back({i, i - 1});
