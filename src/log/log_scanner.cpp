@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -73,6 +74,10 @@ struct Scan {
   // already holds is found without walking the board; kept across logs by the caller.
   BoardNumbers* byNumber = nullptr;
   Board* lastBoard = nullptr;  // the board of the last complete header (boards are never removed)
+  // The board last found under each board number (by its low bits): a header or a board-list
+  // line gives a number and a title, compared in place with its name before a name is made and
+  // looked up (KnownBoard).
+  std::array<Board*, 256> boardByNumber{};
   LogPart* part = nullptr;     // a stretch of a log analysed apart, or NULL
   // Kept from one board-list line to the next, so that such a line allocates nothing.
   std::vector<size_t> charStarts;
@@ -241,6 +246,14 @@ bool IsBoardName(const std::string& name, int32_t no, const char* title, size_t 
          memcmp(name.data() + 1, num + sizeof num - d, d) == 0 && name[d + 1] == ' ' &&
          memcmp(name.data() + d + 2, title, n) == 0;
 }
+
+// The board last found under number `no`, when its name is the one MakeBoardName would make of
+// `no` and the title; else NULL.
+Board* KnownBoard(const Scan& sc, int32_t no, const char* title, size_t n) {
+  Board* b = sc.boardByNumber[static_cast<uint32_t>(no) & 255];
+  return b && IsBoardName(b->name, no, title, n) ? b : nullptr;
+}
+void RememberBoard(Scan& sc, int32_t no, Board* b) { sc.boardByNumber[static_cast<uint32_t>(no) & 255] = b; }
 
 // The first byte c at or after `col`, or npos. In a header it is a few bytes away: those are
 // looked at before a call is made for the rest.
@@ -419,7 +432,8 @@ struct Header {
   int64_t pos = 0;  // of the "Message  #" line
   int32_t number = 0;
   int32_t parent = -1;
-  bool sameBoard = false;  // the board of the header before: no name was made
+  Board* board = nullptr;  // the board, when known without a name made (else boardName)
+  int32_t boardNo = 0;
   std::string boardName;
   int64_t lastLine = 0;       // the last line of the header read
   int64_t attention = kNone;  // offset of its first line holding an attention string
@@ -446,10 +460,16 @@ HeaderRead ReadHeader(Scan& sc, Section& sec, Line& l, int32_t number, Header* h
     return HeaderRead::NotAHeader;
   size_t tb = BlankFrom(l, 32);
   if (tb == std::string::npos) return HeaderRead::NotAHeader;
-  // The board found last is asked first; a name is made only for another board.
-  h->sameBoard = sc.lastBoard && IsBoardName(sc.lastBoard->name, boardNo, l.s + tb + 1, l.n - tb - 1);
+  // The board found last is asked first, then the one last found under this number; a name is
+  // made only for another board.
+  const char* title = l.s + tb + 1;
+  const size_t titleLen = l.n - tb - 1;
+  h->board = sc.lastBoard && IsBoardName(sc.lastBoard->name, boardNo, title, titleLen)
+                 ? sc.lastBoard
+                 : KnownBoard(sc, boardNo, title, titleLen);
+  h->boardNo = boardNo;
   h->boardName.clear();
-  if (!h->sameBoard) MakeBoardName(&h->boardName, boardNo, l.s + tb + 1, l.n - tb - 1);
+  if (!h->board) MakeBoardName(&h->boardName, boardNo, title, titleLen);
 
   if (!sc.reader.next(&l)) return HeaderRead::LogEnded;
   sec.note(sc, l, &h->attention);
@@ -470,8 +490,12 @@ HeaderRead ReadHeader(Scan& sc, Section& sec, Line& l, int32_t number, Header* h
 // the article pending before is complete. 0; NoTextSpace after its report; -1 when the board
 // could not be had (the header is passed over).
 int TakeHeader(Scan& sc, Section& sec, const Header& h) {
-  Board* board = h.sameBoard ? sc.lastBoard : FindOrAddBoard(h.boardName, sc.boards);
-  if (!board) return -1;
+  Board* board = h.board;
+  if (!board) {
+    board = FindOrAddBoard(h.boardName, sc.boards);
+    if (!board) return -1;
+    RememberBoard(sc, h.boardNo, board);
+  }
   sc.lastBoard = board;
   if (!sec.pendingBoard) sec.pendingBoard = board;
 
@@ -761,13 +785,18 @@ void BoardListLine(Scan& sc, const Line& l) {
     --cut;
     starts.pop_back();
   }
+  const char* title = l.s + 15;
+  const size_t titleLen = cut > 15 ? cut - 15 : 0;
+  const Board* known = KnownBoard(sc, number, title, titleLen);
   std::string& name = sc.boardName;
-  MakeBoardName(&name, number, l.s + 15, cut > 15 ? cut - 15 : 0);
-  if (!mem::Available(name.size() + 1)) {
+  if (!known) MakeBoardName(&name, number, title, titleLen);
+  // Asked as for a name made, whether or not one was.
+  if (!mem::Available((known ? known->name : name).size() + 1)) {
     ReportMessage("タイトル文字列領域不足です");
     return;
   }
-  FindOrAddBoard(name, sc.boards);
+  if (known) return;
+  if (Board* b = FindOrAddBoard(name, sc.boards)) RememberBoard(sc, number, b);
 }
 
 }  // namespace

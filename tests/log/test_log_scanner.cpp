@@ -71,6 +71,25 @@ TEST(ScanLog, BoardListLinesAndTheirMarkers) {
   }
 }
 
+// Boards are told apart by their whole name: one number with two titles, and numbers alike in
+// their low bits, each keep their own articles however the headers and board-list lines mix them.
+TEST(ScanLog, BoardsOfOneNumberOrAlikeNumbersStayApart) {
+  LogRun r;
+  r.analyse(Header(1, "A", 12, "Prog", "t") + Header(1, "B", 268, "Far", "t") + Header(2, "C", 12, "Prog", "t") +
+            Header(3, "D", 12, "Other", "t") + Header(4, "E", 12, "Prog", "t") +
+            Join({"0012: xxxxxxxxxOther ･･･ 未読なし", "0268: xxxxxxxxxFar ･･･ 未読なし",
+                  "0012: xxxxxxxxxNew ･･･ 未読なし"}) +
+            Header(5, "F", 268, "Far", "t") + Header(6, "G", 12, "New", "t") + Join({"*CH01*"}));
+  std::vector<std::string> names = r.boardNames();
+  ASSERT_EQ(names.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()),
+            (std::vector<std::string>{"#12 Prog", "#268 Far", "#12 Other", "#12 New"}));
+  EXPECT_EQ(r.board("#12 Prog")->articleCount, 3);
+  EXPECT_EQ(r.board("#268 Far")->articleCount, 2);
+  EXPECT_EQ(r.board("#12 Other")->articleCount, 1);
+  EXPECT_EQ(r.board("#12 New")->articleCount, 1);
+}
+
 TEST(ScanLog, BoardsFollowTheOrderTheLogsShowThem) {
   LogRun r;
   r.analyse(Join({"0014: xxxxxxxxxB ･･･ 未読なし", "0012: xxxxxxxxxA ･･･ 未読なし"}) + Board12(1));
