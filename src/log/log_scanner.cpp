@@ -239,12 +239,19 @@ void MakeBoardName(std::string* name, int32_t no, const char* title, size_t n) {
 
 // Whether `name` is the one MakeBoardName would make: headers of one board follow each other, so
 // the name of the board found last is compared in place instead of being made for every header.
+// Asked for every header: the name's digits are checked against the number from the last one,
+// without the number's digits being made.
 bool IsBoardName(const std::string& name, int32_t no, const char* title, size_t n) {
-  char num[16];
-  size_t d = BoardDigits(no, num);
-  return name.size() == d + 2 + n && name[0] == '#' &&
-         memcmp(name.data() + 1, num + sizeof num - d, d) == 0 && name[d + 1] == ' ' &&
-         memcmp(name.data() + d + 2, title, n) == 0;
+  if (name.size() < n + 4 || name[0] != '#') return false;  // "#", two digits or more, " "
+  const size_t d = name.size() - n - 2;                      // the digits it holds
+  const char* digits = name.data() + 1;
+  if (digits[d] != ' ') return false;
+  uint32_t u = no < 0 ? 0u : static_cast<uint32_t>(no);
+  for (size_t i = d; i-- > 0; u /= 10)
+    if (digits[i] != static_cast<char>('0' + u % 10)) return false;
+  // All of the number, and no zero in front but the one "%02d" puts before a single digit.
+  if (u != 0 || (d > 2 && digits[0] == '0')) return false;
+  return memcmp(digits + d + 1, title, n) == 0;
 }
 
 // The board last found under number `no`, when its name is the one MakeBoardName would make of

@@ -90,6 +90,27 @@ TEST(ScanLog, BoardsOfOneNumberOrAlikeNumbersStayApart) {
   EXPECT_EQ(r.board("#12 New")->articleCount, 1);
 }
 
+// A header's board is the one named "#%02d title" after the number it gives, however the number
+// is written, whether it follows a header of that board or of another.
+TEST(ScanLog, BoardNumbersAsTheNameWritesThem) {
+  auto header = [](int no, const std::string& section) {
+    char b[64];
+    snprintf(b, sizeof b, "Message  #%04d  of 9999  W", no);
+    return Join({b, "Time: 96/05/01 21:03:11 Section " + section, "Subj: s", "----", "", ""});
+  };
+  LogRun r;
+  r.analyse(header(1, "5 T") + header(2, "05 T") + header(3, "123 T") + header(4, "0123 T") +
+            header(5, "5 T") + header(6, "0 T") + header(7, "00 T") + header(8, "1234 T") + header(9, "123 T") +
+            header(10, "12 T") + header(11, "120 T") + Join({"*CH01*"}));
+  std::vector<std::string> names = r.boardNames();
+  ASSERT_EQ(names.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()),
+            (std::vector<std::string>{"#05 T", "#123 T", "#00 T", "#1234 T", "#12 T", "#120 T"}));
+  EXPECT_EQ(r.board("#05 T")->articleCount, 3);
+  EXPECT_EQ(r.board("#123 T")->articleCount, 3);
+  EXPECT_EQ(r.board("#00 T")->articleCount, 2);
+}
+
 TEST(ScanLog, BoardsFollowTheOrderTheLogsShowThem) {
   LogRun r;
   r.analyse(Join({"0014: xxxxxxxxxB ･･･ 未読なし", "0012: xxxxxxxxxA ･･･ 未読なし"}) + Board12(1));
