@@ -268,28 +268,14 @@ char* Escaped(char* o, const unsigned char* p, size_t i, size_t n, const Table& 
   const unsigned char c = p[i];
   *took = 1;
   switch (kClass.c[c]) {
-    case kEscape:
+    case kEscape: {
       // Escapes that keep one record on one line, whatever a field holds.
-      switch (c) {
-        case '\\':
-          o[0] = '\\';
-          o[1] = '\\';
-          return o + 2;
-        case '\t':
-          o[0] = '\\';
-          o[1] = 't';
-          return o + 2;
-        case '\n':
-          o[0] = '\\';
-          o[1] = 'n';
-          return o + 2;
-        case '\r':
-          o[0] = '\\';
-          o[1] = 'r';
-          return o + 2;
-        default:
-          return Hex(o, c);
-      }
+      const char named = c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : 0;
+      if (!named) return Hex(o, c);
+      o[0] = '\\';
+      o[1] = named;
+      return o + 2;
+    }
     case kLead:
       // A real pair the locale cannot show; a lead byte without its trail stands alone.
       if (i + 1 < n && sjis::IsTrail(p[i + 1])) {
