@@ -145,7 +145,8 @@ struct Markers {
   size_t lead = std::string::npos;
   size_t at[kKinds] = {std::string::npos, std::string::npos, std::string::npos, std::string::npos,
                        std::string::npos};
-  // The place of the first of `kinds` (in their order) the line holds.
+  // Whether the line holds a marker of one of the kinds given, and where the first of them in the
+  // order given lies (not the first in the line).
   bool first(Kind a, Kind b, Kind c, size_t* where) const { return first(a, b, where) || first(c, c, where); }
   bool first(Kind a, Kind b, size_t* where) const {
     size_t p = at[a] != std::string::npos ? at[a] : at[b];
@@ -239,8 +240,8 @@ void MakeBoardName(std::string* name, int32_t no, const char* title, size_t n) {
 
 // Whether `name` is the one MakeBoardName would make: headers of one board follow each other, so
 // the name of the board found last is compared in place instead of being made for every header.
-// Asked for every header: the name's digits are checked against the number from the last one,
-// without the number's digits being made.
+// Its digits are read back against the number, from the last one, without the number's digits
+// being made.
 bool IsBoardName(const std::string& name, int32_t no, const char* title, size_t n) {
   if (name.size() < n + 4 || name[0] != '#') return false;  // "#", two digits or more, " "
   const size_t d = name.size() - n - 2;                      // the digits it holds
