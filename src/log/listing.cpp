@@ -243,9 +243,6 @@ struct Classes {
 };
 const Classes kClass;
 
-// A text field of the system: Shift-JIS to the locale, with the escapes. At most four bytes are
-// written for each byte read. Printable ASCII and characters the table holds take the short way;
-// everything else is Escaped().
 inline char* Hex(char* o, unsigned char c) {
   static const char digits[] = "0123456789abcdef";
   o[0] = '\\';
@@ -262,7 +259,7 @@ inline char* Packed(char* o, uint32_t v) {
   return o + (v >> 24);
 }
 
-// The byte at p[i] that is neither plain ASCII nor a character the pair table holds: its
+// The byte at p[i] that is neither plain ASCII nor the lead byte of a pair the table holds: its
 // output, and how many bytes it took.
 char* Escaped(char* o, const unsigned char* p, size_t i, size_t n, const Table& t, size_t* took) {
   const unsigned char c = p[i];
@@ -280,22 +277,19 @@ char* Escaped(char* o, const unsigned char* p, size_t i, size_t n, const Table& 
       // A real pair the locale cannot show; a lead byte without its trail stands alone.
       if (i + 1 < n && sjis::IsTrail(p[i + 1])) {
         *took = 2;
-        uint32_t u = t.pair[c << 8 | p[i + 1]];
-        if (u != 0) return Packed(o, u);
         return Hex(Hex(o, c), p[i + 1]);
       }
       return Hex(o, c);
-    case kSingle: {
+    default: {  // kSingle
       uint32_t u = t.single[c];
       return u == 0 ? Hex(o, c) : Packed(o, u);
     }
-    default:
-      *o = static_cast<char>(c);
-      return o + 1;
   }
 }
 
-// Written at o, which has room for 4 * s.size() bytes.
+// A text field of the system: Shift-JIS to the locale, with the escapes, written at o, which has
+// room for 4 * s.size() bytes (at most four are written for each byte read). Printable ASCII and
+// the pairs the table holds take the short way; everything else is Escaped().
 char* Field(char* o, std::string_view s, const Table& t) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
   const size_t n = s.size();

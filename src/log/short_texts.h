@@ -9,15 +9,9 @@
 
 namespace short_texts {
 
-// Copies n bytes, by two overlapping moves of 16, 8 or 4 bytes up to 32 bytes.
+// Copies n bytes, by two overlapping moves of 8 or 4 bytes up to 16 bytes.
 inline void Copy(char* to, const char* from, size_t n) {
-  if (n > 16 && n <= 32) {
-    char a[16], b[16];
-    memcpy(a, from, 16);
-    memcpy(b, from + n - 16, 16);
-    memcpy(to, a, 16);
-    memcpy(to + n - 16, b, 16);
-  } else if (n >= 8 && n <= 16) {
+  if (n >= 8 && n <= 16) {
     uint64_t a, b;
     memcpy(&a, from, 8);
     memcpy(&b, from + n - 8, 8);

@@ -18,6 +18,19 @@
 
 namespace {
 
+// Numbers below n, the same sequence for a seed on every machine.
+class Random {
+ public:
+  explicit Random(uint32_t seed) : s_(seed) {}
+  int operator()(int n) {
+    s_ = s_ * 1103515245u + 12345u;
+    return static_cast<int>((s_ >> 8) % static_cast<uint32_t>(n));
+  }
+
+ private:
+  uint32_t s_;
+};
+
 // A board built by hand: (number, parent) pairs in the order of the logs.
 struct HandBoard {
   Board b;
@@ -146,11 +159,7 @@ std::vector<int> SlowThread(std::vector<std::pair<int, int>> arts) {
 }
 
 TEST(ChainThreads, MatchesTheRulesOnRandomBoards) {
-  uint32_t s = 12345;
-  auto rnd = [&](int n) {
-    s = s * 1103515245u + 12345u;
-    return static_cast<int>((s >> 8) % static_cast<uint32_t>(n));
-  };
+  Random rnd(12345);
   for (int round = 0; round < 300; ++round) {
     int n = 1 + rnd(60);
     std::vector<std::pair<int, int>> arts;
@@ -162,11 +171,7 @@ TEST(ChainThreads, MatchesTheRulesOnRandomBoards) {
 }
 
 TEST(ChainThreads, MatchesTheRulesOnRandomNumberedBoards) {
-  uint32_t s = 777;
-  auto rnd = [&](int n) {
-    s = s * 1103515245u + 12345u;
-    return static_cast<int>((s >> 8) % static_cast<uint32_t>(n));
-  };
+  Random rnd(777);
   for (int round = 0; round < 300; ++round) {
     int n = 1 + rnd(80);
     std::vector<int> nums;
@@ -184,11 +189,7 @@ TEST(ChainThreads, MatchesTheRulesOnRandomNumberedBoards) {
 // The records in thread order, as the board's sorting and chaining hand them to the listing, are
 // those its links give, for boards with numbers shown again or once each.
 TEST(SortAndChain, ThreadOrderAsTheLinks) {
-  uint32_t s = 4242;
-  auto rnd = [&](int n) {
-    s = s * 1103515245u + 12345u;
-    return static_cast<int>((s >> 8) % static_cast<uint32_t>(n));
-  };
+  Random rnd(4242);
   for (int round = 0; round < 200; ++round) {
     const int n = rnd(50);
     std::vector<std::pair<int, int>> arts;
