@@ -8,9 +8,11 @@
 #     at the first match when its output is /dev/null) and `cat LOGS > /dev/null`, as ratios of
 #     the best wall-clock times; the same again with every command pinned to one CPU (taskset);
 #   - the time per MB on one CPU against that of the one big log;
-#   - the start-up to the board menu in tmux (from starting the session until capture-pane shows
-#     the menu's title) against `--list` of the same logs, and tmux alone showing a text (and the
-#     start-up less that, against `--list`);
+#   - the start-up to the board menu against `--list` of the same logs: in a tmux that is already
+#     running, as in a member's terminal, from asking for a window running revuva until the
+#     pane shows the menu's title (a control-mode client watches the pane's output and captures
+#     the pane whenever some came, so no polling interval is counted); and, as a second figure,
+#     from starting a tmux session of its own, with tmux alone showing a text for comparison;
 #   - the peak resident memory of `--list` (/usr/bin/time) per listed article (`A` lines).
 # Nothing is asserted: the figures are for reading.
 #
@@ -75,7 +77,7 @@ done
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 python3 - "$BUILD/revuva" "$DATA" "${ROUNDS:-3}" "${STARTUP_TIMEOUT:-300}" "${PIN_CPU:-0}" $SETS <<'EOF'
-import glob, os, re, subprocess, sys, time
+import glob, os, re, select, subprocess, sys, time
 revuva, data, rounds, timeout, cpu = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), sys.argv[5]
 sets = sys.argv[6:]
 MENU = "ボード選択メニュー"  # the title of the board menu
@@ -118,6 +120,81 @@ def until_shown(script, cwd):
     finally:
         tmux("kill-server", stderr=subprocess.DEVNULL)
 
+class RunningTmux:
+    """A tmux server kept running, and a control-mode client of it.
+
+    The client hears every pane's output as it comes (%output), so the menu is looked for
+    (capture-pane, through the same client) as soon as something was drawn: no polling interval
+    and no tmux client started per look are counted in the start-up."""
+    def __init__(self, cwd):
+        self.tmux = ["tmux", "-u", "-L", "%s-running" % sock]
+        subprocess.run(self.tmux + ["-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25",
+                                    "-s", "scale", "-c", cwd, "exec sleep 3600"], env=env, check=True)
+        self.client = subprocess.Popen(self.tmux + ["-C", "attach", "-t", "scale"], stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE, env=env)
+        self.pending = b""
+        self.command("display-message -p ready")  # the client is attached and answers
+
+    def send(self, line):
+        self.client.stdin.write(line.encode() + b"\n")
+        self.client.stdin.flush()
+
+    def lines(self, until):
+        """The client's lines as they come, until the clock passes until (then None)."""
+        fd = self.client.stdout.fileno()
+        while True:
+            while b"\n" in self.pending:
+                line, self.pending = self.pending.split(b"\n", 1)
+                yield line
+            left = until - time.perf_counter()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                yield None
+                return
+            data = os.read(fd, 1 << 16)
+            if not data:
+                sys.exit("the tmux control client ended")
+            self.pending += data
+
+    def command(self, line, until=None):
+        """Sends a command and gives the lines of its reply (between %begin and %end)."""
+        self.send(line)
+        reply, inside = [], False
+        for got in self.lines(until or time.perf_counter() + 30):
+            if got is None:
+                sys.exit("tmux did not answer: " + line)
+            if got.startswith(b"%begin") and got.endswith(b" 1"):  # a reply to this client's command
+                inside = True
+            elif got.startswith((b"%end", b"%error")) and inside:
+                return reply
+            elif inside:
+                reply.append(got)
+
+    def until_shown(self, script):
+        """Seconds from asking for a window running script until its pane shows the menu's title."""
+        t0 = time.perf_counter()
+        until = t0 + timeout
+        pane = self.command("new-window -P -F '#{pane_id}' 'exec bash %s'" % script, until)[0].decode()
+        menu = MENU.encode()
+        try:
+            while True:
+                shown = b"\n".join(self.command("capture-pane -p -t %s" % pane, until))
+                if menu in shown:
+                    return time.perf_counter() - t0
+                # Nothing more to look at until the pane draws again (or ends: no menu then).
+                for got in self.lines(until):
+                    if got is None:
+                        return float("inf")
+                    if got.startswith(b"%output " + pane.encode() + b" "):
+                        break
+                    if got.startswith(b"%window-close") or got.startswith(b"%unlinked-window-close"):
+                        return None
+        finally:
+            self.command("kill-window -t %s" % pane)
+
+    def close(self):
+        subprocess.run(self.tmux + ["kill-server"], env=env, stderr=subprocess.DEVNULL)
+        self.client.wait()
+
 results = {}
 load = os.getloadavg()[0]  # other work on the machine makes the figures noisier
 for name in sets:
@@ -140,16 +217,22 @@ for name in sets:
     def keep(key, t):
         if t is not None and (key not in best or t < best[key]):
             best[key] = t
+    running = RunningTmux(d)
     for _ in range(rounds):
         for pinned in (False, True):
             for key, (cmd, out, e) in cmds.items():
                 keep(key + ("1" if pinned else ""), timed(cmd, out, e, pinned))
+        up = running.until_shown(run_sh)
+        if up is None:
+            sys.exit("revuva ended before showing the board menu on the %s set" % name)
+        keep("running", up)
+        keep("list_s", timed(cmds["list"][0], listing))  # --list right beside the start-ups
         keep("alone", until_shown(alone_sh, d))
         up = until_shown(run_sh, d)
         if up is None:
             sys.exit("revuva ended before showing the board menu on the %s set" % name)
         keep("startup", up)
-        keep("list_s", timed(cmds["list"][0], listing))  # --list right beside the start-up
+    running.close()
     with open(listing, "rb") as f:
         articles = sum(1 for line in f if line.startswith(b"A\t"))
     p = subprocess.run(["/usr/bin/time", "-v", revuva, "--list"] + logs, stdout=subprocess.DEVNULL,
@@ -192,13 +275,15 @@ row("  --list / cat", ratio("list1", "cat1"))
 row("  --list ms per MB", lambda r: "%.1f ms" % (r["list1"] * 1000 / r["mb"]))
 if base:
     row("  per MB / the one big log", lambda r: "%.2fx" % ((r["list1"] / r["mb"]) / (base["list1"] / base["mb"])))
-print("start-up to the board menu in tmux (80x25)")
-row("  tmux alone showing a text", sec("alone"))
-row("  start-up to the board menu", sec("startup"))
+print("start-up to the board menu (80x25)")
 row("  revuva --list > file", sec("list_s"))
-row("  start-up / --list", ratio("startup", "list_s"))
+row("  in a running tmux", sec("running"))
+row("  in a running tmux / --list", ratio("running", "list_s"))
+row("  with a tmux session of its own", sec("startup"))
+row("  tmux alone showing a text", sec("alone"))
+row("  with its own tmux / --list", ratio("startup", "list_s"))
 # What tmux itself takes to start a session and show a text, taken off the start-up.
-row("  (start-up - tmux alone) / --list",
+row("  (own tmux - tmux alone) / --list",
     lambda r: "%.2fx" % ((r["startup"] - r["alone"]) / r["list_s"]) if r.get("startup", float("inf")) != float("inf") and "alone" in r else "-")
 print("memory of revuva --list")
 row("  peak resident", lambda r: "%.1f MB" % (r["peak"] / 2**20))

@@ -2,6 +2,7 @@
 // the duplicates of each log, gathered and written in large pieces.
 #include "log/progress.h"
 
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -43,6 +44,7 @@ const std::string kPlain("\0\x1b[0m\0", 6);
 
 long g_duplicates = 0;
 bool g_errWithOut = false;  // the lines for stderr go with stdout's (BeginAnalysis)
+bool g_noScrollback = false;  // ShowOnScreenWithoutScrollback
 // Lines for stderr (in the locale's character set), gathered like those for stdout: -v can list
 // hundreds of thousands of numbers shown again.
 std::string g_err;
@@ -52,7 +54,10 @@ void WriteOut() {
   if (!g_buf.empty()) {
     std::string s;
     s.swap(g_buf);
+    winsize ws;
     if (g_toStderr) text::ErrLocalWithSequences(s);
+    else if (g_noScrollback && ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0)
+      text::OutLocalWithSequencesOnScreen(s, ws.ws_row);  // the rows it has now
     else text::OutLocalWithSequences(s);
   }
   text::FlushOut();
@@ -238,6 +243,8 @@ void FlushSoon() {
   next = now + (g_intervalNs > 0 ? g_intervalNs : 0);
   Flush();
 }
+
+void ShowOnScreenWithoutScrollback(bool on) { g_noScrollback = on; }
 
 void BeginAnalysis() { g_errWithOut = !g_toStderr && text::ErrorsShareTheTerminal(); }
 

@@ -32,6 +32,12 @@ void ClearStatus();
 // outputs that must not depend on time), 0 draws at every call. The default is 50 ms.
 void SetStatusInterval(int64_t ms);
 
+// The progress goes to a screen that keeps nothing scrolled off it (the interface's alternate
+// screen): of the lines gathered between two drawings only those the screen can still show are
+// sent. A year of logs names each log and sums up its duplicates, two lines a log, and the
+// terminal took longer to scroll them by than the analysis took.
+void ShowOnScreenWithoutScrollback(bool on);
+
 // An analysis begins and ends (AnalyseLogs): in between, where stderr is the terminal stdout is,
 // the lines for stderr go out with stdout's, written at the status line's pace (a year of logs
 // wrote two lines a log, each on its own, and the joining thread waited for the terminal).

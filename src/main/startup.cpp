@@ -19,6 +19,7 @@
 #include "model/exit_status.h"
 #include "log/analyse_logs.h"
 #include "log/log_scanner.h"
+#include "log/progress.h"
 #include "app/context.h"
 #include "main/odd_logs.h"
 #include "platform/command.h"
@@ -386,6 +387,7 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
     // What goes wrong from here is printed on the alternate screen; keep it to show again once
     // the terminal is back on the main screen.
     text::KeepErrors(true);
+    progress::ShowOnScreenWithoutScrollback(true);
   }
 
   // Each log is analysed with the options named before it.

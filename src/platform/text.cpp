@@ -250,6 +250,22 @@ void OutLocalWithSequences(std::string_view local) {
   if (g_outBuffer.size() >= 8192 || shown.find('\n') != std::string::npos) FlushOut();
 }
 
+void OutLocalWithSequencesOnScreen(std::string_view local, size_t rows) {
+  std::string shown = ShownAroundSequencesLocal(local);
+  // After the line end `rows` + 1 from the end: a line's start, outside every sequence (none holds
+  // a line end). The rows the lines are written over would keep what they held beyond the lines'
+  // ends, where the lines left out would have scrolled blank rows in: the screen is cleared first.
+  size_t from = 0, ends = 0;
+  for (size_t i = shown.size(); i-- > 0;)
+    if (shown[i] == '\n' && ++ends > rows) {
+      from = i + 1;
+      break;
+    }
+  if (from > 0) g_outBuffer += "\x1b[H\x1b[2J";
+  g_outBuffer.append(shown, from, std::string::npos);
+  if (g_outBuffer.size() >= 8192 || ends > 0) FlushOut();
+}
+
 void FlushOut() {
   fflush(stdout);
   if (g_outBuffer.empty()) return;

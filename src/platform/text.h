@@ -53,6 +53,12 @@ void OutWithSequences(std::string_view cp932);
 void ErrWithSequences(std::string_view cp932);
 // The same for text already in the locale's character set.
 void OutLocalWithSequences(std::string_view local);
+// The same, for a screen of `rows` rows that keeps nothing scrolled off its top (an alternate
+// screen): of more lines than it holds, the screen is cleared and only the last `rows` are sent.
+// They leave the screen as all of them would: each takes a row at least, and the first of them
+// scrolls off too. (A line end goes to the next line's start, as the terminal's output processing
+// makes it do while the analysis runs.)
+void OutLocalWithSequencesOnScreen(std::string_view local, size_t rows);
 void ErrLocalWithSequences(std::string_view local);
 // Bytes already in the locale's character set (paths, argument strings) to stdout.
 void OutLocal(std::string_view local);

@@ -66,4 +66,27 @@ screen=$(e2e_screen)
 grep -qF "znb-960502.log : ｱｰﾃｨｸﾙ番号の重複 5 件: 前のｱｰﾃｨｸﾙの内容を置換えました。" <<<"$screen" || e2e_fail "no summary of the duplicates"
 grep -qF "znb-960502.log : 30 ｱｰﾃｨｸﾙ番号=118 が重複しています。" <<<"$screen" || e2e_fail "-v does not list the duplicates"
 grep -aqE "(^| )0118 " <<<"$screen" && e2e_fail "article numbers left on the screen"
+e2e_stop
+
+# A year of logs: the start-up screen shows the last logs' lines as they go by, without every
+# line of every log being sent for the terminal to scroll; each log's summary of duplicates is
+# still shown after the end. The pane's output is recorded before the reader starts.
+E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
+YEAR=$(mktemp -d /tmp/revuva-year.XXXXXX)
+trap 'rm -rf "$YEAR"' EXIT
+for ((k = 0; k < 600; k++)); do cp "$SAMPLES/znb-960502.log" "$(printf '%s/call%03d.log' "$YEAR" "$k")"; done
+cd "$YEAR"
+E2E_STDERR_TTY=1 e2e_start 80 25 bash -c "while [ ! -e go ]; do sleep 0.05; done; exec $(printf '%q' "$REVUVA") call*.log"
+_tmux pipe-pane -t e2e -o "cat >>$(printf '%q' "$YEAR/pane.out")"
+touch go
+e2e_wait "［ボード選択メニュー］" 60
+e2e_quit_reading
+e2e_wait "ＺＮＢ ログ・リーダー終了"
+screen=$(e2e_screen)
+grep -qF "call599.log : ｱｰﾃｨｸﾙ番号の重複 5 件: 前のｱｰﾃｨｸﾙの内容を置換えました。" <<<"$screen" ||
+  e2e_fail "the last log's summary is not shown after the end"
+summaries=$(grep -ac "ｱｰﾃｨｸﾙ番号の重複 5 件" pane.out)
+[ "$summaries" -ge 600 ] || e2e_fail "$summaries summaries of 600 logs shown again after the end"
+analysed=$(grep -ao "call[0-9]*.log : 解析中" pane.out | wc -l)
+[ "$analysed" -ge 1 ] && [ "$analysed" -lt 600 ] || e2e_fail "$analysed lines of 600 logs sent while they were read"
 e2e_pass

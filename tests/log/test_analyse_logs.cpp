@@ -18,6 +18,7 @@
 
 #include "log/analyse_logs.h"
 #include "log/log_scanner.h"
+#include "log/progress.h"
 #include "platform/cpus.h"
 #include "platform/memory.h"
 #include "platform/text.h"
@@ -215,6 +216,69 @@ TEST_F(AnalyseLogs, ProgressOnOneTerminalAsThroughTwoDescriptors) {
   EXPECT_NE(apart.screen.find(text::ToLocale("解析中")), std::string::npos);
   EXPECT_EQ(together.screen, apart.screen);
   EXPECT_EQ(together.kept, apart.kept);
+}
+
+// A year of logs on the interface's alternate screen: two lines a log would scroll by faster than
+// anyone reads, and the terminal took longer to scroll them than the analysis took. Of what is
+// gathered between two drawings only what fits the screen is sent, the last log's lines among
+// it; every summary of duplicates is still kept to be shown again after the interface.
+TEST_F(AnalyseLogs, ManyLogsSendTheAlternateScreenOnlyWhatItCanShow) {
+  std::vector<LogJob> jobs;
+  for (int i = 0; i < 40; ++i) jobs.push_back({i % 2 ? own : samples[0].c_str(), 0, {}});
+  struct Shown {
+    std::string screen, kept;
+  };
+  auto run = [&](bool noScrollback) {
+    int master, slave;
+    winsize ws{};
+    ws.ws_row = 8;
+    ws.ws_col = 80;
+    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    std::string screen;
+    std::thread reader([&] {
+      char buf[4096];
+      for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) screen.append(buf, static_cast<size_t>(n));
+    });
+    LogRun r;
+    Shown shown;
+    text::KeepErrors(true);
+    SetAnalysisProgress(true);
+    progress::ShowOnScreenWithoutScrollback(noScrollback);
+    progress::SetStatusInterval(60'000);  // what the logs print is gathered to the end
+    fflush(stdout);
+    const int savedOut = dup(1), savedErr = dup(2);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    EXPECT_EQ(::AnalyseLogs(&r.boards, &r.logFiles, jobs, true, nullptr), 0);
+    text::FlushOut();
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    close(savedOut);
+    close(savedErr);
+    close(slave);
+    reader.join();
+    close(master);
+    progress::SetStatusInterval(-1);
+    progress::ShowOnScreenWithoutScrollback(false);
+    SetAnalysisProgress(false);
+    shown.screen = screen;
+    shown.kept = logtest::CaptureStderr([] { text::ReplayErrors(); });
+    text::KeepErrors(false);
+    return shown;
+  };
+  auto count = [](const std::string& s, const char* cp932) {
+    const std::string what = text::ToLocale(cp932);
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+  };
+  const Shown all = run(false), some = run(true);
+  EXPECT_EQ(count(all.screen, "解析中"), jobs.size());
+  EXPECT_LT(count(some.screen, "解析中"), 10u);
+  const std::string lastLines = all.screen.substr(all.screen.rfind(text::ToLocale("解析中")) - 40);
+  EXPECT_NE(some.screen.find(lastLines), std::string::npos) << some.screen;
+  EXPECT_EQ(count(all.kept, "ｱｰﾃｨｸﾙ番号の重複"), jobs.size() - 1);
+  EXPECT_EQ(some.kept, all.kept);
 }
 
 TEST_F(AnalyseLogs, StopAtTheFirstLogThatFails) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -85,6 +86,108 @@ TEST(Text, OwnSequencesAloneGoOutAsTheyAre) {
   text::OutWithSequences(marked);
   text::FlushOut();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), shown);
+}
+
+// A screen that keeps nothing scrolled off it, as the progress lines reach it: printable bytes,
+// CR, a line end (to the next line's start, as the terminal's output processing makes of it
+// while the analysis runs; scrolling at the bottom), erasing to the line's end, the cursor home,
+// clearing; colours change nothing it holds.
+class ScrollingScreen {
+ public:
+  ScrollingScreen(int rows, int cols, int row, int col) : rows_(rows), cols_(cols), row_(row), col_(col) {
+    for (int r = 0; r < rows; ++r) grid_.push_back("old row " + std::to_string(r));
+    for (std::string& g : grid_) g.resize(static_cast<size_t>(cols), ' ');
+  }
+  void feed(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c == '\r') {
+        col_ = 0;
+      } else if (c == '\n') {
+        col_ = 0;
+        down();
+      } else if (c == '\x1b') {
+        const size_t end = bytes.find_first_of("KmHJ", i);
+        if (bytes[end] == 'K')
+          std::fill(grid_[static_cast<size_t>(row_)].begin() + col_, grid_[static_cast<size_t>(row_)].end(), ' ');
+        if (bytes[end] == 'H') row_ = col_ = 0;
+        if (bytes[end] == 'J')
+          for (std::string& g : grid_) g.assign(static_cast<size_t>(cols_), ' ');
+        i = end;
+      } else {
+        if (col_ == cols_) {  // the line wraps
+          col_ = 0;
+          down();
+        }
+        grid_[static_cast<size_t>(row_)][static_cast<size_t>(col_++)] = c;
+      }
+    }
+  }
+  std::string shown() const {
+    std::string all;
+    for (const std::string& g : grid_) all += g + "|\n";
+    return all + "cursor " + std::to_string(row_) + "," + std::to_string(col_);
+  }
+
+ private:
+  void down() {
+    if (row_ + 1 < rows_) {
+      ++row_;
+      return;
+    }
+    grid_.erase(grid_.begin());
+    grid_.push_back(std::string(static_cast<size_t>(cols_), ' '));
+  }
+  int rows_, cols_, row_, col_;
+  std::vector<std::string> grid_;
+};
+
+// Of many progress lines only those the screen can still show are sent, and the screen ends as
+// all of them would leave it: whichever row the cursor starts on, with lines that wrap, a status
+// line drawn in place (its sequences set apart by NULs) and taken back, a last line unfinished.
+TEST(Text, OnAScreenWithoutScrollbackOnlyTheLinesItCanShowAreSent) {
+  const std::string status = std::string("\0\r\0") + "board : 0012" + std::string("\0\x1b[K\0", 5);
+  const std::string takeBack = std::string("\0\r\0", 3) + std::string("\0\x1b[K\0", 5);
+  auto lines = [](int from, int n, size_t width) {
+    std::string s;
+    for (int k = from; k < from + n; ++k) {
+      std::string line = "log" + std::to_string(k) + " : ";
+      line.resize(width, static_cast<char>('a' + k % 26));
+      s += line + "\n";
+    }
+    return s;
+  };
+  const std::string inputs[] = {
+      "",
+      lines(0, 3, 10),
+      lines(0, 6, 10),
+      lines(0, 7, 10),
+      lines(0, 40, 10),
+      lines(0, 40, 30),  // each takes two rows
+      lines(0, 5, 10) + lines(5, 3, 45) + lines(8, 20, 8),
+      status + takeBack + lines(0, 30, 12) + status,
+      lines(0, 30, 12) + "unfinished",
+      std::string("\0\x1b[33;1m\0", 9) + "yellow" + std::string("\0\x1b[0m\0", 6) + "\n" + lines(0, 12, 5),
+  };
+  const int rows = 6, cols = 20;
+  for (const std::string& in : inputs) {
+    for (const auto& [row, col] : {std::pair{0, 0}, {rows - 1, 0}, {2, 7}, {rows - 1, 12}}) {
+      ScrollingScreen all(rows, cols, row, col), some(rows, cols, row, col);
+      testing::internal::CaptureStdout();
+      text::OutLocalWithSequences(in);
+      text::FlushOut();
+      const std::string every = testing::internal::GetCapturedStdout();
+      testing::internal::CaptureStdout();
+      text::OutLocalWithSequencesOnScreen(in, rows);
+      text::FlushOut();
+      const std::string sent = testing::internal::GetCapturedStdout();
+      all.feed(every);
+      some.feed(sent);
+      EXPECT_EQ(some.shown(), all.shown()) << "from " << row << "," << col << ":\n" << every;
+      const size_t lineEnds = static_cast<size_t>(std::count(every.begin(), every.end(), '\n'));
+      EXPECT_EQ(static_cast<size_t>(std::count(sent.begin(), sent.end(), '\n')), std::min<size_t>(lineEnds, rows));
+    }
+  }
 }
 
 TEST(Text, FormatHasNoLengthLimit) {
