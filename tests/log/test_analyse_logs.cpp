@@ -159,58 +159,87 @@ TEST_F(AnalyseLogs, JoinedAsOneAfterAnother) {
     EXPECT_EQ(o.starts[i], ClassifyLogStart(Head(jobs[i].name))) << jobs[i].name;
 }
 
+// What the analysis with its progress on shows: the bytes written through stdout and stderr, both
+// on `fd` (a file's are read back by the caller), and the lines kept to be shown again after the
+// full-screen interface. The status line's interval is `statusMs` (-1: drawn never, written
+// at once).
+struct Shown {
+  std::string screen, kept;
+};
+Shown AnalyseWithProgress(const std::vector<LogJob>& jobs, int fd, int64_t statusMs = -1) {
+  LogRun r;
+  progress::SetStatusInterval(statusMs);
+  Shown shown;
+  text::KeepErrors(true);
+  SetAnalysisProgress(true);
+  fflush(stdout);
+  const int savedOut = dup(1), savedErr = dup(2);
+  dup2(fd, 1);
+  dup2(fd, 2);
+  EXPECT_EQ(::AnalyseLogs(&r.boards, &r.logFiles, jobs, true, nullptr), 0);
+  text::FlushOut();
+  dup2(savedOut, 1);
+  dup2(savedErr, 2);
+  close(savedOut);
+  close(savedErr);
+  SetAnalysisProgress(false);
+  progress::SetStatusInterval(-1);
+  shown.kept = logtest::CaptureStderr([] { text::ReplayErrors(); });
+  text::KeepErrors(false);
+  return shown;
+}
+
+// A terminal whose output is read as it is written (its buffer is small).
+class Terminal {
+ public:
+  // `rows` 0: no size set. `raw`: the bytes as written, no line ends turned into CR LF.
+  Terminal(unsigned short rows, bool raw) {
+    winsize ws{};
+    ws.ws_row = rows;
+    ws.ws_col = 80;
+    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, rows ? &ws : nullptr), 0);
+    if (raw) {
+      termios t;
+      tcgetattr(slave_, &t);
+      cfmakeraw(&t);
+      tcsetattr(slave_, TCSANOW, &t);
+    }
+    reader_ = std::thread([this] {
+      char buf[4096];
+      for (ssize_t n; (n = read(master_, buf, sizeof buf)) > 0;) screen_.append(buf, static_cast<size_t>(n));
+    });
+  }
+  int fd() const { return slave_; }
+  // Everything the terminal got.
+  std::string close() {
+    ::close(slave_);  // the reader ends with the last descriptor of the terminal
+    reader_.join();
+    ::close(master_);
+    return screen_;
+  }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  std::string screen_;
+  std::thread reader_;
+};
+
 // Where stderr is the terminal stdout is, the lines for stderr go out with stdout's: that terminal
 // gets the same bytes in the same order as one file written through both descriptors, and the
 // same lines are kept to be shown again after the full-screen interface.
 TEST_F(AnalyseLogs, ProgressOnOneTerminalAsThroughTwoDescriptors) {
   const char* s0 = samples[0].c_str();
   std::vector<LogJob> jobs = {{s0, 0, {}}, {own, FlagVerbose, {}}, {samples[1].c_str(), 0, {}}, {own, 0, {}}};
-  struct Shown {
-    std::string screen, kept;
-  };
-  auto run = [&](int fd) {
-    LogRun r;
-    Shown shown;
-    text::KeepErrors(true);
-    SetAnalysisProgress(true);
-    fflush(stdout);
-    const int savedOut = dup(1), savedErr = dup(2);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    EXPECT_EQ(::AnalyseLogs(&r.boards, &r.logFiles, jobs, true, nullptr), 0);
-    text::FlushOut();
-    dup2(savedOut, 1);
-    dup2(savedErr, 2);
-    close(savedOut);
-    close(savedErr);
-    SetAnalysisProgress(false);
-    shown.kept = logtest::CaptureStderr([] { text::ReplayErrors(); });
-    text::KeepErrors(false);
-    return shown;
-  };
   char tmpl[] = "/tmp/revuva-both-XXXXXX";
   const int file = mkstemp(tmpl);
-  Shown apart = run(file);
+  Shown apart = AnalyseWithProgress(jobs, file);
   apart.screen = ReadAll(file);
   close(file);
   unlink(tmpl);
 
-  int master, slave;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  termios raw;
-  tcgetattr(slave, &raw);
-  cfmakeraw(&raw);  // the bytes as written, no line ends turned into CR LF
-  tcsetattr(slave, TCSANOW, &raw);
-  std::string screen;
-  std::thread reader([&] {  // a terminal's buffer is small: read as it is written
-    char buf[4096];
-    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) screen.append(buf, static_cast<size_t>(n));
-  });
-  Shown together = run(slave);
-  close(slave);  // the reader ends with the last descriptor of the terminal
-  reader.join();
-  close(master);
-  together.screen = screen;
+  Terminal terminal(0, true);
+  Shown together = AnalyseWithProgress(jobs, terminal.fd());
+  together.screen = terminal.close();
 
   EXPECT_NE(apart.kept.find(text::ToLocale("ｱｰﾃｨｸﾙ番号の重複")), std::string::npos) << apart.kept;
   EXPECT_NE(apart.screen.find(text::ToLocale("解析中")), std::string::npos);
@@ -225,45 +254,13 @@ TEST_F(AnalyseLogs, ProgressOnOneTerminalAsThroughTwoDescriptors) {
 TEST_F(AnalyseLogs, ManyLogsSendTheAlternateScreenOnlyWhatItCanShow) {
   std::vector<LogJob> jobs;
   for (int i = 0; i < 40; ++i) jobs.push_back({i % 2 ? own : samples[0].c_str(), 0, {}});
-  struct Shown {
-    std::string screen, kept;
-  };
   auto run = [&](bool noScrollback) {
-    int master, slave;
-    winsize ws{};
-    ws.ws_row = 8;
-    ws.ws_col = 80;
-    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
-    std::string screen;
-    std::thread reader([&] {
-      char buf[4096];
-      for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) screen.append(buf, static_cast<size_t>(n));
-    });
-    LogRun r;
-    Shown shown;
-    text::KeepErrors(true);
-    SetAnalysisProgress(true);
+    Terminal terminal(8, false);
     progress::ShowOnScreenWithoutScrollback(noScrollback);
-    progress::SetStatusInterval(60'000);  // what the logs print is gathered to the end
-    fflush(stdout);
-    const int savedOut = dup(1), savedErr = dup(2);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    EXPECT_EQ(::AnalyseLogs(&r.boards, &r.logFiles, jobs, true, nullptr), 0);
-    text::FlushOut();
-    dup2(savedOut, 1);
-    dup2(savedErr, 2);
-    close(savedOut);
-    close(savedErr);
-    close(slave);
-    reader.join();
-    close(master);
-    progress::SetStatusInterval(-1);
+    // What the logs print is gathered to the end.
+    Shown shown = AnalyseWithProgress(jobs, terminal.fd(), 60'000);
     progress::ShowOnScreenWithoutScrollback(false);
-    SetAnalysisProgress(false);
-    shown.screen = screen;
-    shown.kept = logtest::CaptureStderr([] { text::ReplayErrors(); });
-    text::KeepErrors(false);
+    shown.screen = terminal.close();
     return shown;
   };
   auto count = [](const std::string& s, const char* cp932) {
