@@ -126,7 +126,7 @@ class BoardNumbers {
   __attribute__((noinline)) NumberIndex& ofMap(Board* b, Recent& r) {
     auto it = index_.find(b);
     if (it == index_.end()) {
-      it = index_.try_emplace(b).first;  // made in place: an index is some 650 bytes
+      it = index_.try_emplace(b).first;  // made in place: an index is some 330 bytes
       for (Article* a = b->firstArticle; a; a = a->next) it->second.add(a);
     }
     r = {b, &it->second};  // map nodes stay put

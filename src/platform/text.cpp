@@ -238,17 +238,9 @@ std::string ShownAroundSequences(std::string_view cp932) {
 }
 }  // namespace
 
-void OutWithSequences(std::string_view cp932) {
-  std::string shown = ShownAroundSequences(cp932);
-  g_outBuffer += shown;
-  if (g_outBuffer.size() >= 8192 || shown.find('\n') != std::string::npos) FlushOut();
-}
+void OutWithSequences(std::string_view cp932) { GatherShown(ShownAroundSequences(cp932)); }
 
-void OutLocalWithSequences(std::string_view local) {
-  std::string shown = ShownAroundSequencesLocal(local);
-  g_outBuffer += shown;
-  if (g_outBuffer.size() >= 8192 || shown.find('\n') != std::string::npos) FlushOut();
-}
+void OutLocalWithSequences(std::string_view local) { GatherShown(ShownAroundSequencesLocal(local)); }
 
 void OutLocalWithSequencesOnScreen(std::string_view local, size_t rows) {
   std::string shown = ShownAroundSequencesLocal(local);
@@ -261,9 +253,8 @@ void OutLocalWithSequencesOnScreen(std::string_view local, size_t rows) {
       from = i + 1;
       break;
     }
-  if (from > 0) g_outBuffer += "\x1b[H\x1b[2J";
-  g_outBuffer.append(shown, from, std::string::npos);
-  if (g_outBuffer.size() >= 8192 || ends > 0) FlushOut();
+  if (from > 0) shown.replace(0, from, "\x1b[H\x1b[2J");
+  GatherShown(shown);
 }
 
 void FlushOut() {
