@@ -121,59 +121,73 @@ const Table& GetTable() {
   return t;
 }
 
-// Written in place, the digits counted first: no copy and no call for the six numbers of a
-// record. Numbers that fit 32 bits (all but offsets past 4 GB) take the shorter divisions.
-template <typename Unsigned>
-inline __attribute__((always_inline)) char* Digits(char* o, Unsigned u) {
-  if (u < 10) {
-    *o = static_cast<char>('0' + u);
+// Numbers are written in place, a group of digits at a time, with no copy and no call for the
+// six numbers of a record: the common ones (up to eight digits) take one or two branches and a
+// few multiplications.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// v < 100, as exactly two digits.
+inline __attribute__((always_inline)) void TwoDigits(char* o, uint32_t v) {
+  memcpy(o, kDigitPairs + 2 * v, 2);
+}
+
+// v < 10000, as exactly four digits. (v * 5243) >> 19 is v / 100 for every v below 43699.
+inline __attribute__((always_inline)) void FourDigits(char* o, uint32_t v) {
+  const uint32_t hi = (v * 5243) >> 19;
+  TwoDigits(o, hi);
+  TwoDigits(o + 2, v - hi * 100);
+}
+
+// v < 10000, without leading zeros.
+inline __attribute__((always_inline)) char* UpToFourDigits(char* o, uint32_t v) {
+  if (v < 10) {
+    *o = static_cast<char>('0' + v);
     return o + 1;
   }
-  static const unsigned long long kPow10[] = {1ULL,
-                                              10ULL,
-                                              100ULL,
-                                              1000ULL,
-                                              10000ULL,
-                                              100000ULL,
-                                              1000000ULL,
-                                              10000000ULL,
-                                              100000000ULL,
-                                              1000000000ULL,
-                                              10000000000ULL,
-                                              100000000000ULL,
-                                              1000000000000ULL,
-                                              10000000000000ULL,
-                                              100000000000000ULL,
-                                              1000000000000000ULL,
-                                              10000000000000000ULL,
-                                              100000000000000000ULL,
-                                              1000000000000000000ULL,
-                                              10000000000000000000ULL};
-  // The digit count from the bit length: at most one off, mended by one compare.
-  size_t t = static_cast<size_t>((64 - __builtin_clzll(u)) * 1233) >> 12;
-  size_t len = t + 1 - (u < kPow10[t] ? 1 : 0);
-  // Two digits a step.
-  static const char pairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char* q = o + len;
-  char* end = q;
-  while (u >= 100) {
-    unsigned r = static_cast<unsigned>(u % 100);
-    u /= 100;
-    q -= 2;
-    q[0] = pairs[2 * r];
-    q[1] = pairs[2 * r + 1];
+  if (v < 100) {
+    TwoDigits(o, v);
+    return o + 2;
   }
-  if (u >= 10) {
-    q -= 2;
-    q[0] = pairs[2 * u];
-    q[1] = pairs[2 * u + 1];
-  } else {
-    *--q = static_cast<char>('0' + u);
+  const uint32_t hi = (v * 5243) >> 19;
+  if (v < 1000) {
+    *o = static_cast<char>('0' + hi);
+    TwoDigits(o + 1, v - hi * 100);
+    return o + 3;
   }
-  return end;
+  TwoDigits(o, hi);
+  TwoDigits(o + 2, v - hi * 100);
+  return o + 4;
+}
+
+inline __attribute__((always_inline)) char* Digits(char* o, uint32_t u) {
+  if (u < 10000) return UpToFourDigits(o, u);
+  if (u < 100000000) {
+    const uint32_t hi = u / 10000;
+    o = UpToFourDigits(o, hi);
+    FourDigits(o, u - hi * 10000);
+    return o + 4;
+  }
+  const uint32_t hi = u / 100000000;  // at most 42
+  const uint32_t lo = u - hi * 100000000;
+  const uint32_t mid = lo / 10000;
+  o = UpToFourDigits(o, hi);
+  FourDigits(o, mid);
+  FourDigits(o + 4, lo - mid * 10000);
+  return o + 8;
+}
+
+// Offsets past 4 GB: the digits above the last eight first, then those eight.
+char* Digits(char* o, uint64_t u) {
+  const uint64_t hi = u / 100000000;
+  const uint32_t lo = static_cast<uint32_t>(u - hi * 100000000);
+  o = hi <= UINT32_MAX ? Digits(o, static_cast<uint32_t>(hi)) : Digits(o, hi);
+  const uint32_t mid = lo / 10000;
+  FourDigits(o, mid);
+  FourDigits(o + 4, lo - mid * 10000);
+  return o + 8;
 }
 
 inline __attribute__((always_inline)) char* Decimal(char* o, long long v) {
@@ -181,7 +195,7 @@ inline __attribute__((always_inline)) char* Decimal(char* o, long long v) {
       v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
   if (v < 0) *o++ = '-';
   if (u <= UINT32_MAX) return Digits(o, static_cast<uint32_t>(u));
-  return Digits(o, u);
+  return Digits(o, static_cast<uint64_t>(u));
 }
 
 char* Hex4(char* o, unsigned v) {
@@ -499,7 +513,8 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
     }
   };
   cpus::Team workers(
-      cpus::Helpers(boards.size(), 8), [](void* w, unsigned) { (*static_cast<decltype(work)*>(w))(); }, &work);
+      cpus::Helpers(boards.size(), 8), [](void* w, unsigned) { (*static_cast<decltype(work)*>(w))(); },
+      &work);
   if (workers.started() == 0) return false;
   for (size_t i = 0; i < boards.size(); ++i) {
     std::unique_ptr<Sink> lines;

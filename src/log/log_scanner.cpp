@@ -74,11 +74,15 @@ struct Scan {
   // already holds is found without walking the board; kept across logs by the caller.
   BoardNumbers* byNumber = nullptr;
   Board* lastBoard = nullptr;  // the board of the last complete header (boards are never removed)
+  // The number that header gave, and where the title begins in the board's name: the next header
+  // of the same number needs only its title compared (a board's name is made of both).
+  int32_t lastBoardNo = -1;
+  size_t lastBoardTitleAt = 0;
   // The board last found under each board number (by its low bits): a header or a board-list
   // line gives a number and a title, compared in place with its name before a name is made and
   // looked up (KnownBoard).
   std::array<Board*, 256> boardByNumber{};
-  LogPart* part = nullptr;     // a stretch of a log analysed apart, or NULL
+  LogPart* part = nullptr;  // a stretch of a log analysed apart, or NULL
   // Kept from one board-list line to the next, so that such a line allocates nothing.
   std::vector<size_t> charStarts;
   std::string boardName;
@@ -163,8 +167,8 @@ Markers FindMarkers(const Line& l) {
       if (kMarkerLead[i] == ' ') return false;
     return kMarkerLead[sizeof kMarkerLead - 2] == ' ';
   }());
-  static constexpr std::string_view kText[Markers::kKinds] = {kMarkerEmpty, kMarkerNoMessages, kMarkerSearching,
-                                                              kMarkerSkip, kMarkerSkipped};
+  static constexpr std::string_view kText[Markers::kKinds] = {kMarkerEmpty, kMarkerNoMessages,
+                                                              kMarkerSearching, kMarkerSkip, kMarkerSkipped};
   constexpr size_t kLead = sizeof kMarkerLead - 1;
   Markers m;
   if (l.whole) {
@@ -238,13 +242,12 @@ void MakeBoardName(std::string* name, int32_t no, const char* title, size_t n) {
   name->append(title, n);
 }
 
-// Whether `name` is the one MakeBoardName would make: headers of one board follow each other, so
-// the name of the board found last is compared in place instead of being made for every header.
-// Its digits are read back against the number, from the last one, without the number's digits
-// being made.
+// Whether `name` is the one MakeBoardName would make, compared in place instead of a name being
+// made for every header. Its digits are read back against the number, from the last one, without
+// the number's digits being made.
 bool IsBoardName(const std::string& name, int32_t no, const char* title, size_t n) {
   if (name.size() < n + 4 || name[0] != '#') return false;  // "#", two digits or more, " "
-  const size_t d = name.size() - n - 2;                      // the digits it holds
+  const size_t d = name.size() - n - 2;                     // the digits it holds
   const char* digits = name.data() + 1;
   if (digits[d] != ' ') return false;
   uint32_t u = no < 0 ? 0u : static_cast<uint32_t>(no);
@@ -472,7 +475,9 @@ HeaderRead ReadHeader(Scan& sc, Section& sec, Line& l, int32_t number, Header* h
   // made only for another board.
   const char* title = l.s + tb + 1;
   const size_t titleLen = l.n - tb - 1;
-  h->board = sc.lastBoard && IsBoardName(sc.lastBoard->name, boardNo, title, titleLen)
+  h->board = sc.lastBoard && boardNo == sc.lastBoardNo &&
+                     sc.lastBoard->name.size() == sc.lastBoardTitleAt + titleLen &&
+                     memcmp(sc.lastBoard->name.data() + sc.lastBoardTitleAt, title, titleLen) == 0
                  ? sc.lastBoard
                  : KnownBoard(sc, boardNo, title, titleLen);
   h->boardNo = boardNo;
@@ -504,7 +509,11 @@ int TakeHeader(Scan& sc, Section& sec, const Header& h) {
     if (!board) return -1;
     RememberBoard(sc, h.boardNo, board);
   }
-  sc.lastBoard = board;
+  if (board != sc.lastBoard || h.boardNo != sc.lastBoardNo) {
+    sc.lastBoard = board;
+    sc.lastBoardNo = h.boardNo;
+    sc.lastBoardTitleAt = board->name.find(' ') + 1;  // "#", the digits, " "
+  }
   if (!sec.pendingBoard) sec.pendingBoard = board;
 
   const int64_t lineNo = h.lastLine + 1;
@@ -575,7 +584,8 @@ bool EndsSection(Scan& sc, Section& sec, const Line& l, int* result) {
       size_t d = 0;
       while (d < l.n && d < 4 && l.s[d] >= '0' && l.s[d] <= '9') ++d;
       Markers m;
-      if (d + 1 < l.n && l.s[d] == ':' && l.s[d + 1] == ' ' && (m = FindMarkers(l)).lead != std::string::npos) {
+      if (d + 1 < l.n && l.s[d] == ':' && l.s[d + 1] == ' ' &&
+          (m = FindMarkers(l)).lead != std::string::npos) {
         int found = -1;
         size_t at;
         if (m.first(Markers::Empty, Markers::NoMessages, Markers::Searching, &at)) found = ScanNormal;
@@ -1012,7 +1022,8 @@ void FinishEvents(LogEvents* events, const BoardList& boards, BoardNumbers& numb
   for (Board* b = boards.firstBoard; b; b = b->next) events->boards.push_back(b);
   std::vector<std::pair<const Board*, uint32_t>> slots;
   slots.reserve(events->boards.size());
-  for (size_t i = 0; i < events->boards.size(); ++i) slots.emplace_back(events->boards[i], static_cast<uint32_t>(i));
+  for (size_t i = 0; i < events->boards.size(); ++i)
+    slots.emplace_back(events->boards[i], static_cast<uint32_t>(i));
   std::sort(slots.begin(), slots.end());
   const Board* last = nullptr;
   uint32_t lastSlot = 0;

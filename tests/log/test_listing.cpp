@@ -53,9 +53,9 @@ TEST(PrintListing, EachArticleShowsItsOwnLog) {
   const char* plain = r.write(Header(1, "A", 12, "Prog", "root") + Header(3, "C", 12, "Prog", "Re:1) c") +
                                   Header(5, "E", 12, "Prog", "Re:1) e") + Join({"*CH01*"}),
                               "plain.log");
-  const char* tabbed =
-      r.write(Header(2, "B", 12, "Prog", "Re:1) b") + Header(4, "D", 12, "Prog", "Re:1) d") + Join({"*CH01*"}),
-              "tab\tbed.log");
+  const char* tabbed = r.write(
+      Header(2, "B", 12, "Prog", "Re:1) b") + Header(4, "D", 12, "Prog", "Re:1) d") + Join({"*CH01*"}),
+      "tab\tbed.log");
   ASSERT_EQ(ScanLog(&r.boards, r.settings, plain), 0);
   ASSERT_EQ(ScanLog(&r.boards, r.settings, tabbed), 0);
   std::string escaped = tabbed;
@@ -68,6 +68,66 @@ TEST(PrintListing, EachArticleShowsItsOwnLog) {
     shown.push_back(l.substr(from + 1, l.find('\t', from + 1) - from - 1));
   }
   EXPECT_EQ(shown, (std::vector<std::string>{plain, escaped, plain, escaped, plain})) << l;
+}
+
+// Every number field is written whole, whatever its count of digits: each side of each power of
+// ten, the 32-bit and 64-bit limits, negative parents.
+TEST(PrintListing, NumbersOfEveryLengthAreWrittenWhole) {
+  std::vector<long long> values = {0,
+                                   1,
+                                   9,
+                                   10,
+                                   99,
+                                   100,
+                                   999,
+                                   1000,
+                                   9999,
+                                   10000,
+                                   43698,
+                                   43699,
+                                   65535,
+                                   99999999,
+                                   100000000,
+                                   999999999,
+                                   1000000000,
+                                   2147483647,
+                                   4294967295LL,
+                                   4294967296LL,
+                                   9999999999LL,
+                                   123456789012345678LL,
+                                   999999999999999999LL,
+                                   1000000000000000000LL,
+                                   INT64_MAX};
+  for (long long p = 10; p <= 1000000000000000000LL; p *= 10) values.insert(values.end(), {p - 1, p, p + 1});
+  std::vector<Article> articles(values.size());
+  Board board;
+  board.name = "#01 N";
+  BoardList list;
+  list.firstBoard = list.lastBoard = &board;
+  std::string want = "B\t#01 N\t0\t0000\n";
+  for (size_t i = 0; i < values.size(); ++i) {
+    const long long v = values[i];
+    Article& a = articles[i];
+    a.number = static_cast<int32_t>(std::min<long long>(v, INT32_MAX));
+    a.parentNumber = -a.number;
+    a.length = static_cast<uint32_t>(std::min<long long>(v, UINT32_MAX));
+    a.offset = v;
+    a.lineNo = v;
+    a.logFile = "l";
+    if (i) articles[i - 1].threadNext = &a;
+    want += "A\t" + std::to_string(a.number) + "\t" + std::to_string(a.parentNumber) + "\t0000\t" +
+            std::to_string(v) + "\t" + std::to_string(a.length) + "\t" + std::to_string(v) + "\tl\t\t\n";
+  }
+  board.firstArticle = &articles.front();
+  board.lastArticle = &articles.back();
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* f = open_memstream(&buf, &len);
+  ASSERT_EQ(PrintListing(&list, f), 0);
+  fclose(f);
+  std::string got(buf, len);
+  free(buf);
+  EXPECT_EQ(got, want);
 }
 
 TEST(PrintListing, CountsEqualArticlesAfterReplacingAndPosting) {

@@ -47,13 +47,13 @@ TEST(ScanLog, BoardListLinesAndTheirMarkers) {
       {"0021: xxxxxxxxxおまけ･･････ スキップ", "#21 おまけ"},
       {"0005: xxxxxxxxxFive ･･･ 未読なし", "#05 Five"},
       {"0123: xxxxxxxxxBig ･･･ 未読なし", "#123 Big"},
-      {"7: x ･･･ 未読なし", "#07 "},                     // the cut lies before column 15
+      {"7: x ･･･ 未読なし", "#07 "},  // the cut lies before column 15
       // Two markers: the name ends at the first of those asked first, wherever the other lies.
       {"0022: xxxxxxxxxTwo ･･･ スキップ ･･･ 未読なし", "#22 Two ･･･ スキップ"},
       {"0024: xxxxxxxxxTwo ･･･ Skipped. ･･･ No messages found.", "#24 Two ･･･ Skipped"},
       {"0023: xxxxxxxxx･･･X ･･ ･･･ 検索中", "#23 ･･･X"},  // dots that are no lead before the marker
-      {"0017: xxxxxxxxxNothing here", ""},               // no marker
-      {"12345: xxxxxxxxxFive digits ･･･ 未読なし", ""},  // not "%04d: "
+      {"0017: xxxxxxxxxNothing here", ""},                // no marker
+      {"12345: xxxxxxxxxFive digits ･･･ 未読なし", ""},   // not "%04d: "
       {"0018:xxxxxxxxxxNo blank ･･･ 未読なし", ""},
       {" 0019: xxxxxxxxxBlank first ･･･ 未読なし", ""},
   };
@@ -75,8 +75,9 @@ TEST(ScanLog, BoardListLinesAndTheirMarkers) {
 // their low bits, each keep their own articles however the headers and board-list lines mix them.
 TEST(ScanLog, BoardsOfOneNumberOrAlikeNumbersStayApart) {
   LogRun r;
-  r.analyse(Header(1, "A", 12, "Prog", "t") + Header(1, "B", 268, "Far", "t") + Header(2, "C", 12, "Prog", "t") +
-            Header(3, "D", 12, "Other", "t") + Header(4, "E", 12, "Prog", "t") +
+  r.analyse(Header(1, "A", 12, "Prog", "t") + Header(1, "B", 268, "Far", "t") +
+            Header(2, "C", 12, "Prog", "t") + Header(3, "D", 12, "Other", "t") +
+            Header(4, "E", 12, "Prog", "t") +
             Join({"0012: xxxxxxxxxOther ･･･ 未読なし", "0268: xxxxxxxxxFar ･･･ 未読なし",
                   "0012: xxxxxxxxxNew ･･･ 未読なし"}) +
             Header(5, "F", 268, "Far", "t") + Header(6, "G", 12, "New", "t") + Join({"*CH01*"}));
@@ -90,6 +91,19 @@ TEST(ScanLog, BoardsOfOneNumberOrAlikeNumbersStayApart) {
   EXPECT_EQ(r.board("#12 New")->articleCount, 1);
 }
 
+// Headers one after another of one number, with titles that begin alike or end alike.
+TEST(ScanLog, NextHeaderOfOneNumberComparesTheWholeTitle) {
+  LogRun r;
+  r.analyse(Header(1, "A", 7, "Prog", "t") + Header(2, "B", 7, "Pro", "t") + Header(3, "C", 7, "Progs", "t") +
+            Header(4, "D", 7, "rog", "t") + Header(5, "E", 7, "Prog", "t") + Header(6, "F", 7, "Prog", "t") +
+            Join({"*CH01*"}));
+  std::vector<std::string> names = r.boardNames();
+  ASSERT_EQ(names.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()),
+            (std::vector<std::string>{"#07 Prog", "#07 Pro", "#07 Progs", "#07 rog"}));
+  EXPECT_EQ(r.board("#07 Prog")->articleCount, 3);
+}
+
 // A header's board is the one named "#%02d title" after the number it gives, however the number
 // is written, whether it follows a header of that board or of another.
 TEST(ScanLog, BoardNumbersAsTheNameWritesThem) {
@@ -100,8 +114,8 @@ TEST(ScanLog, BoardNumbersAsTheNameWritesThem) {
   };
   LogRun r;
   r.analyse(header(1, "5 T") + header(2, "05 T") + header(3, "123 T") + header(4, "0123 T") +
-            header(5, "5 T") + header(6, "0 T") + header(7, "00 T") + header(8, "1234 T") + header(9, "123 T") +
-            header(10, "12 T") + header(11, "120 T") + Join({"*CH01*"}));
+            header(5, "5 T") + header(6, "0 T") + header(7, "00 T") + header(8, "1234 T") +
+            header(9, "123 T") + header(10, "12 T") + header(11, "120 T") + Join({"*CH01*"}));
   std::vector<std::string> names = r.boardNames();
   ASSERT_EQ(names.size(), 8u);
   EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()),
