@@ -372,9 +372,80 @@ class PathFields {
   const std::string* lastField_ = nullptr;
 };
 
+// The writers and titles last converted, by their bytes: a member's name comes back in article
+// after article and the answers of a thread share its title, so most fields are copied from here
+// instead of being converted again. Direct-mapped and small (it stays in the cache beside the
+// table); a field too long for a slot is converted every time.
+class ConvertedTexts {
+ public:
+  explicit ConvertedTexts(const Table& t) : t_(t), slots_(new Slot[kSlots]) {}
+  // Field(o, s, t), with the same room at o.
+  char* write(char* o, std::string_view s) {
+    const size_t n = s.size();
+    if (n == 0 || n > kLongest) return Field(o, s, t_);
+    Slot& slot = slots_[SlotOf(s.data(), n)];
+    if (slot.inLen == n && memcmp(slot.in, s.data(), n) == 0) {
+      memcpy(o, slot.out, slot.outLen);
+      return o + slot.outLen;
+    }
+    char* end = Field(o, s, t_);
+    const size_t made = static_cast<size_t>(end - o);
+    if (made <= sizeof slot.out) {
+      slot.inLen = static_cast<uint8_t>(n);
+      slot.outLen = static_cast<uint8_t>(made);
+      memcpy(slot.in, s.data(), n);
+      memcpy(slot.out, o, made);
+    } else {
+      slot.inLen = 0;  // it holds nothing now
+    }
+    return end;
+  }
+
+ private:
+  static constexpr size_t kLongest = 56;  // bytes of a text kept
+  static constexpr size_t kSlots = 256;
+  struct Slot {
+    uint8_t inLen = 0;  // 0: empty (an empty text is never looked up)
+    uint8_t outLen = 0;
+    char in[kLongest];
+    char out[3 * kLongest + 6];  // a character of one or two bytes takes at most three
+  };
+  // From the length and the first and last bytes (most texts differ there), 1 <= n <= kLongest.
+  static size_t SlotOf(const char* s, size_t n) {
+    uint64_t a, b;
+    if (n >= 8) {
+      memcpy(&a, s, 8);
+      memcpy(&b, s + n - 8, 8);
+    } else if (n >= 4) {
+      uint32_t x, y;
+      memcpy(&x, s, 4);
+      memcpy(&y, s + n - 4, 4);
+      a = x;
+      b = y;
+    } else {
+      a = static_cast<unsigned char>(s[0]) |
+          static_cast<unsigned>(static_cast<unsigned char>(s[n / 2])) << 8 |
+          static_cast<unsigned>(static_cast<unsigned char>(s[n - 1])) << 16;
+      b = 0;
+    }
+    const uint64_t h = (a ^ (b * 0xC2B2AE3D27D4EB4Full) ^ n) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 56);  // kSlots == 256
+  }
+
+  const Table& t_;
+  std::unique_ptr<Slot[]> slots_;
+};
+
+// What one thread's lines keep from line to line.
+struct LineFields {
+  explicit LineFields(const Table& t) : texts(t) {}
+  PathFields paths;
+  ConvertedTexts texts;
+};
+
 // An article's line.
-inline void ArticleLine(const Article* a, const Table& t, PathFields& paths, Sink& sink) {
-  const std::string& path = paths.of(a->logFile);
+inline void ArticleLine(const Article* a, LineFields& fields, Sink& sink) {
+  const std::string& path = fields.paths.of(a->logFile);
   // Six numbers of at most 20 characters and their TABs, the path, the two texts.
   sink.room(160 + path.size() + 4 * (a->writer.size() + a->title.size()));
   // Through a local pointer: a char store could alias the sink's own.
@@ -396,9 +467,9 @@ inline void ArticleLine(const Article* a, const Table& t, PathFields& paths, Sin
   memcpy(o, path.data(), path.size());
   o += path.size();
   *o++ = '\t';
-  o = Field(o, a->writer, t);
+  o = fields.texts.write(o, a->writer);
   *o++ = '\t';
-  o = Field(o, a->title, t);
+  o = fields.texts.write(o, a->title);
   *o++ = '\n';
   sink.advance(o);
 }
@@ -414,7 +485,7 @@ inline void Fetch(const Article* a) {
 // The board's line and those of its articles, in thread order: from `threadOrder` when the
 // chaining gave it, which lets the records some lines ahead be fetched meanwhile (the records
 // lie all over the heap), else along the thread links.
-void BoardLines(const Board* b, const Table& t, PathFields& paths, Sink& sink,
+void BoardLines(const Board* b, const Table& t, LineFields& fields, Sink& sink,
                 const std::vector<Article*>* threadOrder = nullptr) {
   sink.room(48 + 4 * b->name.size());
   char* o = sink.cursor();
@@ -433,13 +504,13 @@ void BoardLines(const Board* b, const Table& t, PathFields& paths, Sink& sink,
     for (size_t k = 0; k < n && k < kAhead; ++k) Fetch((*threadOrder)[k]);
     for (size_t k = 0; k < n; ++k) {
       if (k + kAhead < n) Fetch((*threadOrder)[k + kAhead]);
-      ArticleLine((*threadOrder)[k], t, paths, sink);
+      ArticleLine((*threadOrder)[k], fields, sink);
     }
     return;
   }
   for (const Article* a = b->firstArticle; a; a = a->threadNext) {
     if (a->threadNext) Fetch(a->threadNext);
-    ArticleLine(a, t, paths, sink);
+    ArticleLine(a, fields, sink);
   }
 }
 
@@ -448,11 +519,11 @@ bool Write(FILE* out, const Sink& lines) {
 }
 
 // A board's lines made in `lines` (emptied first) and written out.
-bool ListBoard(const Board* b, const Table& t, PathFields& paths, Sink& lines, FILE* out,
+bool ListBoard(const Board* b, const Table& t, LineFields& fields, Sink& lines, FILE* out,
                const std::vector<Article*>* threadOrder = nullptr) {
   lines.clear();
   lines.room(ExpectedSize(b));
-  BoardLines(b, t, paths, lines, threadOrder);
+  BoardLines(b, t, fields, lines, threadOrder);
   return Write(out, lines);
 }
 
@@ -478,7 +549,7 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
   size_t pending = 0, writing = 0;
   auto work = [&] {
     try {
-      PathFields paths;  // each thread its own
+      LineFields fields(t);  // each thread its own
       std::vector<Article*> order;
       for (size_t i; (i = next++) < boards.size();) {
         Board* b = boards[i];
@@ -500,7 +571,7 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
         }
         if (lines) lines->room(ExpectedSize(b));
         else lines = std::make_unique<Sink>(ExpectedSize(b));
-        BoardLines(b, t, paths, *lines, &order);
+        BoardLines(b, t, fields, *lines, &order);
         std::lock_guard<std::mutex> lock(m);
         done[i] = std::move(lines);
         cv.notify_one();  // only the writing thread waits
@@ -543,8 +614,8 @@ int PrintListing(const BoardList* boards, FILE* out) {
   const Table& t = GetTable();
   bool ok = true;
   Sink lines;  // one buffer for all: fresh memory costs its pages' clearing
-  PathFields paths;
-  for (const Board* b = boards->firstBoard; b && ok; b = b->next) ok = ListBoard(b, t, paths, lines, out);
+  LineFields fields(t);
+  for (const Board* b = boards->firstBoard; b && ok; b = b->next) ok = ListBoard(b, t, fields, lines, out);
   return Finish(out, ok) ? 0 : 1;
 }
 
@@ -556,11 +627,11 @@ int SortChainAndPrintListing(BoardList* list, FILE* out) {
   if (boards.size() < 2 || !ListInParallel(boards, t, out, &ok)) {
     // Each board is listed right after its sorting, while its records are still in the cache.
     Sink lines;
-    PathFields paths;
+    LineFields fields(t);
     std::vector<Article*> order;
     for (size_t i = 0; i < boards.size() && ok; ++i) {
       SortAndChainBoard(boards[i], &order);
-      ok = ListBoard(boards[i], t, paths, lines, out, &order);
+      ok = ListBoard(boards[i], t, fields, lines, out, &order);
     }
   }
   return Finish(out, ok) ? 0 : 1;

@@ -46,6 +46,53 @@ TEST(PrintListing, TextFieldsAreConvertedAndEscaped) {
   EXPECT_NE(m.listing().find("\tW\\n\ts\n"), std::string::npos);
 }
 
+// Writers and titles shown again are written as the first time, and texts that look alike (same
+// length, same first and last bytes), texts too long to be kept and texts whose escapes make them
+// long are each written as their own, in any order.
+TEST(PrintListing, TextsShownAgainAreWrittenAsTheirOwn) {
+  const std::string ctl56(56, '\x01'), ctl57(57, '\x01');
+  std::string esc56;
+  for (size_t i = 0; i < 56; ++i) esc56 += "\\x01";
+  const std::string esc57 = esc56 + "\\x01";
+  std::vector<std::pair<std::string, std::string>> texts;  // as read, as listed
+  for (char mid : std::string("abcdefgh")) {
+    std::string t = "Writer--" + std::string(1, mid) + "--retirW";
+    texts.push_back({t, t});
+    std::string kanji = "\x8a\xbf\x8e\x9a" + std::string(1, mid) + "\x8a\xbf\x8e\x9a";
+    texts.push_back({kanji, text::ToLocale(kanji)});
+  }
+  texts.push_back({std::string(60, 'x'), std::string(60, 'x')});
+  texts.push_back({std::string(59, 'x') + "y", std::string(59, 'x') + "y"});
+  texts.push_back({ctl56, esc56});
+  texts.push_back({ctl57, esc57});
+  texts.push_back({"x", "x"});
+  texts.push_back({"y", "y"});
+  std::string log;
+  std::string want;
+  std::mt19937 rng(5);
+  std::vector<size_t> order;
+  for (int round = 0; round < 4; ++round)
+    for (size_t i = 0; i < texts.size(); ++i) order.push_back(i);
+  std::shuffle(order.begin(), order.end(), rng);
+  int no = 1;
+  for (size_t i : order) {
+    size_t j = order[(no * 7) % order.size()];
+    log += Header(no, texts[i].first, 12, "Prog", texts[j].first);
+    want += "\t" + texts[i].second + "\t" + texts[j].second + "\n";
+    ++no;
+  }
+  LogRun r;
+  r.analyse(log + Join({"*CH01*"}));
+  std::string got;
+  std::string l = r.listing();
+  for (size_t at = 0; (at = l.find("\nA\t", at)) != std::string::npos; ++at) {
+    size_t from = at;
+    for (int tab = 0; tab < 8; ++tab) from = l.find('\t', from + 1);
+    got += l.substr(from, l.find('\n', from) + 1 - from);
+  }
+  EXPECT_EQ(got, want);
+}
+
 // A thread whose articles come from log after log shows each article's own log, a path with a
 // TAB in its name escaped, however often the logs alternate.
 TEST(PrintListing, EachArticleShowsItsOwnLog) {
