@@ -384,8 +384,11 @@ class ConvertedTexts {
     const size_t n = s.size();
     if (n == 0 || n > kLongest) return Field(o, s, t_);
     Slot& slot = slots_[SlotOf(s.data(), n)];
-    if (slot.inLen == n && memcmp(slot.in, s.data(), n) == 0) {
-      memcpy(o, slot.out, slot.outLen);
+    if (slot.inLen == n && Same(slot.in, s.data(), n)) {
+      // Eight bytes at a time, up to seven past the text: the line's room holds that many more
+      // (ArticleLine asks for 160 bytes beyond its texts and its path, and its numbers and
+      // separators take at most 87).
+      for (size_t i = 0; i < slot.outLen; i += 8) memcpy(o + i, slot.out + i, 8);
       return o + slot.outLen;
     }
     char* end = Field(o, s, t_);
@@ -408,8 +411,30 @@ class ConvertedTexts {
     uint8_t inLen = 0;  // 0: empty (an empty text is never looked up)
     uint8_t outLen = 0;
     char in[kLongest];
-    char out[3 * kLongest + 6];  // a character of one or two bytes takes at most three
+    char out[3 * kLongest];  // a character of one or two bytes takes at most three
   };
+  static_assert(sizeof(Slot::out) % 8 == 0, "copied eight bytes at a time");
+  static uint64_t Load8(const char* p) {
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+  }
+  static uint32_t Load4(const char* p) {
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return v;
+  }
+  // The n bytes at a and b the same, 1 <= n <= kLongest, without a call: words that overlap at
+  // the end instead of a byte loop.
+  static bool Same(const char* a, const char* b, size_t n) {
+    if (n >= 8) {
+      for (size_t i = 0; i + 8 < n; i += 8)
+        if (Load8(a + i) != Load8(b + i)) return false;
+      return Load8(a + n - 8) == Load8(b + n - 8);
+    }
+    if (n >= 4) return Load4(a) == Load4(b) && Load4(a + n - 4) == Load4(b + n - 4);
+    return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];  // every byte of 1 to 3
+  }
   // From the length and the first and last bytes (most texts differ there), 1 <= n <= kLongest.
   static size_t SlotOf(const char* s, size_t n) {
     uint64_t a, b;

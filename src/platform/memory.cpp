@@ -2,12 +2,10 @@
 #include "platform/memory.h"
 
 namespace mem {
-namespace {
-long g_budget = -1;
-}
 
-bool Available(size_t) {
-  if (g_budget < 0) return true;
+long g_budget = -1;
+
+bool AvailableCounted() {
   if (g_budget == 0) return false;
   --g_budget;
   return true;

@@ -5,9 +5,14 @@
 
 namespace mem {
 
+// The checks left before every check fails; -1 (no check fails) but in tests.
+extern long g_budget;
+bool AvailableCounted();
+
 // False when the allocation is to be taken as failed. Callers that report allocation failures
-// ask this before allocating (and also catch std::bad_alloc).
-bool Available(size_t bytes = 0);
+// ask this before allocating (and also catch std::bad_alloc). Inline: the analysis asks it for
+// every article's texts.
+inline bool Available(size_t = 0) { return g_budget < 0 || AvailableCounted(); }
 
 // Tests: the next `n` checks succeed, then every check fails; -1 turns failing off.
 void FailAfter(long n);

@@ -145,7 +145,7 @@ TEST(PrintListing, NumbersOfEveryLengthAreWrittenWhole) {
                                    999999999999999999LL,
                                    1000000000000000000LL,
                                    INT64_MAX};
-  for (long long p = 10; p <= 1000000000000000000LL; p *= 10) values.insert(values.end(), {p - 1, p, p + 1});
+  for (long long p = 10; p <= INT64_MAX / 10; p *= 10) values.insert(values.end(), {p - 1, p, p + 1});
   std::vector<Article> articles(values.size());
   Board board;
   board.name = "#01 N";
