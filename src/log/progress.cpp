@@ -43,7 +43,7 @@ const std::string kYellow("\0\x1b[33;1m\0", 9);
 const std::string kPlain("\0\x1b[0m\0", 6);
 
 long g_duplicates = 0;
-bool g_errWithOut = false;  // the lines for stderr go with stdout's (BeginAnalysis)
+bool g_errWithOut = false;    // the lines for stderr go with stdout's (BeginAnalysis)
 bool g_noScrollback = false;  // ShowOnScreenWithoutScrollback
 // Lines for stderr (in the locale's character set), gathered like those for stdout: -v can list
 // hundreds of thousands of numbers shown again.
@@ -143,12 +143,15 @@ void Draw(const std::string& line) {
   progress::Flush();
 }
 
+void MayDraw() { progress::g_statusMayDraw = g_on && g_intervalNs >= 0; }
+
 }  // namespace
 
 void SetAnalysisProgress(bool on) {
   progress::ClearStatus();
   progress::Flush();
   g_on = on;
+  MayDraw();
 }
 bool AnalysisProgress() { return g_on; }
 
@@ -158,9 +161,12 @@ void SetAnalysisProgressToStderr() {
   g_toStderr = true;
   // Written to a file, the -v lines stay and the status line would only be noise.
   if (!isatty(STDERR_FILENO)) g_intervalNs = -1;
+  MayDraw();
 }
 
 namespace progress {
+
+bool g_statusMayDraw = true;
 
 Quiet::Quiet() : before_(t_quiet) { t_quiet = true; }
 Quiet::~Quiet() { t_quiet = before_; }
@@ -170,6 +176,7 @@ void SetStatusInterval(int64_t ms) {
   g_every = ms == 0 ? 1 : 32;
   g_calls = 0;
   g_next = 0;
+  MayDraw();
 }
 
 void ClearStatus() {
@@ -178,7 +185,7 @@ void ClearStatus() {
   g_buf += kTakeBack;
 }
 
-void Status(const Article* a, uint16_t flags) {
+void StatusOfArticle(const Article* a, uint16_t flags) {
   if (!Due() || !a) return;
   std::string line;
   if (a->board) {

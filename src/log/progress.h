@@ -21,9 +21,16 @@ void Flush();
 // themselves, and a write for each would cost more than their analysis.
 void FlushSoon();
 
+// Whether a status line may be drawn at all (progress on, an interval set): the analysis asks
+// for one with every article, and without a terminal the call itself was the cost.
+extern bool g_statusMayDraw;
+void StatusOfArticle(const Article* a, uint16_t flags);
+
 // The status line. Each call is cheap: it is drawn only when the last drawing is old enough.
 // An article just appended (its board, its number, with FlagVerbose its writer and title too).
-void Status(const Article* a, uint16_t flags);
+inline void Status(const Article* a, uint16_t flags) {
+  if (g_statusMayDraw) StatusOfArticle(a, flags);
+}
 // A step of a board's: "name : what".
 void Status(std::string_view boardName, std::string_view what);
 // Takes the status line off the screen (before a line that stays, an error, the end of a step).
