@@ -84,7 +84,6 @@ struct Scan {
   std::array<Board*, 256> boardByNumber{};
   LogPart* part = nullptr;  // a stretch of a log analysed apart, or NULL
   // Kept from one board-list line to the next, so that such a line allocates nothing.
-  std::vector<size_t> charStarts;
   std::string boardName;
   // The texts of the headers being read, whose room every section of the log uses again.
   HeaderTexts* texts = nullptr;
@@ -789,20 +788,16 @@ void BoardListLine(Scan& sc, const Line& l) {
   // Blanks, half-width dots and full stops go from the end, a character at a time: a 0xA5 that is
   // the second byte of a double-byte character (け is 82 A5) stays, or the name would end in half
   // a character and no longer match the board's "Section" name.
-  std::vector<size_t>& starts = sc.charStarts;
-  starts.clear();
+  // The characters are walked from the line's start once, and the end of the last one that stays
+  // is kept.
+  size_t kept = 0;
   for (size_t i = 0; i < cut;) {
-    starts.push_back(i);
-    bool pair = sjis::IsLead(static_cast<unsigned char>(l.s[i])) && i + 1 < cut &&
-                sjis::IsTrail(static_cast<unsigned char>(l.s[i + 1]));
+    const unsigned char c = static_cast<unsigned char>(l.s[i]);
+    const bool pair = sjis::IsLead(c) && i + 1 < cut && sjis::IsTrail(static_cast<unsigned char>(l.s[i + 1]));
     i += pair ? 2 : 1;
+    if (pair || (c != ' ' && c != 0xA5 && c != '.')) kept = i;
   }
-  while (!starts.empty() && starts.back() == cut - 1) {
-    unsigned char c = static_cast<unsigned char>(l.s[cut - 1]);
-    if (c != ' ' && c != 0xA5 && c != '.') break;
-    --cut;
-    starts.pop_back();
-  }
+  cut = kept;
   const char* title = l.s + 15;
   const size_t titleLen = cut > 15 ? cut - 15 : 0;
   const Board* known = KnownBoard(sc, number, title, titleLen);

@@ -45,6 +45,8 @@ TEST(ScanLog, BoardListLinesAndTheirMarkers) {
       // け is 82 A5: its second byte is no half-width dot.
       {"0020: xxxxxxxxxおまけ ･･･ 未読なし", "#20 おまけ"},
       {"0021: xxxxxxxxxおまけ･･････ スキップ", "#21 おまけ"},
+      {"0025: xxxxxxxxxｹﾞｰﾑ. ･ ･･･ 未読なし", "#25 ｹﾞｰﾑ"},  // half-width katakana stay
+      {"0026: xxxxxxxxx . ･･･ 未読なし", "#26 "},           // nothing but what goes
       {"0005: xxxxxxxxxFive ･･･ 未読なし", "#05 Five"},
       {"0123: xxxxxxxxxBig ･･･ 未読なし", "#123 Big"},
       {"7: x ･･･ 未読なし", "#07 "},  // the cut lies before column 15
