@@ -10,7 +10,9 @@ OUT=$ROOT/fuzz/out
 mkdir -p "$OUT/bin" "$OUT/seeds"
 command -v afl-fuzz >/dev/null || { echo "afl-fuzz not found: apt-get install -y afl++" >&2; exit 1; }
 
-SRCS=("$ROOT"/src/log/*.cpp "$ROOT/src/platform/text.cpp" "$ROOT/src/platform/memory.cpp" "$ROOT/src/platform/cpus.cpp")
+# The analysis and the whole platform layer under it (the only layer it may use): a file the
+# analysis comes to need there is built without an edit here.
+SRCS=("$ROOT"/src/log/*.cpp "$ROOT"/src/platform/*.cpp)
 FLAGS=(-std=c++20 -O2 -g -fexec-charset=CP932 -I"$ROOT/src" -fsanitize=address,undefined -fno-sanitize-recover=undefined)
 # afl-g++-fast (the GCC plugin) where it loads; some distributions ship a plugin built against
 # another build of the same GCC release, which GCC refuses: then the assembler-level afl-g++.
