@@ -73,15 +73,17 @@ struct Scan {
   // The articles of each numbered board by number, so that a showing of a number the board
   // already holds is found without walking the board; kept across logs by the caller.
   BoardNumbers* byNumber = nullptr;
-  Board* lastBoard = nullptr;  // the board of the last complete header (boards are never removed)
-  // The number that header gave, and where the title begins in the board's name: the next header
-  // of the same number needs only its title compared (a board's name is made of both).
-  int32_t lastBoardNo = -1;
-  size_t lastBoardTitleAt = 0;
-  // The board last found under each board number (by its low bits): a header or a board-list
-  // line gives a number and a title, compared in place with its name before a name is made and
-  // looked up (KnownBoard).
-  std::array<Board*, 256> boardByNumber{};
+  // The board last found under each board number (by its low bits), with that number and where
+  // the title begins in its name: a header or a board-list line gives a number and a title, and
+  // of the same number it names that board exactly when it gives the same title (a board's name
+  // is made of both), which is compared in place before a name is made and looked up
+  // (KnownBoard). Boards are never removed.
+  struct KnownName {
+    Board* board = nullptr;
+    int32_t no = -1;
+    size_t titleAt = 0;
+  };
+  std::array<KnownName, 256> boardByNumber{};
   LogPart* part = nullptr;  // a stretch of a log analysed apart, or NULL
   // Kept from one board-list line to the next, so that such a line allocates nothing.
   std::string boardName;
@@ -241,29 +243,19 @@ void MakeBoardName(std::string* name, int32_t no, const char* title, size_t n) {
   name->append(title, n);
 }
 
-// Whether `name` is the one MakeBoardName would make, compared in place instead of a name being
-// made for every header. Its digits are read back against the number, from the last one, without
-// the number's digits being made.
-bool IsBoardName(const std::string& name, int32_t no, const char* title, size_t n) {
-  if (name.size() < n + 4 || name[0] != '#') return false;  // "#", two digits or more, " "
-  const size_t d = name.size() - n - 2;                     // the digits it holds
-  const char* digits = name.data() + 1;
-  if (digits[d] != ' ') return false;
-  uint32_t u = no < 0 ? 0u : static_cast<uint32_t>(no);
-  for (size_t i = d; i-- > 0; u /= 10)
-    if (digits[i] != static_cast<char>('0' + u % 10)) return false;
-  // All of the number, and no zero in front but the one "%02d" puts before a single digit.
-  if (u != 0 || (d > 2 && digits[0] == '0')) return false;
-  return memcmp(digits + d + 1, title, n) == 0;
-}
-
 // The board last found under number `no`, when its name is the one MakeBoardName would make of
 // `no` and the title; else NULL.
 Board* KnownBoard(const Scan& sc, int32_t no, const char* title, size_t n) {
-  Board* b = sc.boardByNumber[static_cast<uint32_t>(no) & 255];
-  return b && IsBoardName(b->name, no, title, n) ? b : nullptr;
+  const Scan::KnownName& k = sc.boardByNumber[static_cast<uint32_t>(no) & 255];
+  return k.board && k.no == no && k.board->name.size() == k.titleAt + n &&
+                 memcmp(k.board->name.data() + k.titleAt, title, n) == 0
+             ? k.board
+             : nullptr;
 }
-void RememberBoard(Scan& sc, int32_t no, Board* b) { sc.boardByNumber[static_cast<uint32_t>(no) & 255] = b; }
+// `b` was found under `no`: its name is MakeBoardName's of `no` and a title.
+void RememberBoard(Scan& sc, int32_t no, Board* b) {
+  sc.boardByNumber[static_cast<uint32_t>(no) & 255] = {b, no, b->name.find(' ') + 1};  // "#", digits, " "
+}
 
 // The first byte c at or after `col`, or npos. In a header it is a few bytes away: those are
 // looked at before a call is made for the rest.
@@ -470,15 +462,10 @@ HeaderRead ReadHeader(Scan& sc, Section& sec, Line& l, int32_t number, Header* h
     return HeaderRead::NotAHeader;
   size_t tb = BlankFrom(l, 32);
   if (tb == std::string::npos) return HeaderRead::NotAHeader;
-  // The board found last is asked first, then the one last found under this number; a name is
-  // made only for another board.
+  // The board last found under this number is asked first; a name is made only for another.
   const char* title = l.s + tb + 1;
   const size_t titleLen = l.n - tb - 1;
-  h->board = sc.lastBoard && boardNo == sc.lastBoardNo &&
-                     sc.lastBoard->name.size() == sc.lastBoardTitleAt + titleLen &&
-                     memcmp(sc.lastBoard->name.data() + sc.lastBoardTitleAt, title, titleLen) == 0
-                 ? sc.lastBoard
-                 : KnownBoard(sc, boardNo, title, titleLen);
+  h->board = KnownBoard(sc, boardNo, title, titleLen);
   h->boardNo = boardNo;
   h->boardName.clear();
   if (!h->board) MakeBoardName(&h->boardName, boardNo, title, titleLen);
@@ -507,11 +494,6 @@ int TakeHeader(Scan& sc, Section& sec, const Header& h) {
     board = FindOrAddBoard(h.boardName, sc.boards);
     if (!board) return -1;
     RememberBoard(sc, h.boardNo, board);
-  }
-  if (board != sc.lastBoard || h.boardNo != sc.lastBoardNo) {
-    sc.lastBoard = board;
-    sc.lastBoardNo = h.boardNo;
-    sc.lastBoardTitleAt = board->name.find(' ') + 1;  // "#", the digits, " "
   }
   if (!sec.pendingBoard) sec.pendingBoard = board;
 

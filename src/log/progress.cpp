@@ -107,7 +107,7 @@ int64_t Now() {
 
 // Whether a drawing is due now.
 bool Due() {
-  if (!g_on || t_quiet || g_intervalNs < 0) return false;
+  if (!progress::g_statusMayDraw || t_quiet) return false;
   if (++g_calls < g_every) return false;
   g_calls = 0;
   int64_t now = Now();
