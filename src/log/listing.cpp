@@ -439,14 +439,11 @@ class ConvertedTexts {
   static size_t SlotOf(const char* s, size_t n) {
     uint64_t a, b;
     if (n >= 8) {
-      memcpy(&a, s, 8);
-      memcpy(&b, s + n - 8, 8);
+      a = Load8(s);
+      b = Load8(s + n - 8);
     } else if (n >= 4) {
-      uint32_t x, y;
-      memcpy(&x, s, 4);
-      memcpy(&y, s + n - 4, 4);
-      a = x;
-      b = y;
+      a = Load4(s);
+      b = Load4(s + n - 4);
     } else {
       a = static_cast<unsigned char>(s[0]) |
           static_cast<unsigned>(static_cast<unsigned char>(s[n / 2])) << 8 |
