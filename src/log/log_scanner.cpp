@@ -770,10 +770,18 @@ void BoardListLine(Scan& sc, const Line& l) {
   // Blanks, half-width dots and full stops go from the end, a character at a time: a 0xA5 that is
   // the second byte of a double-byte character (け is 82 A5) stays, or the name would end in half
   // a character and no longer match the board's "Section" name.
-  // The characters are walked from the line's start once, and the end of the last one that stays
-  // is kept.
-  size_t kept = 0;
-  for (size_t i = 0; i < cut;) {
+  // The characters are walked once, and the end of the last one that stays is kept. The walk
+  // begins after the last byte that is no lead byte, nor a blank or a dot: such a byte ends a
+  // character wherever the walk from the line's start stands (a character of its own or the
+  // second byte of a pair), a character that stays, and that walk would pass there too.
+  size_t from = cut;
+  while (from > 0) {
+    const unsigned char c = static_cast<unsigned char>(l.s[from - 1]);
+    if (!sjis::IsLead(c) && c != ' ' && c != 0xA5 && c != '.') break;
+    --from;
+  }
+  size_t kept = from;
+  for (size_t i = from; i < cut;) {
     const unsigned char c = static_cast<unsigned char>(l.s[i]);
     const bool pair = sjis::IsLead(c) && i + 1 < cut && sjis::IsTrail(static_cast<unsigned char>(l.s[i + 1]));
     i += pair ? 2 : 1;

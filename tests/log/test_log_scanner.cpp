@@ -73,6 +73,42 @@ TEST(ScanLog, BoardListLinesAndTheirMarkers) {
   }
 }
 
+// Titles of random bytes, double-byte characters and half ones among blanks, dots and 0xA5, some
+// straddling the title's start: the name is the title up to the marker, less the blanks and dots
+// at its end, walked a character at a time from the line's start.
+TEST(ScanLog, BoardListTitlesOfAnyBytesLoseOnlyWhatEndsThem) {
+  const std::string marker = "･･･ 未読なし";
+  const unsigned char bytes[] = {' ',  '.', 0xA5, 0x82, 0x81, 0x9F, 0xE0, 0xFC, 0x40, 0x7F,
+                                 0xB1, 'A', '7',  ':',  '\t', 0x3F, 0x80, 0xA0, 0xFD, 0x5C};
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int k = 0; k < 3000; ++k) {
+    std::string line = "0042: ";
+    const size_t n = 9 + next() % 14;
+    for (size_t i = 0; i < n; ++i) line += static_cast<char>(bytes[next() % sizeof bytes]);
+    line += marker;
+    const size_t cut = line.find(marker);
+    size_t kept = 0;
+    for (size_t i = 0; i < cut;) {
+      const unsigned char c = static_cast<unsigned char>(line[i]);
+      const bool pair = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < cut &&
+                        static_cast<unsigned char>(line[i + 1]) >= 0x40 &&
+                        static_cast<unsigned char>(line[i + 1]) <= 0xFC && line[i + 1] != 0x7F;
+      i += pair ? 2 : 1;
+      if (pair || (c != ' ' && c != 0xA5 && c != '.')) kept = i;
+    }
+    const std::string name = "#42 " + (kept > 15 ? line.substr(15, kept - 15) : "");
+    LogRun r;
+    r.analyse(Join({line}));
+    std::vector<std::string> names = r.boardNames();
+    ASSERT_EQ(names.size(), 3u) << k;
+    ASSERT_EQ(names[2], name) << k;
+  }
+}
+
 // Boards are told apart by their whole name: one number with two titles, and numbers alike in
 // their low bits, each keep their own articles however the headers and board-list lines mix them.
 TEST(ScanLog, BoardsOfOneNumberOrAlikeNumbersStayApart) {
