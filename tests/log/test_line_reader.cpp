@@ -266,3 +266,40 @@ TEST(LineReader, SkippingStopsBeforeALongLine) {
   EXPECT_EQ(std::string(l.s, l.n), "Message");
   EXPECT_EQ(l.no, 4);
 }
+
+// The numbers of a header's fields: digits from a column, blanks before them when asked, at most
+// so many digits, the value held at INT32_MAX.
+TEST(ReadNumber, DigitsFromAColumn) {
+  struct Case {
+    const char* text;
+    size_t col;
+    bool skipBlanks;
+    size_t maxDigits;
+    bool read;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"Message  #0298  of", 10, true, 4, true, 298},
+      {"Message  #12345", 10, true, 4, true, 1234},  // the fifth digit is not read
+      {"#  \t\v\f42x", 1, true, 0, true, 42},
+      {"#  42", 1, false, 0, false, 0},  // a blank where no blanks are skipped
+      {"Re:294) t", 3, false, 0, true, 294},
+      {"Re:) t", 3, false, 0, false, 0},
+      {"7", 0, false, 2, true, 7},
+      {"123", 1, false, 1, true, 2},
+      {"12", 5, true, 0, false, 0},  // the column lies past the text
+      {"  ", 0, true, 0, false, 0},
+      {"2147483647", 0, false, 0, true, INT32_MAX},
+      {"2147483648", 0, false, 0, true, INT32_MAX},
+      {"99999999999999999999999", 0, false, 0, true, INT32_MAX},
+      {"0000000000000000000042", 0, false, 0, true, 42},
+      {"214748364", 0, false, 0, true, 214748364},
+  };
+  for (const Case& c : cases) {
+    int32_t v = -5;
+    const std::string text = c.text;
+    EXPECT_EQ(logscan::ReadNumber(text.data(), text.size(), c.col, c.skipBlanks, c.maxDigits, &v), c.read)
+        << c.text;
+    EXPECT_EQ(v, c.read ? c.value : -5) << c.text;
+  }
+}
