@@ -6,7 +6,8 @@
 # prints, measured in the same run with the commands taken in turns:
 #   - `revuva --list LOGS > file` against `LC_ALL=C grep -c 'Message  #' LOGS > file` (grep stops
 #     at the first match when its output is /dev/null) and `cat LOGS > /dev/null`, as ratios of
-#     the best wall-clock times; the same again with every command pinned to one CPU (taskset);
+#     the best wall-clock times; the same again with every command pinned to one CPU (taskset),
+#     with the ratio of the medians of the rounds beside it;
 #   - the time per MB on one CPU against that of the one big log;
 #   - the start-up to the board menu against `--list` of the same logs: in a tmux that is already
 #     running, as in a member's terminal, from asking for a window running revuva until the
@@ -77,7 +78,7 @@ done
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 python3 - "$BUILD/revuva" "$DATA" "${ROUNDS:-3}" "${STARTUP_TIMEOUT:-300}" "${PIN_CPU:-0}" $SETS <<'EOF'
-import glob, os, re, select, subprocess, sys, time
+import glob, os, re, select, statistics, subprocess, sys, time
 revuva, data, rounds, timeout, cpu = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), sys.argv[5]
 sets = sys.argv[6:]
 MENU = "ボード選択メニュー"  # the title of the board menu
@@ -213,8 +214,10 @@ for name in sets:
         "grep": (["grep", "-c", "Message  #"] + logs, grep_out, genv),
         "list": ([revuva, "--list"] + logs, listing, env),
     }
-    best = {}
+    best, every = {}, {}
     def keep(key, t):
+        if t is not None:
+            every.setdefault(key, []).append(t)
         if t is not None and (key not in best or t < best[key]):
             best[key] = t
     running = RunningTmux(d)
@@ -239,6 +242,8 @@ for name in sets:
                        stderr=subprocess.PIPE, env=env, text=True, errors="replace")
     peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", p.stderr).group(1)) * 1024
     results[name] = dict(best, logs=len(logs), mb=size / 2**20, articles=articles, peak=peak)
+    for key in ("list1", "grep1"):  # the middle of the rounds too: this machine's speed moves
+        results[name][key + "_median"] = statistics.median(every[key])
 
 titles = {"big": "1 big log", "mid": "%d logs", "small": "%d logs"}
 head = []
@@ -271,6 +276,7 @@ row("  cat > /dev/null", sec("cat1"))
 row("  grep -c 'Message  #' > file", sec("grep1"))
 row("  revuva --list > file", sec("list1"))
 row("  --list / grep -c", ratio("list1", "grep1"))
+row("  the same, medians of the rounds", ratio("list1_median", "grep1_median"))
 row("  --list / cat", ratio("list1", "cat1"))
 row("  --list ms per MB", lambda r: "%.1f ms" % (r["list1"] * 1000 / r["mb"]))
 if base:
