@@ -151,15 +151,21 @@ inline __attribute__((always_inline)) char* UpToFourDigits(char* o, uint32_t v) 
     TwoDigits(o, v);
     return o + 2;
   }
-  const uint32_t hi = (v * 5243) >> 19;
   if (v < 1000) {
+    const uint32_t hi = (v * 5243) >> 19;
     *o = static_cast<char>('0' + hi);
     TwoDigits(o + 1, v - hi * 100);
     return o + 3;
   }
-  TwoDigits(o, hi);
-  TwoDigits(o + 2, v - hi * 100);
+  FourDigits(o, v);
   return o + 4;
+}
+
+// v < 100000000, as exactly eight digits.
+inline __attribute__((always_inline)) void EightDigits(char* o, uint32_t v) {
+  const uint32_t hi = v / 10000;
+  FourDigits(o, hi);
+  FourDigits(o + 4, v - hi * 10000);
 }
 
 inline __attribute__((always_inline)) char* Digits(char* o, uint32_t u) {
@@ -171,11 +177,8 @@ inline __attribute__((always_inline)) char* Digits(char* o, uint32_t u) {
     return o + 4;
   }
   const uint32_t hi = u / 100000000;  // at most 42
-  const uint32_t lo = u - hi * 100000000;
-  const uint32_t mid = lo / 10000;
   o = UpToFourDigits(o, hi);
-  FourDigits(o, mid);
-  FourDigits(o + 4, lo - mid * 10000);
+  EightDigits(o, u - hi * 100000000);
   return o + 8;
 }
 
@@ -184,9 +187,7 @@ char* Digits(char* o, uint64_t u) {
   const uint64_t hi = u / 100000000;
   const uint32_t lo = static_cast<uint32_t>(u - hi * 100000000);
   o = hi <= UINT32_MAX ? Digits(o, static_cast<uint32_t>(hi)) : Digits(o, hi);
-  const uint32_t mid = lo / 10000;
-  FourDigits(o, mid);
-  FourDigits(o + 4, lo - mid * 10000);
+  EightDigits(o, lo);
   return o + 8;
 }
 

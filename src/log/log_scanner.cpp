@@ -774,10 +774,11 @@ void BoardListLine(Scan& sc, const Line& l) {
   // begins after the last byte that is no lead byte, nor a blank or a dot: such a byte ends a
   // character wherever the walk from the line's start stands (a character of its own or the
   // second byte of a pair), a character that stays, and that walk would pass there too.
+  auto goes = [](unsigned char c) { return c == ' ' || c == 0xA5 || c == '.'; };  // as a single byte
   size_t from = cut;
   while (from > 0) {
     const unsigned char c = static_cast<unsigned char>(l.s[from - 1]);
-    if (!sjis::IsLead(c) && c != ' ' && c != 0xA5 && c != '.') break;
+    if (!sjis::IsLead(c) && !goes(c)) break;
     --from;
   }
   size_t kept = from;
@@ -785,7 +786,7 @@ void BoardListLine(Scan& sc, const Line& l) {
     const unsigned char c = static_cast<unsigned char>(l.s[i]);
     const bool pair = sjis::IsLead(c) && i + 1 < cut && sjis::IsTrail(static_cast<unsigned char>(l.s[i + 1]));
     i += pair ? 2 : 1;
-    if (pair || (c != ' ' && c != 0xA5 && c != '.')) kept = i;
+    if (pair || !goes(c)) kept = i;
   }
   cut = kept;
   const char* title = l.s + 15;
