@@ -37,8 +37,8 @@ struct BigBoard {
     int threadStart = 0, threadLeft = 0;
     for (int i = 0; i < count; ++i) {
       Article* a = records.article(&board, i + 1);
-      a->writer = records.text((i % 3 == 0) ? "ＺＮＢの会員" : "member" + std::to_string(i % 97));
-      a->title = (i % 5 == 0) ? "題名：ベンチマークのスレッド" : "Re: a thread about the bench";
+      records.texts(a, (i % 3 == 0) ? "ＺＮＢの会員" : "member" + std::to_string(i % 97),
+                    (i % 5 == 0) ? "題名：ベンチマークのスレッド" : "Re: a thread about the bench");
       if (i % 10 == 0) a->flags |= ArticleRead;
       if (threadLeft == 0) {
         threadStart = i;
@@ -121,9 +121,9 @@ double FormatLinesMillis(int count) {
       std::snprintf(number, sizeof number, "%04d", static_cast<int>(a->number));
       std::string s = number;
       s += "【";
-      s += a->writer;
+      s += a->writer();
       s += "】";
-      s += a->title;
+      s += a->title();
       lines.push_back(std::move(s));
     }
     benchmark::DoNotOptimize(lines.data());

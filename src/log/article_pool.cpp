@@ -240,11 +240,18 @@ void GiveUp(Block* b) {
   if (b->live == 0) DropBlock(b);
 }
 
-char* Keep(char* at, std::string_view* text) {
-  short_texts::Copy(at, text->data(), text->size());
-  at[text->size()] = '\0';
-  *text = std::string_view(at, text->size());
-  return at + text->size() + 1;
+// A record copied from `from` at `at`, its texts right after it.
+Article* Place(char* at, const Article& from, std::string_view writer, std::string_view title) {
+  Article* a = new (at) Article(from);
+  char* texts = at + sizeof(Article);
+  short_texts::Copy(texts, writer.data(), writer.size());
+  texts[writer.size()] = '\0';
+  short_texts::Copy(texts + writer.size() + 1, title.data(), title.size());
+  texts[writer.size() + 1 + title.size()] = '\0';
+  a->texts = texts;
+  a->writerSize = static_cast<uint32_t>(writer.size());
+  a->titleSize = static_cast<uint32_t>(title.size());
+  return a;
 }
 
 size_t Need(size_t writer, size_t title) { return Round(sizeof(Article) + writer + 1 + title + 1); }
@@ -264,9 +271,9 @@ Arena::~Arena() {
 UseArena::UseArena(Arena* arena) : before_(t_arena) { t_arena = arena; }
 UseArena::~UseArena() { t_arena = before_; }
 
-Article* Make(const Article& from) {
+Article* Make(const Article& from, std::string_view writer, std::string_view title) {
   Arena* arena = t_arena ? t_arena : &g_process;
-  const size_t need = Need(from.writer.size(), from.title.size());
+  const size_t need = Need(writer.size(), title.size());
   const size_t c = ClassOf(need);
   if (c < Arena::kClasses) {
     if (!arena->free_[c] && g_shared.any[c].load(std::memory_order_relaxed))
@@ -274,12 +281,7 @@ Article* Make(const Article& from) {
     if (Arena::Slot* sl = arena->free_[c]) {
       arena->free_[c] = sl->next;
       if (!sl->next) arena->freeTail_[c] = nullptr;
-      char* at = reinterpret_cast<char*>(sl);
-      Article* a = new (at) Article(from);
-      char* texts = at + sizeof(Article);
-      texts = Keep(texts, &a->writer);
-      Keep(texts, &a->title);
-      return a;
+      return Place(reinterpret_cast<char*>(sl), from, writer, title);
     }
   }
   Block* b = arena->current_;
@@ -300,11 +302,7 @@ Article* Make(const Article& from) {
   b->used += need;
   MakePresent(b, b->used);
   ++b->live;
-  Article* a = new (at) Article(from);
-  char* texts = at + sizeof(Article);
-  texts = Keep(texts, &a->writer);
-  Keep(texts, &a->title);
-  return a;
+  return Place(at, from, writer, title);
 }
 
 void Release(Article* a) {
@@ -315,8 +313,8 @@ void Release(Article* a) {
     return;
   }
   // The size of its room, from the texts kept right after it.
-  const size_t c = ClassOf(Need(a->writer.size(), a->title.size()));
-  if (c < Arena::kClasses && a->writer.data() == reinterpret_cast<char*>(a) + sizeof(Article)) {
+  const size_t c = ClassOf(Need(a->writerSize, a->titleSize));
+  if (c < Arena::kClasses && a->texts == reinterpret_cast<char*>(a) + sizeof(Article)) {
     Arena* arena = t_arena ? t_arena : &g_process;
     auto* sl = reinterpret_cast<Arena::Slot*>(a);
     if (!arena->free_[c]) arena->freeTail_[c] = sl;

@@ -4,6 +4,8 @@
 #pragma once
 #include "model/records.h"
 
+#include <string_view>
+
 namespace article_pool {
 
 struct Block;
@@ -26,7 +28,7 @@ class Arena {
   };
 
  private:
-  friend Article* Make(const Article& from);
+  friend Article* Make(const Article& from, std::string_view writer, std::string_view title);
   friend void Release(Article* a);
   friend void Share();
   friend void Trim();
@@ -48,9 +50,9 @@ class UseArena {
   Arena* before_;
 };
 
-// A new record copied from `from`, with copies of its writer and title kept beside it (each
-// followed by a NUL); the record's views point to the copies. NULL when memory ran out.
-Article* Make(const Article& from);
+// A new record copied from `from`, with copies of `writer` and `title` kept right after it (each
+// followed by a NUL), which it views. NULL when memory ran out.
+Article* Make(const Article& from, std::string_view writer, std::string_view title);
 // Gives up a record and its texts. One that was not made here (a plain `new Article`) is deleted.
 // A record may be released on any thread once the arena that made it is no longer filled at the
 // same time. The room of a record of up to 1 KB with its texts is kept for a record of the same

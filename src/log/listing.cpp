@@ -470,7 +470,7 @@ struct LineFields {
 inline void ArticleLine(const Article* a, LineFields& fields, Sink& sink) {
   const std::string& path = fields.paths.of(a->logFile);
   // Six numbers of at most 20 characters and their TABs, the path, the two texts.
-  sink.room(160 + path.size() + 4 * (a->writer.size() + a->title.size()));
+  sink.room(160 + path.size() + 4 * (a->writer().size() + a->title().size()));
   // Through a local pointer: a char store could alias the sink's own.
   char* o = sink.cursor();
   o[0] = 'A';
@@ -490,9 +490,9 @@ inline void ArticleLine(const Article* a, LineFields& fields, Sink& sink) {
   memcpy(o, path.data(), path.size());
   o += path.size();
   *o++ = '\t';
-  o = fields.texts.write(o, a->writer);
+  o = fields.texts.write(o, a->writer());
   *o++ = '\t';
-  o = fields.texts.write(o, a->title);
+  o = fields.texts.write(o, a->title());
   *o++ = '\n';
   sink.advance(o);
 }

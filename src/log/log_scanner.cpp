@@ -35,7 +35,16 @@
 using logscan::Line;
 using logscan::LineReader;
 
-static int Append(Article** head, Article** tail, const Article& tmpl);
+namespace {
+// An article being read: the fields its record gets, and its texts (in the scan's buffers, or
+// constant) until the record is made.
+struct Draft {
+  Article fields;
+  std::string_view writer, title;
+};
+}  // namespace
+
+static int Append(Article** head, Article** tail, const Draft& draft);
 
 namespace {
 
@@ -323,9 +332,9 @@ class HeaderTexts {
   // Of the header being read.
   short_texts::Text& writer() { return pairs_[reading_].writer; }
   short_texts::Text& title() { return pairs_[reading_].title; }
-  // The header's texts become the pending article's, viewed by `tmpl`; false after the report
+  // The header's texts become the pending article's, viewed by `draft`; false after the report
   // when they cannot be had.
-  bool pass(Article* tmpl) {
+  bool pass(Draft* draft) {
     Pair& read = pairs_[reading_];
     if (!mem::Available(read.writer.size() + 1)) {
       ReportMessage("書き込み者領域不足です");
@@ -335,8 +344,8 @@ class HeaderTexts {
       ReportMessage("アーティクルのタイトル領域不足です");
       return false;
     }
-    tmpl->writer = read.writer.view();
-    tmpl->title = read.title.view();
+    draft->writer = read.writer.view();
+    draft->title = read.title.view();
     reading_ ^= 1;
     return true;
   }
@@ -383,19 +392,20 @@ bool MailHeaderId(const Line& l, int32_t* id) {
 }
 
 // Appends the finished article and shows its progress.
-void Finish(Article& tmpl, Board* board, int64_t end, int64_t attnMin) {
+void Finish(Draft& draft, Board* board, int64_t end, int64_t attnMin) {
+  Article& tmpl = draft.fields;
   if (tmpl.offset < 0 || !board) return;
   tmpl.length = LengthBetween(tmpl.offset, end);
   if (attnMin < end) tmpl.flags |= ArticleAttention;
-  Append(&board->firstArticle, &board->lastArticle, tmpl);
+  Append(&board->firstArticle, &board->lastArticle, draft);
   tmpl.offset = -1;
 }
 
 // The same for a numbered board, whose articles are indexed by number.
-void FinishNumbered(Scan& sc, Article& tmpl, Board* board, int64_t end, int64_t attnMin) {
-  if (tmpl.offset < 0 || !board) return;
+void FinishNumbered(Scan& sc, Draft& draft, Board* board, int64_t end, int64_t attnMin) {
+  if (draft.fields.offset < 0 || !board) return;
   Article* before = board->lastArticle;
-  Finish(tmpl, board, end, attnMin);
+  Finish(draft, board, end, attnMin);
   if (board->lastArticle != before) sc.numbers(board).add(board->lastArticle);
 }
 
@@ -405,7 +415,7 @@ void FinishNumbered(Scan& sc, Article& tmpl, Board* board, int64_t end, int64_t 
 // What a numbered board section carries from line to line: the article pending (complete once
 // the next header or the section's end is seen) and where the last header stood.
 struct Section {
-  Article tmpl;
+  Draft draft;
   HeaderTexts& texts;
   Board* pendingBoard = nullptr;
   // Smallest offset of a line holding an attention string since the pending article began: the
@@ -415,7 +425,7 @@ struct Section {
   bool refSet = false;
   int64_t lastHeaderPos = -1;
 
-  explicit Section(HeaderTexts& t) : texts(t) { tmpl.offset = -1; }
+  explicit Section(HeaderTexts& t) : texts(t) { draft.fields.offset = -1; }
   // A line read: its attention string, if any, counts for the pending article and for the header
   // being read (hdrMin).
   void note(Scan& sc, const Line& x, int64_t* hdrMin) {
@@ -425,7 +435,7 @@ struct Section {
     }
   }
   // The pending article ends at `end`.
-  void finish(Scan& sc, int64_t end) { FinishNumbered(sc, tmpl, pendingBoard, end, attnMin); }
+  void finish(Scan& sc, int64_t end) { FinishNumbered(sc, draft, pendingBoard, end, attnMin); }
 };
 
 // A header as the host prints it: "Message  #", the time line with the board, the subject line,
@@ -512,17 +522,17 @@ int TakeHeader(Scan& sc, Section& sec, const Header& h) {
     t_events->events.push_back({LogEvents::Probe, 0, board, h.number, lineNo});
   }
   // The same number twice in a row: the later showing replaces the pending one too.
-  if (sec.tmpl.offset >= 0 && sec.pendingBoard == board && sec.tmpl.number == h.number) {
+  if (sec.draft.fields.offset >= 0 && sec.pendingBoard == board && sec.draft.fields.number == h.number) {
     duplicate();
-    sec.tmpl.offset = -1;
+    sec.draft.fields.offset = -1;
   }
 
   sec.finish(sc, h.pos);
   sec.attnMin = h.attention;
 
-  Article& tmpl = sec.tmpl;
+  Article& tmpl = sec.draft.fields;
   tmpl = Article();
-  if (!sec.texts.pass(&tmpl)) return exit_status::NoTextSpace;
+  if (!sec.texts.pass(&sec.draft)) return exit_status::NoTextSpace;
   tmpl.offset = h.pos;
   tmpl.logSize = sc.logSize;
   tmpl.flags = 0;
@@ -544,7 +554,7 @@ bool EndsSection(Scan& sc, Section& sec, const Line& l, int* result) {
   // article that was pending is complete and ends where the posting's header began.
   if (l.no == sec.refLine + 4 && l.begins(kPrompt)) {
     sc.state = ScanNormal;
-    sec.finish(sc, sec.lastHeaderPos > sec.tmpl.offset ? sec.lastHeaderPos : l.start);
+    sec.finish(sc, sec.lastHeaderPos > sec.draft.fields.offset ? sec.lastHeaderPos : l.start);
     return true;
   }
   if (IsChannelMark(l) || l.begins("\x1b[2J")) {
@@ -629,13 +639,14 @@ int ParseBoardSection(Scan& sc) {
 // Mail.
 
 int ParseMail(Scan& sc) {
-  Article tmpl;
+  Draft draft;
+  Article& tmpl = draft.fields;
   tmpl.offset = -1;
   HeaderTexts& texts = *sc.texts;
   Board* mailBoard = nullptr;
   Line l;
   auto endSection = [&](int64_t end) {
-    Finish(tmpl, mailBoard, end, kNone);  // mail is not looked at for attention strings
+    Finish(draft, mailBoard, end, kNone);  // mail is not looked at for attention strings
     return 0;
   };
   for (;;) {
@@ -676,11 +687,11 @@ int ParseMail(Scan& sc) {
     Board* board = FindOrAddBoard(MailBoardName, sc.boards);
     if (!board) continue;
     // The mail pending ends where this header starts.
-    if (mailBoard) Finish(tmpl, mailBoard, pos, kNone);
+    if (mailBoard) Finish(draft, mailBoard, pos, kNone);
     mailBoard = board;
 
     tmpl = Article();
-    if (!texts.pass(&tmpl)) return exit_status::NoTextSpace;
+    if (!texts.pass(&draft)) return exit_status::NoTextSpace;
     tmpl.board = board;
     tmpl.logFile = sc.name;
     tmpl.offset = pos;
@@ -716,11 +727,12 @@ int ParseFreeBoard(Scan& sc) {
     return 0;
   }
   if (!sc.reader.next(&l)) return 0;
-  Article tmpl;
+  Draft draft;
+  draft.writer = kWriter;
+  draft.title = kTitle;
+  Article& tmpl = draft.fields;
   tmpl.board = board;
   tmpl.logFile = sc.name;
-  tmpl.writer = kWriter;
-  tmpl.title = kTitle;
   tmpl.offset = l.start;
   tmpl.logSize = sc.logSize;
   tmpl.flags = 0;
@@ -737,19 +749,19 @@ int ParseFreeBoard(Scan& sc) {
     if (IsChannelMark(l)) {
       sc.closedBy(l);
       sc.state = ScanNormal;
-      Finish(tmpl, board, l.start, attnMin);
+      Finish(draft, board, l.start, attnMin);
       return 0;
     }
     int32_t id;
     if ((l.begins("Private Message") && MailHeaderId(l, &id)) || l.begins("Message  #")) {
       sc.reader.handBack(l);
       sc.state = ScanNormal;
-      Finish(tmpl, board, l.start, attnMin);
+      Finish(draft, board, l.start, attnMin);
       return 0;
     }
     if (attnMin == kNone && LineAttention(sc, l)) attnMin = l.start;
   }
-  Finish(tmpl, board, sc.reader.lastStart(), attnMin);
+  Finish(draft, board, sc.reader.lastStart(), attnMin);
   return 0;
 }
 
@@ -837,13 +849,11 @@ Board* FindOrAddBoard(const std::string& name, BoardList* boards) {
   return b;
 }
 
-int AppendArticle(Article** head, Article** tail, const Article& tmpl) { return Append(head, tail, tmpl); }
-
-// The record keeps copies of the template's texts: a parser reuses its text buffers.
-static int Append(Article** head, Article** tail, const Article& tmpl) {
+// The record keeps copies of the draft's texts: a parser reuses its text buffers.
+static int Append(Article** head, Article** tail, const Draft& draft) {
   Article* a = nullptr;
   if (mem::Available(sizeof(Article))) {
-    a = article_pool::Make(tmpl);
+    a = article_pool::Make(draft.fields, draft.writer, draft.title);
   }
   if (!a) {
     ReportMessage("ＡＣＢ領域不足です");

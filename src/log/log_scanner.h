@@ -26,7 +26,6 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name);
 int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name, BoardNumbers* numbers);
 // The board of that name, appended to the board list when new; NULL when memory ran out.
 Board* FindOrAddBoard(const std::string& name, BoardList* boards);
-int AppendArticle(Article** head, Article** tail, const Article& tmpl);
 // Unlinks the article (model/record_lists) and gives its record back to the pool.
 void RemoveArticle(Article** head, Article** tail, Article* article);
 // Deletes every board and its articles; the list ends up empty.
@@ -75,7 +74,7 @@ struct LogPart {
   // Analysed apart: added to the line number of every article it makes, marking the article as
   // the stretch's until the lines before it are known (the joining thread then need not visit it).
   int64_t lineTag = 0;
-  bool continues = false;      // the log's analysis goes on: its count of duplicates too
+  bool continues = false;  // the log's analysis goes on: its count of duplicates too
   // Found by the scan:
   bool reached = false;        // the line at `boundary` was read (the log did not end before it)
   bool synced = false;         // and it closed what was open: the next stretch begins as assumed

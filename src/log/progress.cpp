@@ -198,12 +198,12 @@ void StatusOfArticle(const Article* a, uint16_t flags) {
   line += num;
   const size_t numEnd = line.size();
   if (flags & FlagVerbose) {
-    std::string_view w = a->writer;
+    std::string_view w = a->writer();
     if (!w.empty() && w.back() == '\n') w.remove_suffix(1);
     line += " : ";
     AppendShown(&line, w, kStatusColumns);
     line += " : ";
-    AppendShown(&line, a->title, kStatusColumns);
+    AppendShown(&line, a->title(), kStatusColumns);
   }
   // The number in yellow when the article holds an attention string, as it always was.
   if (a->flags & ArticleAttention)

@@ -54,11 +54,30 @@ struct Article {
   Board* board = nullptr;
   const char* logFile = nullptr;  // the command-line argument itself
   int64_t logSize = 0;            // size of logFile when analysed
-  // Shift-JIS. The analysis keeps the texts beside the record (log/article_pool); a record made
-  // otherwise views texts that its maker keeps alive as long as the record.
-  std::string_view writer;
-  std::string_view title;
+  // The writer and the title, Shift-JIS, one after the other where `texts` points, each followed
+  // by a NUL: one pointer instead of a view of each (the record is most of the memory an article
+  // takes). The analysis keeps them right after the record (log/article_pool); a record made
+  // otherwise views texts its maker keeps alive as long as the record (SetTexts).
+  const char* texts = kNoTexts;
+  uint32_t writerSize = 0;  // a line is never held longer than a megabyte
+  uint32_t titleSize = 0;
+
+  static constexpr char kNoTexts[2] = {};
+  std::string_view writer() const { return {texts, writerSize}; }
+  std::string_view title() const { return {texts + writerSize + 1, titleSize}; }
 };
+
+// Lays `writer` and `title` out in `storage` as a record holds them and points `a` at them: for a
+// record made outside the analysis, whose maker keeps `storage` unchanged as long as the record.
+inline void SetTexts(Article* a, std::string_view writer, std::string_view title, std::string* storage) {
+  storage->assign(writer);
+  storage->push_back('\0');
+  storage->append(title);
+  storage->push_back('\0');
+  a->texts = storage->data();
+  a->writerSize = static_cast<uint32_t>(writer.size());
+  a->titleSize = static_cast<uint32_t>(title.size());
+}
 
 struct Board {
   Board* next = nullptr;

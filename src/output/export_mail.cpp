@@ -725,10 +725,10 @@ bool ExportBoard(Board* b, const std::string& path, bool mbox, bool withResume, 
     Known me{
         id, parent ? (parent->refs.empty() ? parent->id : parent->refs + "\n " + parent->id) : std::string()};
 
-    const std::string writer = HeaderSafe(Trim(ToUtf8(a->writer, &sum->replaced)));
-    std::string title = HeaderSafe(Trim(ToUtf8(a->title, &sum->replaced)));
+    const std::string writer = HeaderSafe(Trim(ToUtf8(a->writer(), &sum->replaced)));
+    std::string title = HeaderSafe(Trim(ToUtf8(a->title(), &sum->replaced)));
     if (a->parentNumber >= 0) title = "Re: " + title;
-    const std::string address = Address(a->writer);
+    const std::string address = Address(a->writer());
     headers.clear();
     headers += "From: ";
     if (!writer.empty()) headers += DisplayName(writer) + " ";

@@ -38,7 +38,8 @@ std::string MovedFromLine(const ReaderContext* rc, const Board* target, const Ar
   if (!source || !rc->currentBoard || rc->currentBoard == target) return "";
   int from = 0;
   if (upload::BoardNumber(rc->currentBoard->name, &from))
-    return text::Format("#%02d-%04d から移動 | %s", from, source->number, std::string(source->title).c_str());
+    return text::Format("#%02d-%04d から移動 | %s", from, source->number,
+                        std::string(source->title()).c_str());
   return text::Format(" %s - %d から移動 | ", rc->currentBoard->name.c_str(), source->number);
 }
 

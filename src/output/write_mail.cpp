@@ -42,7 +42,7 @@ void Write(ReaderContext* rc, uint16_t kind, Article* source, int id, upload::Wh
     if (got < 0) return discard();
     if (!upload::WriteLine(rc, f, path, std::string(title, static_cast<size_t>(got)))) return discard();
   } else if (source) {
-    if (!upload::WriteLine(rc, f, path, "Re:" + std::string(source->title))) return discard();
+    if (!upload::WriteLine(rc, f, path, "Re:" + std::string(source->title()))) return discard();
   }
   if (source && !upload::WriteQuote(rc, f, path, source, rc->quotePrompt, false)) return discard();
   upload::CloseAndEdit(rc, f, path, source, kind, false, screen);

@@ -252,9 +252,9 @@ std::string ResultLine(const SearchHit& h, int cols) {
   std::string s;
   AppendCut(s, a->board ? std::string_view(a->board->name) : std::string_view(), 14, 14);
   s += text::Format(" %04d 【", static_cast<int>(a->number));
-  AppendCut(s, a->writer, 16, 16);
+  AppendCut(s, a->writer(), 16, 16);
   s += "】";
-  AppendCut(s, a->title, 20, 20);
+  AppendCut(s, a->title(), 20, 20);
   s += ' ';
   std::string_view line(h.line);
   while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);

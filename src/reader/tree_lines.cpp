@@ -81,12 +81,12 @@ int AppendWriterTitle(ReaderContext* rc, const Article* a, std::string& out, int
     return -1;
   }
   size_t before = out.size();
-  AppendWhole(out, a->writer, kWriterBytes);
+  AppendWhole(out, a->writer(), kWriterBytes);
   out.append(kWriterBytes - (out.size() - before), ' ');
   out += "】";
   room -= kWriterBytes + 2;
   if (response) return 0;
-  AppendWhole(out, a->title, static_cast<size_t>(room));
+  AppendWhole(out, a->title(), static_cast<size_t>(room));
   return 0;
 }
 

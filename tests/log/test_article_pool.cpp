@@ -15,43 +15,50 @@
 
 namespace {
 
-Article Template(int number, const std::string& writer, const std::string& title) {
+// A record from the pool with these texts.
+Article* Made(int number, const std::string& writer, const std::string& title) {
   Article t;
   t.number = number;
-  t.writer = writer;
-  t.title = title;
   t.offset = number * 10;
-  return t;
+  return article_pool::Make(t, writer, title);
 }
 
 }  // namespace
 
 TEST(ArticlePool, RecordsKeepCopiesOfTheirTexts) {
   std::string writer = "TARO", title = "題名：オフ会のお知らせ";
-  Article* a = article_pool::Make(Template(7, writer, title));
+  Article* a = Made(7, writer, title);
   ASSERT_NE(a, nullptr);
   writer.assign(100, 'x');  // the parser's buffers are used again for the next header
   title.clear();
-  EXPECT_EQ(a->writer, "TARO");
-  EXPECT_EQ(a->title, "題名：オフ会のお知らせ");
-  EXPECT_EQ(a->writer.data()[a->writer.size()], '\0');
-  EXPECT_EQ(a->title.data()[a->title.size()], '\0');
+  EXPECT_EQ(a->writer(), "TARO");
+  EXPECT_EQ(a->title(), "題名：オフ会のお知らせ");
+  EXPECT_EQ(a->writer().data()[a->writer().size()], '\0');
+  EXPECT_EQ(a->title().data()[a->title().size()], '\0');
   EXPECT_EQ(a->number, 7);
   EXPECT_EQ(a->offset, 70);
   article_pool::Release(a);
+  // The title stands after the writer's NUL, whichever of them is empty.
+  for (auto [w, t] : {std::pair{"", "t"}, std::pair{"w", ""}, std::pair{"", ""}}) {
+    Article* e = Made(8, w, t);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->writer(), w);
+    EXPECT_EQ(e->title(), t);
+    article_pool::Release(e);
+  }
 }
 
 TEST(ArticlePool, TextsLargerThanABlock) {
   const std::string title(3 * 1024 * 1024 + 17, 'T'), writer(70000, 'w');
-  Article* small = article_pool::Make(Template(1, "a", "b"));
-  Article* big = article_pool::Make(Template(2, writer, title));
-  Article* after = article_pool::Make(Template(3, "c", "d"));
+  Article* small = Made(1, "a", "b");
+  Article* big = Made(2, writer, title);
+  Article* after = Made(3, "c", "d");
   ASSERT_TRUE(small && big && after);
-  EXPECT_EQ(big->title, title);
-  EXPECT_EQ(big->writer, writer);
+  EXPECT_EQ(big->title(), title);
+  EXPECT_EQ(big->writer(), writer);
   article_pool::Release(big);
-  EXPECT_EQ(small->title, "b");
-  EXPECT_EQ(after->writer, "c");
+  EXPECT_EQ(small->title(), "b");
+  EXPECT_EQ(after->writer(), "c");
   article_pool::Release(small);
   article_pool::Release(after);
 }
@@ -63,7 +70,7 @@ TEST(ArticlePool, ReleasedInAnyOrderAcrossManyBlocks) {
   for (int round = 0; round < 3; ++round) {
     for (int i = 0; i < 30000; ++i) {
       std::string t = "title " + std::to_string(i) + std::string(rng() % 90, 'x');
-      live.push_back(article_pool::Make(Template(i, "w" + std::to_string(i), t)));
+      live.push_back(Made(i, "w" + std::to_string(i), t));
       ASSERT_NE(live.back(), nullptr);
       titles.push_back(t);
     }
@@ -82,7 +89,7 @@ TEST(ArticlePool, ReleasedInAnyOrderAcrossManyBlocks) {
         keptTitles.push_back(titles[j]);
       }
     }
-    for (size_t k = 0; k < kept.size(); ++k) ASSERT_EQ(kept[k]->title, keptTitles[k]);
+    for (size_t k = 0; k < kept.size(); ++k) ASSERT_EQ(kept[k]->title(), keptTitles[k]);
     live = kept;
     titles = keptTitles;
   }
@@ -91,7 +98,8 @@ TEST(ArticlePool, ReleasedInAnyOrderAcrossManyBlocks) {
 
 TEST(ArticlePool, ARecordNotFromThePoolIsDeleted) {
   Article* a = new Article;
-  a->title = "made elsewhere";
+  std::string texts;
+  SetTexts(a, "", "made elsewhere", &texts);
   article_pool::Release(a);  // the sanitizer build sees a leak or a bad free here
   article_pool::Release(nullptr);
 }
@@ -102,18 +110,17 @@ TEST(ArticlePool, ARecordNotFromThePoolIsDeleted) {
 TEST(ArticlePool, RoomOfReleasedRecordsIsMadeAgain) {
   article_pool::Trim();  // nothing kept from the tests before
   std::vector<Article*> first;
-  for (int i = 0; i < 1000; ++i)
-    first.push_back(article_pool::Make(Template(i, "w", "same size " + std::string(i % 3, 'x'))));
+  for (int i = 0; i < 1000; ++i) first.push_back(Made(i, "w", "same size " + std::string(i % 3, 'x')));
   std::vector<Article*> sorted = first;
   std::sort(sorted.begin(), sorted.end());
   for (Article* a : first) article_pool::Release(a);
   std::vector<Article*> again;
   for (int i = 0; i < 1000; ++i) {
-    again.push_back(article_pool::Make(Template(i, "v", "same size " + std::string(i % 3, 'y'))));
+    again.push_back(Made(i, "v", "same size " + std::string(i % 3, 'y')));
     ASSERT_TRUE(std::binary_search(sorted.begin(), sorted.end(), again.back())) << i;
-    ASSERT_EQ(again.back()->title, "same size " + std::string(i % 3, 'y'));
+    ASSERT_EQ(again.back()->title(), "same size " + std::string(i % 3, 'y'));
   }
-  Article* other = article_pool::Make(Template(1, "w", std::string(300, 'z')));
+  Article* other = Made(1, "w", std::string(300, 'z'));
   EXPECT_FALSE(std::binary_search(sorted.begin(), sorted.end(), other));
   article_pool::Release(other);
   for (Article* a : again) article_pool::Release(a);
@@ -121,7 +128,7 @@ TEST(ArticlePool, RoomOfReleasedRecordsIsMadeAgain) {
   std::thread([&] {
     article_pool::Arena arena;
     article_pool::UseArena use(&arena);
-    Article* a = article_pool::Make(Template(5, "w", "same size "));
+    Article* a = Made(5, "w", "same size ");
     EXPECT_TRUE(std::binary_search(sorted.begin(), sorted.end(), a));
     article_pool::Release(a);
   }).join();
@@ -143,10 +150,10 @@ TEST(ArticlePool, SharedRoomComesBackWholeFromManyArenas) {
       article_pool::Arena arena;
       article_pool::UseArena use(&arena);
       std::vector<Article*> made;
-      for (int i = 0; i < 200 + 50 * k; ++i) made.push_back(article_pool::Make(Template(i, "w", title)));
+      for (int i = 0; i < 200 + 50 * k; ++i) made.push_back(Made(i, "w", title));
       const size_t half = made.size() / 2;
       for (size_t i = 0; i < half; ++i) article_pool::Release(made[i]);
-      for (size_t i = 0; i < half; ++i) made[i] = article_pool::Make(Template(1, "w", title));
+      for (size_t i = 0; i < half; ++i) made[i] = Made(1, "w", title);
       // No arena gives its room before all have made theirs: then each list joins others.
       std::unique_lock<std::mutex> l(lock);
       if (--making == 0) allMade.notify_all();
@@ -158,7 +165,7 @@ TEST(ArticlePool, SharedRoomComesBackWholeFromManyArenas) {
     });
   for (std::thread& t : threads) t.join();
   std::vector<Article*> mine;
-  for (int i = 0; i < 30; ++i) mine.push_back(article_pool::Make(Template(i, "w", title)));
+  for (int i = 0; i < 30; ++i) mine.push_back(Made(i, "w", title));
   for (Article* a : mine) {
     EXPECT_TRUE(freed.count(a));
     article_pool::Release(a);
@@ -169,11 +176,11 @@ TEST(ArticlePool, SharedRoomComesBackWholeFromManyArenas) {
     article_pool::UseArena use(&arena);
     std::set<Article*> again;
     for (size_t i = 0; i < freed.size(); ++i) {
-      Article* a = article_pool::Make(Template(2, "v", title));
+      Article* a = Made(2, "v", title);
       ASSERT_TRUE(freed.count(a)) << i;
       ASSERT_TRUE(again.insert(a).second) << "a slot handed out twice";
     }
-    Article* fresh = article_pool::Make(Template(3, "v", title));
+    Article* fresh = Made(3, "v", title);
     EXPECT_FALSE(freed.count(fresh));
     for (Article* a : again) article_pool::Release(a);
     article_pool::Release(fresh);

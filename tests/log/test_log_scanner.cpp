@@ -191,14 +191,14 @@ TEST(ScanLog, ArticleRecordsItsPlaceInTheLog) {
   EXPECT_EQ(v[0]->offset, static_cast<int64_t>(before.size()));
   EXPECT_EQ(v[0]->length, a1.size());
   EXPECT_EQ(v[0]->lineNo, 2 + 6);
-  EXPECT_EQ(v[0]->writer, "Taro Yamada");
-  EXPECT_EQ(v[0]->title, "first");
+  EXPECT_EQ(v[0]->writer(), "Taro Yamada");
+  EXPECT_EQ(v[0]->title(), "first");
   EXPECT_EQ(v[0]->parentNumber, -1);
   EXPECT_EQ(v[0]->logSize, static_cast<int64_t>((before + a1 + a2 + end).size()));
   EXPECT_EQ(v[1]->offset, static_cast<int64_t>((before + a1).size()));
   EXPECT_EQ(v[1]->length, a2.size());  // ends where the end mark starts
   EXPECT_EQ(v[1]->parentNumber, 100);
-  EXPECT_EQ(v[1]->title, " second");
+  EXPECT_EQ(v[1]->title(), " second");
   EXPECT_EQ(v[1]->lineNo, 10 + 6);
   EXPECT_EQ(r.board(kProg)->articleCount, 2);
 }
@@ -223,7 +223,7 @@ TEST(ScanLog, SubjectLines) {
     r.analyse(Board12(1, "W", c.subj) + Join({"*CH01*"}));
     std::vector<Article*> v = LogRun::articles(r.board(kProg));
     ASSERT_EQ(v.size(), 1u) << c.subj;
-    EXPECT_EQ(v[0]->title, c.title) << c.subj;
+    EXPECT_EQ(v[0]->title(), c.title) << c.subj;
     EXPECT_EQ(v[0]->parentNumber, c.parent) << c.subj;
   }
 }
@@ -304,11 +304,11 @@ TEST(ScanLog, MailSenders) {
   EXPECT_EQ(LogRun::numbers(mail), (std::vector<int>{0, 0, 45678, 42, 1234, 1234}));
   std::vector<Article*> v = LogRun::articles(mail);
   ASSERT_EQ(v.size(), 6u);
-  EXPECT_EQ(v[0]->writer, "Sysop\n");  // a word that ends the line keeps the line end
-  EXPECT_EQ(v[1]->writer, "123");
-  EXPECT_EQ(v[2]->title, "three");
+  EXPECT_EQ(v[0]->writer(), "Sysop\n");  // a word that ends the line keeps the line end
+  EXPECT_EQ(v[1]->writer(), "123");
+  EXPECT_EQ(v[2]->title(), "three");
   EXPECT_EQ(v[2]->lineNo, 9 + 3);
-  EXPECT_EQ(v[4]->title, " ");
+  EXPECT_EQ(v[4]->title(), " ");
   EXPECT_EQ(v[3]->length, Join({"Private Message   From:  ZNBG0042 GUEST", "Time: 4", "Subj: four", "t",
                                 "Private Message   From:  nobody here", "Time: 5", "Subj: five", "t"})
                               .size());
@@ -340,8 +340,8 @@ TEST(ScanLog, FreeBoardVisitsAreNumberedAcrossLogs) {
   EXPECT_EQ(v[0]->length, visit.size() - Join({"*CH02*"}).size());
   EXPECT_EQ(v[0]->lineNo, 1);
   EXPECT_EQ(v[1]->lineNo, 6);
-  EXPECT_EQ(v[0]->writer, "Free Post");
-  EXPECT_EQ(v[0]->title, FreeBoardName);
+  EXPECT_EQ(v[0]->writer(), "Free Post");
+  EXPECT_EQ(v[0]->title(), FreeBoardName);
   EXPECT_EQ(v[2]->length, Join({"《 気軽な伝言板 》", "x"}).size());  // the header ends it
   EXPECT_EQ(free->flags, BoardFreePost);
   EXPECT_EQ(free->articleCount, 3);
@@ -358,8 +358,8 @@ TEST(ScanLog, DuplicatesWithinAndAcrossLogs) {
   });
   Board* b = r.board(kProg);
   EXPECT_EQ(LogRun::numbers(b), (std::vector<int>{1, 2}));
-  EXPECT_EQ(LogRun::articles(b)[0]->writer, "NEWER");
-  EXPECT_EQ(LogRun::articles(b)[1]->writer, "LATEST");
+  EXPECT_EQ(LogRun::articles(b)[0]->writer(), "NEWER");
+  EXPECT_EQ(LogRun::articles(b)[1]->writer(), "LATEST");
   EXPECT_EQ(LogRun::articles(b)[1]->logFile, r.paths.back());
   EXPECT_EQ(b->articleCount, 2);
   // Counted in the log's summary; listed one by one only with -v; on stderr, to be shown again
@@ -393,7 +393,7 @@ TEST(ScanLog, TheSameNumberTwiceInARowKeepsOnlyTheLater) {
   r.analyse(Board12(7, "FIRST") + Board12(7, "SECOND") + Join({"*CH01*"}));
   Board* b = r.board(kProg);
   ASSERT_EQ(LogRun::numbers(b), (std::vector<int>{7}));
-  EXPECT_EQ(LogRun::articles(b)[0]->writer, "SECOND");
+  EXPECT_EQ(LogRun::articles(b)[0]->writer(), "SECOND");
   EXPECT_EQ(b->articleCount, 1);
 }
 
@@ -500,7 +500,7 @@ TEST(ScanLog, NulFirstLinesAndCarriageReturns) {
   std::vector<Article*> v = LogRun::articles(r.board(kProg));
   ASSERT_EQ(v.size(), 1u);
   EXPECT_EQ(v[0]->number, 1);
-  EXPECT_EQ(v[0]->writer, "Writer");
+  EXPECT_EQ(v[0]->writer(), "Writer");
   EXPECT_EQ(v[0]->lineNo, 8);
   EXPECT_EQ(v[0]->offset, 29);
 }
@@ -529,7 +529,7 @@ TEST(ScanLog, LongLinesKeepRealLineNumbers) {
   r.analyse(log);
   std::vector<Article*> v = LogRun::articles(r.board(kProg));
   ASSERT_EQ(v.size(), 2u);
-  EXPECT_EQ(v[0]->writer, longWriter);
+  EXPECT_EQ(v[0]->writer(), longWriter);
   EXPECT_EQ(v[0]->lineNo, 3 + 6);
   EXPECT_EQ(v[1]->lineNo, 10 + 6);
   EXPECT_GT(v[0]->length, 70000u);  // not cut to 16 bits
@@ -547,7 +547,7 @@ TEST(ScanLog, LastLineWithoutLineEnd) {
   r.analyse("Private Message   From:  ZNB00003 EOL\r\nTime: x\r\nSubj: s\r\nend");
   std::vector<Article*> m = LogRun::articles(r.board(MailBoardName));
   ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0]->writer, "EOL\n");
+  EXPECT_EQ(m[0]->writer(), "EOL\n");
   EXPECT_EQ(m[0]->length,
             std::string("Private Message   From:  ZNB00003 EOL\r\nTime: x\r\nSubj: s\r\n").size());
 }

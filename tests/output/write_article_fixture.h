@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ struct Boards {
   Board mail, free, b05, b07;
   Article a123, mail456, freeVisit;
   std::string logPath;
+  std::deque<std::string> texts;  // the articles' writers and titles
 
   explicit Boards(const std::string& dir) {
     logPath = dir + "/call.log";
@@ -98,8 +100,7 @@ struct Boards {
     auto set = [&](Article& a, Board& b, size_t off, size_t end, int number, const char* title, int lineNo) {
       a.board = &b;
       a.logFile = logPath.c_str();
-      a.title = title;
-      a.writer = "TARO";
+      SetTexts(&a, "TARO", title, &texts.emplace_back());
       a.offset = static_cast<int64_t>(off);
       a.length = static_cast<uint32_t>(end - off);
       a.logSize = static_cast<int64_t>(log.size());

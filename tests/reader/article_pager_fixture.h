@@ -96,8 +96,7 @@ struct World {
     Article* a = records.article(&board, number, parent, flags | (parent < 0 ? ArticleRoot : 0));
     a->logFile = log.c_str();
     a->logSize = 1000;
-    a->writer = "たろう";
-    a->title = "題";
+    records.texts(a, "たろう", "題");
     return a;
   }
   // Thread order, as the chainer would give it.

@@ -31,8 +31,7 @@ struct Boards {
   }
   Article* AddArticle(Board* b, int number, uint16_t flags = 0) {
     Article* a = records.article(b, number, -1, flags);
-    a->writer = "writer";
-    a->title = "title";
+    records.texts(a, "writer", "title");
     return a;
   }
   void Articles(Board* b, int count, uint16_t flags = 0) {

@@ -396,8 +396,8 @@ class WriterTitleTest : public TreeTest {
 
 TEST_F(WriterTitleTest, RoomErrorsLeaveTheLineShort) {
   Article a;
-  a.writer = "writer";
-  a.title = "A title";
+  std::string texts;
+  SetTexts(&a, "writer", "A title", &texts);
   struct Case {
     int room, response, result;
     std::string text, message;

@@ -66,8 +66,7 @@ struct TestBoard {
     bcb.flags = flags;
     for (const Art& x : arts) {
       Article* a = records.article(&bcb, x.number, x.parent);
-      a->writer = records.text(x.writer);
-      a->title = records.text(x.title);
+      records.texts(a, x.writer, x.title);
       a->logFile = "none.log";
     }
     if (chain) Chain(bcb.firstArticle);

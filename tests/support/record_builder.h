@@ -38,8 +38,10 @@ class RecordBuilder {
     return a;
   }
 
-  // A copy of `s` that lives as long as the builder, for a record's writer or title to view.
-  std::string_view text(std::string s) { return texts_.emplace_back(std::move(s)); }
+  // Copies of `writer` and `title` that live as long as the builder, for `a` to view.
+  void texts(Article* a, std::string_view writer, std::string_view title) {
+    SetTexts(a, writer, title, &texts_.emplace_back());
+  }
 
   // The boards and the articles made so far, in the order they were made.
   const std::vector<std::unique_ptr<Board>>& boards() const { return boards_; }
