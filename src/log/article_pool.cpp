@@ -37,9 +37,11 @@ namespace {
 // The size of a huge page: a block whose arena is known to fill blocks gets its pages that way.
 constexpr size_t kBlock = 2 * 1024 * 1024;
 constexpr size_t kStretch = 16 * 1024;  // made present at a time
-// Records start on 16 bytes: on cache-line starts, the records of short articles took a third
-// more memory (its pages' clearing a fifth of the analysis of one log on one CPU).
-constexpr size_t kLine = 16;
+// Records start on 8 bytes, their alignment: on cache-line starts the records of short articles
+// took a third more memory (its pages' clearing a fifth of the analysis of one log on one CPU),
+// on 16 bytes some 3% more.
+constexpr size_t kLine = alignof(Article);
+static_assert(kLine == 8, "the size classes count in steps of 8 bytes");
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23

@@ -21,8 +21,8 @@ class Arena {
   // released here to the other threads.
   ~Arena();
 
-  // Room of released records, by size (in steps of 16 bytes), to be made again.
-  static constexpr size_t kClasses = 65;
+  // Room of released records, by size (in steps of 8 bytes, up to 1 KB), to be made again.
+  static constexpr size_t kClasses = 129;
   struct Slot {
     Slot* next;
   };
