@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "log/log_files.h"
 #include "app/article_text.h"
 #include "app/context.h"
 #include "model/record_lists.h"
@@ -49,10 +50,9 @@ struct LogArticle {
     board.name = "#01 ベンチ";
     LinkArticle(&board, &article);
     article.board = &board;
-    article.logFile = path.c_str();
     article.offset = 0;
     article.length = static_cast<uint32_t>(bytes.size());
-    article.logSize = article.length;
+    article.log = logfiles::Keep(path.c_str(), article.length);
     article.flags = ArticleRoot;
   }
   ~LogArticle() { unlink(path.c_str()); }

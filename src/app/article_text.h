@@ -8,10 +8,10 @@
 
 // The article's bytes, untranslated; false with *err set.
 inline bool ReadArticleBytes(const Article* a, std::string* out, int* err) {
-  return dostext::ReadBytes(a->logFile, a->offset, a->length, out, err);
+  return dostext::ReadBytes(a->logFile(), a->offset, a->length, out, err);
 }
 
 // The article as DOS text lines (CR dropped, Ctrl-Z ends it); false with *err set.
 inline bool ReadArticleDosLines(const Article* a, std::vector<std::string>* lines, int* err) {
-  return dostext::ReadDosLines(a->logFile, a->offset, a->length, lines, err);
+  return dostext::ReadDosLines(a->logFile(), a->offset, a->length, lines, err);
 }

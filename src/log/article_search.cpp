@@ -108,7 +108,7 @@ SearchRun SearchArticles(const std::vector<Article*>& scope, const std::vector<s
   };
   std::vector<Place> places(scope.size());
   for (size_t i = 0; i < scope.size(); ++i)
-    places[i] = Place{reinterpret_cast<uintptr_t>(scope[i]->logFile), scope[i]->offset, i};
+    places[i] = Place{reinterpret_cast<uintptr_t>(scope[i]->logFile()), scope[i]->offset, i};
   std::sort(places.begin(), places.end(), [](const Place& x, const Place& y) {
     if (x.log != y.log) return x.log < y.log;
     if (x.offset != y.offset) return x.offset < y.offset;
@@ -124,8 +124,8 @@ SearchRun SearchArticles(const std::vector<Article*>& scope, const std::vector<s
   std::vector<std::pair<size_t, size_t>> pieces;  // [first, last) in order
   for (size_t k = 0; k < order.size();) {
     size_t begin = k, bytes = 0;
-    const char* log = scope[order[k]]->logFile;
-    while (k < order.size() && scope[order[k]]->logFile == log && (bytes < kPiece || k == begin)) {
+    const char* log = scope[order[k]]->logFile();
+    while (k < order.size() && scope[order[k]]->logFile() == log && (bytes < kPiece || k == begin)) {
       bytes += scope[order[k]]->length;
       ++k;
     }
@@ -156,9 +156,9 @@ SearchRun SearchArticles(const std::vector<Article*>& scope, const std::vector<s
         Article* a = scope[order[k]];
         if (caller && tick && !tick(a->board, hits.load())) stop = true;
         if (stop) break;
-        if (!window || a->logFile != open) {
-          window = std::make_unique<LogWindow>(a->logFile ? a->logFile : "");
-          open = a->logFile;
+        if (!window || a->logFile() != open) {
+          window = std::make_unique<LogWindow>(a->logFile() ? a->logFile() : "");
+          open = a->logFile();
         }
         std::string_view text;
         if (!window->View(a->offset, a->length, &text)) {

@@ -468,7 +468,7 @@ struct LineFields {
 
 // An article's line.
 inline void ArticleLine(const Article* a, LineFields& fields, Sink& sink) {
-  const std::string& path = fields.paths.of(a->logFile);
+  const std::string& path = fields.paths.of(a->logFile());
   // Six numbers of at most 20 characters and their TABs, the path, the two texts.
   sink.room(160 + path.size() + 4 * (a->writer().size() + a->title().size()));
   // Through a local pointer: a char store could alias the sink's own.

@@ -22,6 +22,7 @@
 #include "log/article_pool.h"
 #include "model/board_index.h"
 #include "log/line_reader.h"
+#include "log/log_files.h"
 #include "log/log_start.h"
 #include "log/number_index.h"
 #include "log/short_texts.h"
@@ -73,7 +74,8 @@ struct Scan {
   LineReader reader;
   int state = ScanNormal;
   int64_t logSize = 0;
-  uint16_t flags = 0;  // the settings' flags
+  const LogFile* log = nullptr;  // the log and its size, for the records
+  uint16_t flags = 0;            // the settings' flags
   std::vector<std::string> attention;
   bool attentionOn = false;
   // Attention of the line last examined, worked out once even when the line is read again.
@@ -534,9 +536,8 @@ int TakeHeader(Scan& sc, Section& sec, const Header& h) {
   tmpl = Article();
   if (!sec.texts.pass(&sec.draft)) return exit_status::NoTextSpace;
   tmpl.offset = h.pos;
-  tmpl.logSize = sc.logSize;
   tmpl.flags = 0;
-  tmpl.logFile = sc.name;
+  tmpl.log = sc.log;
   tmpl.board = board;
   tmpl.number = h.number;
   tmpl.parentNumber = h.parent;
@@ -693,9 +694,8 @@ int ParseMail(Scan& sc) {
     tmpl = Article();
     if (!texts.pass(&draft)) return exit_status::NoTextSpace;
     tmpl.board = board;
-    tmpl.logFile = sc.name;
+    tmpl.log = sc.log;
     tmpl.offset = pos;
-    tmpl.logSize = sc.logSize;
     tmpl.flags = 0;
     tmpl.number = id;
     tmpl.parentNumber = -1;
@@ -732,9 +732,8 @@ int ParseFreeBoard(Scan& sc) {
   draft.title = kTitle;
   Article& tmpl = draft.fields;
   tmpl.board = board;
-  tmpl.logFile = sc.name;
+  tmpl.log = sc.log;
   tmpl.offset = l.start;
-  tmpl.logSize = sc.logSize;
   tmpl.flags = 0;
   // The visits are numbered over the whole run; the board counts every visit taken.
   tmpl.number = board->articleCount + 1;
@@ -943,6 +942,7 @@ int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name,
     // recorded stay true, and a device without end cannot hold the analysis.
     sc.reader.attach(fd, size);
   }
+  sc.log = logfiles::Keep(name, sc.logSize);
   {
     // What a line is searched for anywhere in it, for a line too long to hold.
     std::vector<logscan::LongLine::Needle> watched;

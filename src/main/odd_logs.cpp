@@ -25,7 +25,9 @@ OddLog OddLogOf(LogStart start, long articles) {
   return articles == 0 ? OddLog::NoArticle : OddLog::None;
 }
 
-OddLog ClassifyLog(std::string_view head, long articles) { return OddLogOf(ClassifyLogStart(head), articles); }
+OddLog ClassifyLog(std::string_view head, long articles) {
+  return OddLogOf(ClassifyLogStart(head), articles);
+}
 
 std::string OddLogWarning(const char* name, OddLog kind) {
   std::string shown = text::ForDisplay(name);
@@ -57,9 +59,9 @@ void WarnOfOddLogs(const ReaderContext* rc, const std::vector<LogJob>& jobs,
   std::vector<const char*> seen(boards.size(), nullptr);  // by board
   if (without > 0)
     WalkBoards(boards, false, [&](size_t i, const Article* a) {
-      if (a->logFile == seen[i]) return true;
-      seen[i] = a->logFile;
-      auto it = articles.find(a->logFile);
+      if (a->logFile() == seen[i]) return true;
+      seen[i] = a->logFile();
+      auto it = articles.find(a->logFile());
       if (it != articles.end() && it->second++ == 0) --without;
       return without > 0;
     });

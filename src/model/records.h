@@ -38,6 +38,14 @@ struct AttentionNode {
   std::string text;  // Shift-JIS
 };
 
+// A log as the analysis read it: the command-line argument that named it, and its size then (the
+// viewer shows where an article stands in it). The analysis keeps one for each log
+// (log/log_files.h).
+struct LogFile {
+  const char* path = nullptr;
+  int64_t size = 0;
+};
+
 // An article holds no text: it records where its text lies in its log. The fields the sorting,
 // chaining and walking of a board read come first, together.
 struct Article {
@@ -49,11 +57,10 @@ struct Article {
   int32_t parentNumber = -1;  // -1: answers none
   uint32_t length = 0;        // bytes of text from offset; never cut to 16 bits
   uint16_t flags = 0;
-  int64_t offset = 0;  // of the header line in logFile
+  int64_t offset = 0;  // of the header line in its log
   int64_t lineNo = 0;  // real line number (from 1) where an editor opens the article
   Board* board = nullptr;
-  const char* logFile = nullptr;  // the command-line argument itself
-  int64_t logSize = 0;            // size of logFile when analysed
+  const LogFile* log = nullptr;  // one for all the articles of a log
   // The writer and the title, Shift-JIS, one after the other where `texts` points, each followed
   // by a NUL: one pointer instead of a view of each (the record is most of the memory an article
   // takes). The analysis keeps them right after the record (log/article_pool); a record made
@@ -65,6 +72,10 @@ struct Article {
   static constexpr char kNoTexts[2] = {};
   std::string_view writer() const { return {texts, writerSize}; }
   std::string_view title() const { return {texts + writerSize + 1, titleSize}; }
+  // The log's name as the command line gave it, and its size when analysed; NULL and 0 for a
+  // record of no log.
+  const char* logFile() const { return log ? log->path : nullptr; }
+  int64_t logSize() const { return log ? log->size : 0; }
 };
 
 // Lays `writer` and `title` out in `storage` as a record holds them and points `a` at them: for a

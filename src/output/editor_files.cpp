@@ -90,7 +90,7 @@ std::string LogForOutside(ReaderContext* rc, const char* logFile) {
 
 int ArticleLine(const ReaderContext* rc, const Article* a) {
   if (rc->editorShiftJis) return a->lineNo;
-  int line = localecopy::LineAt(a->logFile, a->offset);
+  int line = localecopy::LineAt(a->logFile(), a->offset);
   return line > 0 ? line : a->lineNo;
 }
 
@@ -116,8 +116,8 @@ std::string ReplyFirstCommand(const std::string& editor, const std::string& log,
 
 std::string EditSourceCommand(ReaderContext* rc, const Article* source, const std::string& uploadPath) {
   if (rc->editorShiftJis)
-    return upload::EditCommand(rc->editorPath, source->logFile, source->lineNo, uploadPath);
-  std::string log = LogForOutside(rc, source->logFile);
+    return upload::EditCommand(rc->editorPath, source->logFile(), source->lineNo, uploadPath);
+  std::string log = LogForOutside(rc, source->logFile());
   int line = ArticleLine(rc, source);
   if (OpensReplyFirst(rc->editorPath)) return ReplyFirstCommand(rc->editorPath, log, line, uploadPath);
   return upload::EditCommand(rc->editorPath, log, line, uploadPath);

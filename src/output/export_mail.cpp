@@ -486,9 +486,9 @@ class LogReader {
       if (fd >= 0) close(fd);
   }
   bool Read(const Article* a, std::string* out) {
-    auto it = fds_.find(a->logFile);
+    auto it = fds_.find(a->logFile());
     if (it == fds_.end())
-      it = fds_.emplace(a->logFile, open(a->logFile ? a->logFile : "", O_RDONLY | O_CLOEXEC)).first;
+      it = fds_.emplace(a->logFile(), open(a->logFile() ? a->logFile() : "", O_RDONLY | O_CLOEXEC)).first;
     if (it->second < 0) return false;
     out->resize(a->length);
     size_t have = 0;
@@ -703,7 +703,7 @@ bool ExportBoard(Board* b, const std::string& path, bool mbox, bool withResume, 
   for (Article* a = b->firstArticle; a; a = a->threadNext) {
     if (!tick(b)) return true;  // another board failed: the run stops
     if (!logs.Read(a, &raw)) {
-      *error = ErrorOf(a->logFile ? a->logFile : "", errno ? errno : EIO);
+      *error = ErrorOf(a->logFile() ? a->logFile() : "", errno ? errno : EIO);
       return false;
     }
     std::string date, fromDate, compact;
@@ -740,7 +740,7 @@ bool ExportBoard(Board* b, const std::string& path, bool mbox, bool withResume, 
       headers += "References: " + me.refs + "\n";
     }
     headers += "X-Revuva-Board: " + boardHeader + "\n";
-    headers += "X-Revuva-Log: " + LogName(a->logFile) + ":" + std::to_string(a->lineNo) + "\n";
+    headers += "X-Revuva-Log: " + LogName(a->logFile()) + ":" + std::to_string(a->lineNo) + "\n";
     headers +=
         "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n";
     const std::string_view body = MakeBody(raw, mbox, &scratch, &sum->replaced);

@@ -31,7 +31,7 @@ int AddToPrintList(ReaderContext* rc) {
   std::vector<std::string> lines;
   int err = 0;
   if (!ReadArticleDosLines(a, &lines, &err)) {
-    FileErrorPane(rc, a->logFile, err);
+    FileErrorPane(rc, a->logFile(), err);
     return 0;
   }
   std::string list = PrintListPath(rc);

@@ -219,7 +219,7 @@ int SaveUnreadArticles(ReaderContext* rc) {
         pane.article(a->number, a->flags);
         int err = 0;
         if (!ReadArticleDosLines(a, &lines, &err)) {
-          failedName = a->logFile;
+          failedName = a->logFile();
           failedErr = err;
           break;
         }

@@ -228,7 +228,7 @@ bool WriteQuote(ReaderContext* rc, FILE* f, const std::string& uploadPath, const
   std::vector<std::string> lines;
   int err = 0;
   if (!ReadArticleDosLines(source, &lines, &err)) {
-    FileErrorPane(rc, source->logFile, err);
+    FileErrorPane(rc, source->logFile(), err);
     return false;
   }
   if (withRuler && !WriteLine(rc, f, uploadPath, FreeBoardRuler)) return false;

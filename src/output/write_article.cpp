@@ -25,7 +25,7 @@ constexpr int LastNumbered = 999;  // freepost.999, up_text.999
 
 void LogView(ReaderContext* rc, const Article* source) {
   // The copy is made (and any error about it shown) before the screen is cleared for the pager.
-  std::string log = editorfiles::LogForOutside(rc, source->logFile);
+  std::string log = editorfiles::LogForOutside(rc, source->logFile());
   con::clrscr();
   std::string cmd =
       upload::ViewCommand(rc->pagerPath, rc->editorPath, log, editorfiles::ArticleLine(rc, source));

@@ -202,8 +202,8 @@ void DrawArticleStatus(ReaderContext* rc) {
   Put(kRuler, kOnCyan);
   // The position is worked out in 64 bits: logs beyond 40 MB would overflow 32.
   int m = 0;
-  if (a->logSize > 0 && a->offset > 0) {
-    int64_t share = a->offset * 50 / a->logSize;
+  if (a->logSize() > 0 && a->offset > 0) {
+    int64_t share = a->offset * 50 / a->logSize();
     m = share > 50 ? 50 : static_cast<int>(share);
   }
   con::gotoxy(kRulerColumn + m, 1);

@@ -143,7 +143,7 @@ MenuLine* ReadArticleLines(Article* a, ReaderContext* rc, std::vector<size_t>* s
   }
   if (!ok) {
     // The log changed or went away since it was analysed.
-    FileErrorPane(rc, a->logFile ? a->logFile : "", err ? err : EIO);
+    FileErrorPane(rc, a->logFile() ? a->logFile() : "", err ? err : EIO);
     return nullptr;
   }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "log/log_files.h"
 #include "log/article_search.h"
 #include "model/records.h"
 #include "platform/cpus.h"
@@ -37,7 +38,7 @@ struct Log {
     }
     EXPECT_EQ(write(fd, all.data(), all.size()), static_cast<ssize_t>(all.size()));
     close(fd);
-    for (auto& a : articles) a->logFile = path.c_str();
+    for (auto& a : articles) a->log = logfiles::Keep(path.c_str(), a->logSize());
   }
   ~Log() { unlink(path.c_str()); }
   std::vector<Article*> scope(std::initializer_list<int> numbers) {
@@ -102,7 +103,7 @@ TEST(ArticleSearch, TextTheLogNoLongerHoldsIsCounted) {
   Log log({"word\r\n", "word\r\n"});
   log.articles[1]->length = 100;  // runs past the end of the log
   Article gone;
-  gone.logFile = "/nonexistent/revuva.log";
+  gone.log = logfiles::Keep("/nonexistent/revuva.log", gone.logSize());
   gone.length = 5;
   std::vector<Article*> scope = log.scope({1, 2});
   scope.push_back(&gone);

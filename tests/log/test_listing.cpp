@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "log/log_files.h"
 #include "platform/cpus.h"
 #include "log_scanner_fixture.h"
 
@@ -160,7 +161,7 @@ TEST(PrintListing, NumbersOfEveryLengthAreWrittenWhole) {
     a.length = static_cast<uint32_t>(std::min<long long>(v, UINT32_MAX));
     a.offset = v;
     a.lineNo = v;
-    a.logFile = "l";
+    a.log = logfiles::Keep("l", a.logSize());
     if (i) articles[i - 1].threadNext = &a;
     want += "A\t" + std::to_string(a.number) + "\t" + std::to_string(a.parentNumber) + "\t0000\t" +
             std::to_string(v) + "\t" + std::to_string(a.length) + "\t" + std::to_string(v) + "\tl\t\t\n";

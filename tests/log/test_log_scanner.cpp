@@ -194,7 +194,7 @@ TEST(ScanLog, ArticleRecordsItsPlaceInTheLog) {
   EXPECT_EQ(v[0]->writer(), "Taro Yamada");
   EXPECT_EQ(v[0]->title(), "first");
   EXPECT_EQ(v[0]->parentNumber, -1);
-  EXPECT_EQ(v[0]->logSize, static_cast<int64_t>((before + a1 + a2 + end).size()));
+  EXPECT_EQ(v[0]->logSize(), static_cast<int64_t>((before + a1 + a2 + end).size()));
   EXPECT_EQ(v[1]->offset, static_cast<int64_t>((before + a1).size()));
   EXPECT_EQ(v[1]->length, a2.size());  // ends where the end mark starts
   EXPECT_EQ(v[1]->parentNumber, 100);
@@ -360,7 +360,7 @@ TEST(ScanLog, DuplicatesWithinAndAcrossLogs) {
   EXPECT_EQ(LogRun::numbers(b), (std::vector<int>{1, 2}));
   EXPECT_EQ(LogRun::articles(b)[0]->writer(), "NEWER");
   EXPECT_EQ(LogRun::articles(b)[1]->writer(), "LATEST");
-  EXPECT_EQ(LogRun::articles(b)[1]->logFile, r.paths.back());
+  EXPECT_EQ(LogRun::articles(b)[1]->logFile(), r.paths.back());
   EXPECT_EQ(b->articleCount, 2);
   // Counted in the log's summary; listed one by one only with -v; on stderr, to be shown again
   // after the full-screen interface.

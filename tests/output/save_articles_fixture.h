@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "log/log_files.h"
 #include "app/context.h"
 #include "screen/headless.h"
 #include "output_files_fixture.h"
@@ -57,10 +58,9 @@ struct World {
     }
     size_t end = logBytes.find("\r\n次のメッセージ", start);
     Article* a = records.article(b, number, -1, flags);
-    a->logFile = log.c_str();
     a->offset = static_cast<int64_t>(start);
     a->length = static_cast<uint32_t>(end + 2 - start);
-    a->logSize = static_cast<int64_t>(logBytes.size());
+    a->log = logfiles::Keep(log.c_str(), static_cast<int64_t>(logBytes.size()));
     return a;
   }
 

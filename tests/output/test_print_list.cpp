@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "log/log_files.h"
 #include "output/print_list.h"
 #include "platform/text.h"
 #include "screen/key_codes.h"
@@ -100,7 +101,7 @@ TEST(AddToPrintList, FailuresSetNoFlagAndNameTheFile) {
   // An unreadable log creates no list file.
   seen.clear();
   w.rc.responsePath = "./";
-  w.a->logFile = "gone.log";
+  w.a->log = logfiles::Keep("gone.log", w.a->logSize());
   hl::pushKey('Y');
   w.print();
   EXPECT_TRUE(Contains(seen, "gone.log : " + text::ErrorText(ENOENT))) << seen;
@@ -109,7 +110,7 @@ TEST(AddToPrintList, FailuresSetNoFlagAndNameTheFile) {
   // A log that shrank since it was analysed.
   seen.clear();
   WriteFile("short.log", w.logBytes.substr(0, static_cast<size_t>(w.a->offset) + 10));
-  w.a->logFile = "short.log";
+  w.a->log = logfiles::Keep("short.log", w.a->logSize());
   hl::pushKey('Y');
   w.print();
   EXPECT_TRUE(Contains(seen, "short.log : ")) << seen;

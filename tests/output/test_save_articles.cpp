@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "log/log_files.h"
 #include "output/print_list.h"
 #include "output/resume_file.h"
 #include "output/save_articles.h"
@@ -219,7 +220,7 @@ TEST(SaveUnreadArticles, ErrorsAreShownWithTheFileConcerned) {
   ScratchDir dir;
   seen.clear();
   w.rc.savePath = "./";
-  w.a123->logFile = "gone.log";
+  w.a123->log = logfiles::Keep("gone.log", w.a123->logSize());
   AnswerYes();
   SaveUnreadArticles(&w.rc);
   EXPECT_TRUE(Contains(seen, "gone.log : " + text::ErrorText(ENOENT))) << seen;
@@ -234,7 +235,7 @@ TEST(SaveUnreadArticles, AFailureBeforeTheFirstArticleLeavesNoNewFile) {
   HeadlessScreen screen;
   SaveWorld w;
   hl::onEmpty([] { hl::pushKey(' '); });
-  w.mailUnread->logFile = "gone.log";
+  w.mailUnread->log = logfiles::Keep("gone.log", w.mailUnread->logSize());
   AnswerYes();
   SaveUnreadArticles(&w.rc);
   EXPECT_FALSE(Exists("revuva.sav"));

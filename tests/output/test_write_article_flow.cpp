@@ -2,6 +2,7 @@
 // editor and pager really run.
 #include <gtest/gtest.h>
 
+#include "log/log_files.h"
 #include "app/context.h"
 #include "output/write_article.h"
 #include "output/upload_file.h"
@@ -311,7 +312,7 @@ TEST(WriteNewArticle, UnreadableLogRemovesTheUploadFile) {
   Flow t;
   Article gone = t.boards.a123;
   std::string missing = t.tmp / "missing.log";
-  gone.logFile = missing.c_str();
+  gone.log = logfiles::Keep(missing.c_str(), gone.logSize());
   t.OnArticle(&gone, 'R');
   std::string shown;
   t.OnFirstWait([&] {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "log/log_files.h"
 #include "app/context.h"
 #include "model/record_lists.h"
 #include "output_files_fixture.h"
@@ -99,11 +100,10 @@ struct Boards {
 
     auto set = [&](Article& a, Board& b, size_t off, size_t end, int number, const char* title, int lineNo) {
       a.board = &b;
-      a.logFile = logPath.c_str();
+      a.log = logfiles::Keep(logPath.c_str(), static_cast<int64_t>(log.size()));
       SetTexts(&a, "TARO", title, &texts.emplace_back());
       a.offset = static_cast<int64_t>(off);
       a.length = static_cast<uint32_t>(end - off);
-      a.logSize = static_cast<int64_t>(log.size());
       a.number = number;
       a.lineNo = lineNo;
       LinkArticle(&b, &a);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "log/log_files.h"
 #include "app/context.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
@@ -94,8 +95,7 @@ struct World {
   // Articles in number order; each links after the last one added.
   Article* add(int number, int parent = -1, uint16_t flags = 0) {
     Article* a = records.article(&board, number, parent, flags | (parent < 0 ? ArticleRoot : 0));
-    a->logFile = log.c_str();
-    a->logSize = 1000;
+    a->log = logfiles::Keep(log.c_str(), 1000);
     records.texts(a, "たろう", "題");
     return a;
   }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "log/log_files.h"
 #include "output/resume_file.h"
 #include "reader/article_pager.h"
 #include "article_pager_fixture.h"
@@ -117,7 +118,7 @@ TEST(DrawArticleStatus, RulerAndMarker) {
     World w;
     Article* a = w.add(1);
     a->offset = c.offset;
-    a->logSize = c.size;
+    a->log = logfiles::Keep(a->logFile(), c.size);
     w.rc.currentArticle = a;
     DrawArticleStatus(&w.rc);
     std::string row = con::headless::rowText(1);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "log/log_files.h"
 #include "platform/memory.h"
 #include "reader/article_viewer.h"
 #include "article_pager_fixture.h"
@@ -36,10 +37,9 @@ Read Collect(MenuLine* first) {
 Article* WholeLog(World& w, const char* fixture) {
   w.log = FixturePath(fixture);
   Article* a = w.add(1);
-  a->logFile = w.log.c_str();
   a->offset = 0;
   a->length = static_cast<uint32_t>(ReadAll(w.log).size());
-  a->logSize = a->length;
+  a->log = logfiles::Keep(w.log.c_str(), a->length);
   return a;
 }
 
@@ -159,7 +159,7 @@ TEST(ReadArticleLines, AnArticleNoLongerInItsLogGivesTheErrorPane) {
   World w;
   Article* a = WholeLog(w, "viewer_lines.log");
   w.log = shortPath;
-  a->logFile = w.log.c_str();
+  a->log = logfiles::Keep(w.log.c_str(), a->logSize());
   const uint32_t size = a->length;
   a->offset = size - 10;  // the log is shorter than recorded
   a->length = 100;
@@ -168,7 +168,7 @@ TEST(ReadArticleLines, AnArticleNoLongerInItsLogGivesTheErrorPane) {
   EXPECT_TRUE(w.shown(w.log.substr(w.log.rfind('/') + 1))) << "the pane names the log";
 
   std::string missing = w.log + ".gone";
-  a->logFile = missing.c_str();
+  a->log = logfiles::Keep(missing.c_str(), a->logSize());
   a->offset = 0;
   w.keys({' '});
   EXPECT_EQ(ReadArticleLines(a, &w.rc), nullptr);
@@ -193,7 +193,7 @@ struct Board : World {
     a1->offset = 0, a1->length = starts[2];
     a2->offset = starts[2], a2->length = starts[5] - starts[2];
     a3->offset = starts[5], a3->length = size - starts[5];
-    for (Article* a : {a1, a2, a3}) a->logFile = log.c_str(), a->logSize = size;
+    for (Article* a : {a1, a2, a3}) a->log = logfiles::Keep(log.c_str(), size);
   }
   int open(Article* a) {
     rc.selectedData = a;
@@ -270,7 +270,7 @@ TEST(ViewArticle, LeavingTheBoardAtItsEndGivesMinusOne) {
 TEST(ViewArticle, AnUnreadableArticleShowsThePaneAndTheTreeStays) {
   Board b;
   std::string gone = b.log + ".gone";
-  b.a1->logFile = gone.c_str();
+  b.a1->log = logfiles::Keep(gone.c_str(), b.a1->logSize());
   con::window(1, 1, 80, 25);
   con::gotoxy(1, 3);
   con::cputs("the tree");
@@ -283,7 +283,7 @@ TEST(ViewArticle, AnUnreadableArticleShowsThePaneAndTheTreeStays) {
 TEST(ViewArticle, MovingToAnArticleThatCannotBeReadEndsTheViewer) {
   Board b;
   std::string gone = b.log + ".gone";
-  b.a2->logFile = gone.c_str();
+  b.a2->log = logfiles::Keep(gone.c_str(), b.a2->logSize());
   b.keys({'9', ' '});
   EXPECT_EQ(b.open(b.a1), 0);
   EXPECT_TRUE(b.a1->flags & ArticleRead);
@@ -375,10 +375,9 @@ TEST(ViewArticle, AWiderScreenCutsTheLinesAgainWithTheSameLineOnTop) {
   close(fd);
   w.log = path;
   Article* a = w.add(1);
-  a->logFile = w.log.c_str();
   a->offset = 0;
   a->length = static_cast<uint32_t>(text.size());
-  a->logSize = a->length;
+  a->log = logfiles::Keep(w.log.c_str(), a->length);
   // At 80 columns: the header, two rows of "a", the 79 "b" and then the kanji on a row of its
   // own. Three lines down the "b" line is on top; at 100 columns the kanji joins it.
   for (int i = 0; i < 3; ++i) con::headless::pushKey(KeyDown);

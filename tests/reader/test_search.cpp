@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "log/log_files.h"
 #include "article_pager_fixture.h"
 #include "platform/search_fold.h"
 #include "reader/article_viewer.h"
@@ -23,7 +24,7 @@ TEST(SearchMarks, SpansFallOnTheViewersLinesAtEveryWidth) {
     w.log = FixturePath("viewer_lines.log");
     const std::string bytes = ReadAll(w.log);
     Article* a = w.add(1);
-    a->logFile = w.log.c_str();
+    a->log = logfiles::Keep(w.log.c_str(), a->logSize());
     a->offset = 0;
     a->length = static_cast<uint32_t>(bytes.size());
     MenuLine* lines = ReadArticleLines(a, &w.rc);

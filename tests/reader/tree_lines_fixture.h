@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "log/log_files.h"
 #include "app/context.h"
 #include "reader/tree_lines.h"
 #include "screen/headless.h"
@@ -67,7 +68,7 @@ struct TestBoard {
     for (const Art& x : arts) {
       Article* a = records.article(&bcb, x.number, x.parent);
       records.texts(a, x.writer, x.title);
-      a->logFile = "none.log";
+      a->log = logfiles::Keep("none.log", a->logSize());
     }
     if (chain) Chain(bcb.firstArticle);
     // Reading flags come after the chainer, which clears them.
