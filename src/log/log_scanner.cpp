@@ -919,19 +919,26 @@ int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name,
     sc.logSize = part->logSize;
     sc.reader.attach(fd, part->to - part->from, part->from, part->linesBefore);
   } else {
-    off_t size = lseek(fd, 0, SEEK_END);
-    if (size == static_cast<off_t>(-1)) {
-      int e = errno;
-      ::close(fd);
-      ReportName(name, e);
-      return exit_status::CannotMeasure;
+    // A regular file's size is the one just found; anything else is measured by seeking to its
+    // end and back (two calls a log, a year of logs at a start).
+    off_t size;
+    if (statted && S_ISREG(st.st_mode)) {
+      size = st.st_size;
+    } else {
+      size = lseek(fd, 0, SEEK_END);
+      if (size == static_cast<off_t>(-1)) {
+        int e = errno;
+        ::close(fd);
+        ReportName(name, e);
+        return exit_status::CannotMeasure;
+      }
     }
     if (size < 0) {
       ::close(fd);
       ReportName(name, EINVAL);
       return exit_status::NegativeSize;
     }
-    if (lseek(fd, 0, SEEK_SET) != 0) {
+    if (!(statted && S_ISREG(st.st_mode)) && lseek(fd, 0, SEEK_SET) != 0) {
       int e = errno;
       ::close(fd);
       ReportName(name, e);
