@@ -250,9 +250,7 @@ Article* Place(char* at, const Article& from, std::string_view writer, std::stri
   texts[writer.size()] = '\0';
   short_texts::Copy(texts + writer.size() + 1, title.data(), title.size());
   texts[writer.size() + 1 + title.size()] = '\0';
-  a->texts = texts;
-  a->writerSize = static_cast<uint32_t>(writer.size());
-  a->titleSize = static_cast<uint32_t>(title.size());
+  a->viewTexts(texts, writer.size(), title.size());
   return a;
 }
 

@@ -73,7 +73,6 @@ struct Scan {
   const char* name;
   LineReader reader;
   int state = ScanNormal;
-  int64_t logSize = 0;
   const LogFile* log = nullptr;  // the log and its size, for the records
   uint16_t flags = 0;            // the settings' flags
   std::vector<std::string> attention;
@@ -901,13 +900,14 @@ int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name,
   }
   struct stat st;
   const bool statted = fstat(fd, &st) == 0;
+  const bool regular = statted && S_ISREG(st.st_mode);
   if (statted && S_ISDIR(st.st_mode)) {
     ::close(fd);
     ReportName(name, EISDIR);
     return exit_status::CannotOpen;
   }
-  if (settings.firstBytes && statted && S_ISREG(st.st_mode) && (!part || part->from == 0))
-    *settings.firstBytes = ReadLogStart(fd);
+  if (settings.firstBytes && regular && (!part || part->from == 0)) *settings.firstBytes = ReadLogStart(fd);
+  int64_t logSize;
   if (part) {
     // Split where its size was found: the stretch's bytes are read from where it begins.
     if (lseek(fd, part->from, SEEK_SET) != part->from) {
@@ -916,13 +916,13 @@ int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name,
       ReportName(name, e);
       return exit_status::CannotRewind;
     }
-    sc.logSize = part->logSize;
+    logSize = part->logSize;
     sc.reader.attach(fd, part->to - part->from, part->from, part->linesBefore);
   } else {
     // A regular file's size is the one just found; anything else is measured by seeking to its
     // end and back (two calls a log, a year of logs at a start).
     off_t size;
-    if (statted && S_ISREG(st.st_mode)) {
+    if (regular) {
       size = st.st_size;
     } else {
       size = lseek(fd, 0, SEEK_END);
@@ -938,18 +938,18 @@ int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name,
       ReportName(name, EINVAL);
       return exit_status::NegativeSize;
     }
-    if (!(statted && S_ISREG(st.st_mode)) && lseek(fd, 0, SEEK_SET) != 0) {
+    if (!regular && lseek(fd, 0, SEEK_SET) != 0) {
       int e = errno;
       ::close(fd);
       ReportName(name, e);
       return exit_status::CannotRewind;
     }
-    sc.logSize = size;
+    logSize = size;
     // Only the bytes that were there when the log was opened are read: the offsets and the size
     // recorded stay true, and a device without end cannot hold the analysis.
     sc.reader.attach(fd, size);
   }
-  sc.log = logfiles::Keep(name, sc.logSize);
+  sc.log = logfiles::Keep(name, logSize);
   {
     // What a line is searched for anywhere in it, for a line too long to hold.
     std::vector<logscan::LongLine::Needle> watched;

@@ -72,6 +72,12 @@ struct Article {
   static constexpr char kNoTexts[2] = {};
   std::string_view writer() const { return {texts, writerSize}; }
   std::string_view title() const { return {texts + writerSize + 1, titleSize}; }
+  // Views the writer and the title laid out at `at` as above.
+  void viewTexts(const char* at, size_t writer, size_t title) {
+    texts = at;
+    writerSize = static_cast<uint32_t>(writer);
+    titleSize = static_cast<uint32_t>(title);
+  }
   // The log's name as the command line gave it, and its size when analysed; NULL and 0 for a
   // record of no log.
   const char* logFile() const { return log ? log->path : nullptr; }
@@ -85,9 +91,7 @@ inline void SetTexts(Article* a, std::string_view writer, std::string_view title
   storage->push_back('\0');
   storage->append(title);
   storage->push_back('\0');
-  a->texts = storage->data();
-  a->writerSize = static_cast<uint32_t>(writer.size());
-  a->titleSize = static_cast<uint32_t>(title.size());
+  a->viewTexts(storage->data(), writer.size(), title.size());
 }
 
 struct Board {
