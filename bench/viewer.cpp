@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "log/log_files.h"
 #include "app/article_text.h"
 #include "app/context.h"
+#include "log/log_files.h"
 #include "model/record_lists.h"
 #include "platform/dos_text.h"
 #include "reader/article_viewer.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "log/log_files.h"
 #include "log/article_search.h"
+#include "log/log_files.h"
 #include "model/records.h"
 #include "platform/cpus.h"
 #include "platform/search_fold.h"

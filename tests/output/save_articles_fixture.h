@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "log/log_files.h"
 #include "app/context.h"
+#include "log/log_files.h"
 #include "screen/headless.h"
 #include "output_files_fixture.h"
 #include "support/record_builder.h"

@@ -2,8 +2,8 @@
 // editor and pager really run.
 #include <gtest/gtest.h>
 
-#include "log/log_files.h"
 #include "app/context.h"
+#include "log/log_files.h"
 #include "output/write_article.h"
 #include "output/upload_file.h"
 #include "screen/key_codes.h"

@@ -8,14 +8,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <sstream>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "log/log_files.h"
 #include "app/context.h"
+#include "log/log_files.h"
 #include "model/record_lists.h"
 #include "output_files_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "log/log_files.h"
 #include "app/context.h"
+#include "log/log_files.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
 #include "screen/headless.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "log/log_files.h"
 #include "app/context.h"
+#include "log/log_files.h"
 #include "reader/tree_lines.h"
 #include "screen/headless.h"
 #include "screen/menu.h"
