@@ -53,7 +53,10 @@ fi
 export AFL_SKIP_CPUFREQ=1 AFL_NO_UI=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
 export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0
 
-if [ -d "$OUT/findings/default/queue" ]; then export AFL_AUTORESUME=1; fi
+# A run goes on from the last one's queue, uncalibrated: calibrating every entry first (several
+# runs each without persistent mode) took over half an hour for a queue of 1,000 here, far beyond
+# the SECONDS asked for; an entry is calibrated when it is first fuzzed instead.
+if [ -d "$OUT/findings/default/queue" ]; then export AFL_AUTORESUME=1 AFL_NO_STARTUP_CALIBRATION=1; fi
 afl-fuzz -i "$OUT/seeds" -o "$OUT/findings" -m none -t 2000 -V "$SECS" -x "$ROOT/fuzz/log.dict" \
   -- "$OUT/bin/fuzz_analysis" "${INPUT[@]}"
 echo "crashes: $(ls "$OUT/findings/default/crashes" 2>/dev/null | grep -vc README || true)"
