@@ -1,6 +1,7 @@
 // The processors this process may use, how many threads to start for a piece of work, and the
 // threads kept to do it.
 #include "platform/cpus.h"
+#include "platform/cpu_quota.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -103,6 +104,16 @@ void Assume(unsigned usable) { g_assumed = usable; }
 
 unsigned Usable() {
   if (g_assumed) return g_assumed;
+  // A quota of one processor's time or less makes it one: the work of one thread is about half
+  // that of several, which then only wait for their share. A larger quota is left alone: threads
+  // spend a period's quota at once, and an analysis is mostly over in a period or two (1000 small
+  // logs under 2.5 processors: 0.13 s on 15 threads, 0.22 s on 2). Read once: a container's quota
+  // is set when it starts.
+  static const bool quotaOfOne = [] {
+    const double quota = QuotaProcessors();
+    return quota > 0 && quota <= 1;
+  }();
+  if (quotaOfOne) return 1;
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) {
     int n = CPU_COUNT(&set);

@@ -6,8 +6,9 @@
 
 namespace cpus {
 
-// The processors this process may run on (its affinity mask, which taskset and container limits
-// narrow; the machine's count says nothing of those), at least 1.
+// The processors this process may run on (its affinity mask, which taskset and a container's CPU
+// set narrow; the machine's count says nothing of those), at least 1; and 1 when its control
+// group's CPU quota allows one processor's time or less (platform/cpu_quota.h).
 unsigned Usable();
 
 // Threads to start beside the calling one for `tasks` independent pieces of work: none when only
