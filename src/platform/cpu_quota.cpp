@@ -141,8 +141,8 @@ double HierarchyLimit(const std::string& root, bool v2, const std::string& mount
   std::string dir = top + below;
   double limit = 0;
   for (;;) {
-    const double l = GroupLimit(dir, v2);
-    if (l && (!limit || l < limit)) limit = l;
+    const double own = GroupLimit(dir, v2);
+    if (own > 0 && (limit == 0 || own < limit)) limit = own;
     const size_t slash = dir.rfind('/');
     if (dir.size() <= top.size() || slash == std::string::npos || slash < top.size()) break;
     dir.resize(slash);
@@ -158,7 +158,7 @@ double QuotaProcessors(const std::string& root) {
   if (mountinfo.empty() || cgroups.empty()) return 0;
   const double v2 = HierarchyLimit(root, true, mountinfo, cgroups);
   const double v1 = HierarchyLimit(root, false, mountinfo, cgroups);
-  if (!v1 || !v2) return v1 ? v1 : v2;
+  if (v1 == 0 || v2 == 0) return v1 > 0 ? v1 : v2;
   return v1 < v2 ? v1 : v2;
 }
 
