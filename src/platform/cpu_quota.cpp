@@ -113,7 +113,8 @@ double GroupLimit(const std::string& dir, bool v2) {
   long long quota = 0, period = 0;
   if (v2) {
     // "max 100000", or the quota and the period: "150000 100000".
-    std::vector<std::string_view> f = Split(ReadSmall(dir + "/cpu.max"), ' ');
+    const std::string max = ReadSmall(dir + "/cpu.max");
+    std::vector<std::string_view> f = Split(max, ' ');
     if (f.size() != 2 || !ReadInteger(f[0], &quota) || !ReadInteger(f[1], &period)) return 0;
   } else if (!ReadInteger(ReadSmall(dir + "/cpu.cfs_quota_us"), &quota) ||
              !ReadInteger(ReadSmall(dir + "/cpu.cfs_period_us"), &period)) {
