@@ -2,32 +2,22 @@
 // hierarchies are mounted (/proc/self/mountinfo), and the quota files from its group up.
 #include "platform/cpu_quota.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
+#include <charconv>
 #include <string_view>
+#include <system_error>
 #include <vector>
+
+#include "platform/dos_text.h"
 
 namespace cpus {
 namespace {
 
-// A small file whole; "" when it cannot be read.
-std::string ReadSmall(const std::string& path) {
-  std::string s;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return s;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    s.append(buf, static_cast<size_t>(n));
-    if (s.size() > (size_t{1} << 20)) break;  // the mount table of a busy host is some KB
-  }
-  close(fd);
-  return s;
+// A file whole; "" when it cannot be read (a file of the kernel's, a few lines).
+std::string ReadAll(const std::string& path) {
+  std::string text;
+  int err = 0;
+  if (!dostext::ReadWholeFile(path, &text, &err)) text.clear();
+  return text;
 }
 
 std::vector<std::string_view> Split(std::string_view s, char sep) {
@@ -100,12 +90,8 @@ bool GroupPath(const std::string& cgroups, bool v2, std::string* path) {
 
 bool ReadInteger(std::string_view s, long long* v) {
   while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.remove_suffix(1);
-  if (s.empty()) return false;
-  std::string text(s);
-  char* end = nullptr;
-  errno = 0;
-  *v = strtoll(text.c_str(), &end, 10);
-  return errno == 0 && end && *end == '\0';
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), *v);
+  return !s.empty() && error == std::errc() && end == s.data() + s.size();
 }
 
 // Processors' time one group allows, 0 for no limit.
@@ -113,11 +99,11 @@ double GroupLimit(const std::string& dir, bool v2) {
   long long quota = 0, period = 0;
   if (v2) {
     // "max 100000", or the quota and the period: "150000 100000".
-    const std::string max = ReadSmall(dir + "/cpu.max");
+    const std::string max = ReadAll(dir + "/cpu.max");
     std::vector<std::string_view> f = Split(max, ' ');
     if (f.size() != 2 || !ReadInteger(f[0], &quota) || !ReadInteger(f[1], &period)) return 0;
-  } else if (!ReadInteger(ReadSmall(dir + "/cpu.cfs_quota_us"), &quota) ||
-             !ReadInteger(ReadSmall(dir + "/cpu.cfs_period_us"), &period)) {
+  } else if (!ReadInteger(ReadAll(dir + "/cpu.cfs_quota_us"), &quota) ||
+             !ReadInteger(ReadAll(dir + "/cpu.cfs_period_us"), &period)) {
     return 0;
   }
   if (quota <= 0 || period <= 0) return 0;  // -1: no quota
@@ -154,8 +140,8 @@ double HierarchyLimit(const std::string& root, bool v2, const std::string& mount
 }  // namespace
 
 double QuotaProcessors(const std::string& root) {
-  const std::string mountinfo = ReadSmall(root + "/proc/self/mountinfo");
-  const std::string cgroups = ReadSmall(root + "/proc/self/cgroup");
+  const std::string mountinfo = ReadAll(root + "/proc/self/mountinfo");
+  const std::string cgroups = ReadAll(root + "/proc/self/cgroup");
   if (mountinfo.empty() || cgroups.empty()) return 0;
   const double v2 = HierarchyLimit(root, true, mountinfo, cgroups);
   const double v1 = HierarchyLimit(root, false, mountinfo, cgroups);
