@@ -14,7 +14,10 @@
 #     pane shows the menu's title (a control-mode client watches the pane's output and captures
 #     the pane whenever some came, so no polling interval is counted); and, as a second figure,
 #     from starting a tmux session of its own, with tmux alone showing a text for comparison;
-#   - the peak resident memory of `--list` (/usr/bin/time) per listed article (`A` lines).
+#   - the peak resident memory of `--list` (/usr/bin/time) per listed article (`A` lines);
+#   - with IDLE=N, pinned `--list` and grep again, each after N seconds of nothing, as a member's
+#     first start of the day finds the machine (on a VM whose host takes back free memory, the
+#     fresh pages a run takes then cost more: see HACKING).
 # Nothing is asserted: the figures are for reading.
 #
 #   [SCALE=1] [ROUNDS=3] bench/scale.sh [BUILD_DIR]
@@ -28,6 +31,7 @@
 #   ROUNDS      rounds of each timing; the best is kept     (default 3)
 #   STARTUP_TIMEOUT  seconds to wait for the board menu     (default 300)
 #   PIN_CPU     the CPU of the pinned runs                  (default 0)
+#   IDLE        seconds of nothing before each run of the idle figures (default 0: not taken)
 #   BENCH_DIR   where the logs are written                  (default a temporary directory)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -77,10 +81,11 @@ for set in $SETS; do
 done
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-python3 - "$BUILD/revuva" "$DATA" "${ROUNDS:-3}" "${STARTUP_TIMEOUT:-300}" "${PIN_CPU:-0}" $SETS <<'EOF'
+python3 - "$BUILD/revuva" "$DATA" "${ROUNDS:-3}" "${STARTUP_TIMEOUT:-300}" "${PIN_CPU:-0}" "${IDLE:-0}" $SETS <<'EOF'
 import glob, os, re, select, statistics, subprocess, sys, time
 revuva, data, rounds, timeout, cpu = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), sys.argv[5]
-sets = sys.argv[6:]
+idle = float(sys.argv[6])
+sets = sys.argv[7:]
 MENU = "ボード選択メニュー"  # the title of the board menu
 sock = "revuva-scale-%d" % os.getpid()
 env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
@@ -236,14 +241,22 @@ for name in sets:
             sys.exit("revuva ended before showing the board menu on the %s set" % name)
         keep("startup", up)
     running.close()
+    if idle > 0:
+        for _ in range(rounds):
+            for key in ("grep", "list"):
+                time.sleep(idle)
+                cmd, out, e = cmds[key]
+                keep(key + "_idle", timed(cmd, out, e, pinned=True))
     with open(listing, "rb") as f:
         articles = sum(1 for line in f if line.startswith(b"A\t"))
     p = subprocess.run(["/usr/bin/time", "-v", revuva, "--list"] + logs, stdout=subprocess.DEVNULL,
                        stderr=subprocess.PIPE, env=env, text=True, errors="replace")
     peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", p.stderr).group(1)) * 1024
     results[name] = dict(best, logs=len(logs), mb=size / 2**20, articles=articles, peak=peak)
-    for key in ("list1", "grep1"):  # the middle of the rounds too: this machine's speed moves
-        results[name][key + "_median"] = statistics.median(every[key])
+    # The middle of the rounds too: this machine's speed moves.
+    for key in ("list1", "grep1", "list_idle", "grep_idle"):
+        if key in every:
+            results[name][key + "_median"] = statistics.median(every[key])
 
 titles = {"big": "1 big log", "mid": "%d logs", "small": "%d logs"}
 head = []
@@ -281,6 +294,13 @@ row("  --list / cat", ratio("list1", "cat1"))
 row("  --list ms per MB", lambda r: "%.1f ms" % (r["list1"] * 1000 / r["mb"]))
 if base:
     row("  per MB / the one big log", lambda r: "%.2fx" % ((r["list1"] / r["mb"]) / (base["list1"] / base["mb"])))
+if idle > 0:
+    print("pinned to CPU %s, each run after %g s of nothing" % (cpu, idle))
+    row("  grep -c 'Message  #' > file", sec("grep_idle"))
+    row("  revuva --list > file", sec("list_idle"))
+    row("  --list / grep -c", ratio("list_idle", "grep_idle"))
+    row("  the same, medians of the rounds", ratio("list_idle_median", "grep_idle_median"))
+    row("  --list idle / back to back", ratio("list_idle", "list1"))
 print("start-up to the board menu (80x25)")
 row("  revuva --list > file", sec("list_s"))
 row("  in a running tmux", sec("running"))
