@@ -42,42 +42,39 @@ struct Index {
 };
 
 // With every number once (a numbered board), each response has exactly one article it can
-// answer, so the threads are a forest whose children stand in number order: ordered in one pass.
+// answer, so the threads are a forest whose children stand in number order, each parent before
+// its children. Its order (each article followed by its responses' subtrees, in number order) is
+// laid out from the sizes of the subtrees in two passes, without a stack: no branch depends on
+// the shape of the threads. The roots are the children of one more node, `top`.
 bool OrderUnique(Chain& ch) {
   const size_t n = ch.number.size();
   const int32_t lo = ch.number.front(), hi = ch.number.back();
   if (hi - static_cast<int64_t>(lo) > 4 * static_cast<int64_t>(n) + 1024) return false;
   std::vector<int32_t> at(static_cast<size_t>(hi - lo) + 1, -1);  // position of each number
   for (size_t i = 0; i < n; ++i) at[static_cast<size_t>(ch.number[i] - lo)] = static_cast<int32_t>(i);
-  std::vector<int32_t> firstChild(n, -1), lastChild(n, -1), nextSibling(n, -1);
+  const uint32_t top = static_cast<uint32_t>(n);
+  std::vector<uint32_t> parentAt(n);  // position of the article answered, or top
   for (size_t i = 0; i < n; ++i) {
-    int32_t p = ch.parent[i];
-    if (p == -1 || p < lo || p > hi) continue;
-    int32_t pi = at[static_cast<size_t>(p - lo)];
-    if (pi < 0 || static_cast<size_t>(pi) >= i) continue;  // not in the board, or not earlier
-    if (lastChild[static_cast<size_t>(pi)] < 0) firstChild[static_cast<size_t>(pi)] = static_cast<int32_t>(i);
-    else nextSibling[static_cast<size_t>(lastChild[static_cast<size_t>(pi)])] = static_cast<int32_t>(i);
-    lastChild[static_cast<size_t>(pi)] = static_cast<int32_t>(i);
+    const int32_t p = ch.parent[i];
+    const int32_t pi = p >= lo && p <= hi ? at[static_cast<size_t>(p - lo)] : -1;
+    // An answer to no article, or to one not on the board or not before it, begins a thread.
+    parentAt[i] = pi >= 0 && static_cast<size_t>(pi) < i ? static_cast<uint32_t>(pi) : top;
   }
-  ch.root.assign(n, 1);
-  for (size_t i = 0; i < n; ++i)
-    for (int32_t c = firstChild[i]; c >= 0; c = nextSibling[static_cast<size_t>(c)])
-      ch.root[static_cast<size_t>(c)] = 0;
-  ch.order.reserve(n);
-  std::vector<int32_t> stack;
-  for (size_t r = 0; r < n; ++r) {
-    if (!ch.root[r]) continue;
-    stack.push_back(static_cast<int32_t>(r));
-    while (!stack.empty()) {
-      int32_t i = stack.back();
-      stack.pop_back();
-      ch.order.push_back(i);
-      // Children go on the stack last first, so the first is taken next.
-      size_t mark = stack.size();
-      for (int32_t c = firstChild[static_cast<size_t>(i)]; c >= 0; c = nextSibling[static_cast<size_t>(c)])
-        stack.push_back(c);
-      std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
-    }
+  std::vector<uint32_t> size(n + 1, 1);  // of each subtree
+  for (size_t i = n; i-- > 0;) size[parentAt[i]] += size[i];
+  // Where each subtree begins in the order: a parent's first child right after it, each next
+  // sibling after the one before's subtree.
+  std::vector<uint32_t> nextFree(n + 1);
+  nextFree[n] = 0;
+  ch.order.resize(n);
+  ch.root.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t p = parentAt[i];
+    const uint32_t pos = nextFree[p];
+    nextFree[p] = pos + size[i];
+    nextFree[i] = pos + 1;
+    ch.order[pos] = static_cast<int32_t>(i);
+    ch.root[i] = p == top;
   }
   return true;
 }
