@@ -7,7 +7,8 @@
 #   - `revuva --list LOGS > file` against `LC_ALL=C grep -c 'Message  #' LOGS > file` (grep stops
 #     at the first match when its output is /dev/null) and `cat LOGS > /dev/null`, as ratios of
 #     the best wall-clock times; the same again with every command pinned to one CPU (taskset),
-#     with the ratio of the medians of the rounds beside it;
+#     with the ratio of the medians of the rounds beside it, and pinned `--list` once more with
+#     its output thrown away (/dev/null), for the share of writing the listing into the file;
 #   - the time per MB on one CPU against that of the one big log;
 #   - the start-up to the board menu against `--list` of the same logs: in a tmux that is already
 #     running, as in a member's terminal, from asking for a window running revuva until the
@@ -230,6 +231,10 @@ for name in sets:
         for pinned in (False, True):
             for key, (cmd, out, e) in cmds.items():
                 keep(key + ("1" if pinned else ""), timed(cmd, out, e, pinned))
+            if pinned:
+                # The same listing thrown away: what writing its tens of MB into a file costs
+                # (grep writes a line).
+                keep("list_null1", timed(cmds["list"][0], os.devnull, env, pinned))
         up = running.until_shown(run_sh)
         if up is None:
             sys.exit("revuva ended before showing the board menu on the %s set" % name)
@@ -254,7 +259,7 @@ for name in sets:
     peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", p.stderr).group(1)) * 1024
     results[name] = dict(best, logs=len(logs), mb=size / 2**20, articles=articles, peak=peak)
     # The middle of the rounds too: this machine's speed moves.
-    for key in ("list1", "grep1", "list_idle", "grep_idle"):
+    for key in ("list1", "grep1", "list_null1", "list_idle", "grep_idle"):
         if key in every:
             results[name][key + "_median"] = statistics.median(every[key])
 
@@ -291,6 +296,10 @@ row("  revuva --list > file", sec("list1"))
 row("  --list / grep -c", ratio("list1", "grep1"))
 row("  the same, medians of the rounds", ratio("list1_median", "grep1_median"))
 row("  --list / cat", ratio("list1", "cat1"))
+row("  revuva --list > /dev/null", sec("list_null1"))
+row("  the same / grep -c", ratio("list_null1", "grep1"))
+row("  writing the listing, of --list",
+    lambda r: "%.0f%%" % (100 * (r["list1_median"] - r["list_null1_median"]) / r["list1_median"]) if "list_null1_median" in r else "-")
 row("  --list ms per MB", lambda r: "%.1f ms" % (r["list1"] * 1000 / r["mb"]))
 if base:
     row("  per MB / the one big log", lambda r: "%.2fx" % ((r["list1"] / r["mb"]) / (base["list1"] / base["mb"])))
