@@ -4,8 +4,8 @@
 # editor, the pager, the printer, the boss command and the shell), saving, the jump list, the
 # search prompts, window sizes down to below the smallest. Whatever the keys, the reader keeps
 # running or ends by its own question (status 0), answers a terminate at once, gives the terminal
-# back as it was, and (in the sanitizer build) reports no fault. The seeds are fixed, so a failure
-# is repeated by running the test again; the keys of each round are printed with it.
+# back as it was, and (in the sanitizer build) reports no fault. The seeds are fixed: every run
+# presses the same keys (only their timing varies), and a failure prints the last of them.
 . "$(dirname "$0")/lib.sh"
 REVUVA=$(realpath "$1")
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
