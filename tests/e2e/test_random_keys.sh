@@ -7,6 +7,7 @@
 # back as it was, and (in the sanitizer build) reports no fault. The seeds are fixed: every run
 # presses the same keys (only their timing varies), and a failure prints the last of them.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/terminal_fixture.sh"
 REVUVA=$(realpath "$1")
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 KEYS_PER_ROUND=${KEYS_PER_ROUND:-250}
@@ -54,8 +55,8 @@ for seed in 1 2 3 4; do
   done < <(round_keys "$seed")
   _tmux resize-window -t e2e -x 100 -y 30
   sleep 0.5
-  # Still reading: a terminate must end it at once (the pane's shell is the reader's parent).
-  [ -f "$E2E_DIR/rc" ] || pkill -TERM -P "$(e2e_pid)" -x revuva
+  # Still reading: a terminate must end it at once.
+  [ -f "$E2E_DIR/rc" ] || kill -TERM "$(e2e_reader_pid)"
   e2e_wait_exit 10
   case "$E2E_RC" in
     0 | 143) ;;
