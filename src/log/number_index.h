@@ -26,8 +26,11 @@ class NumberIndex {
       return nullptr;
     }
     if (n >= 0 && n < kDirect) {
-      const Page* p = (*pages_)[static_cast<size_t>(n) / kPage].get();
-      return p ? (*p)[static_cast<size_t>(n) % kPage] : nullptr;
+      // Most numbers asked about are new: the bit answers them without reading a page, which
+      // after a few thousand articles has mostly left the cache.
+      const size_t at = static_cast<size_t>(n);
+      if (!pages_->has(at)) return nullptr;
+      return (*pages_->pages[at / kPage])[at % kPage];
     }
     auto it = other_.find(n);
     return it == other_.end() ? nullptr : it->second;
@@ -59,8 +62,7 @@ class NumberIndex {
       return;
     }
     if (n >= 0 && n < kDirect) {
-      if (Page* p = (*pages_)[static_cast<size_t>(n) / kPage].get())
-        (*p)[static_cast<size_t>(n) % kPage] = nullptr;
+      pages_->drop(static_cast<size_t>(n));
     } else {
       other_.erase(n);
     }
@@ -69,11 +71,12 @@ class NumberIndex {
  private:
   void addPaged(int32_t number, Article* a) {
     if (number >= 0 && number < kDirect) {
-      size_t n = static_cast<size_t>(number);
-      std::unique_ptr<Page>& p = (*pages_)[n / kPage];
+      const size_t n = static_cast<size_t>(number);
+      if (pages_->has(n)) return;
+      std::unique_ptr<Page>& p = pages_->pages[n / kPage];
       if (!p) p = std::make_unique<Page>();
-      Article*& slot = (*p)[n % kPage];
-      if (!slot) slot = a;
+      (*p)[n % kPage] = a;
+      pages_->held[n / 64] |= uint64_t{1} << (n % 64);
     } else {
       other_.emplace(number, a);
     }
@@ -89,7 +92,13 @@ class NumberIndex {
   };
   std::array<Entry, kFew> first_;
   size_t few_ = 0;  // in the short list; the page table holds them all once made
-  using PageTable = std::array<std::unique_ptr<Page>, kDirect / kPage>;
+  // The pages, and a bit for each number telling whether its slot holds an article.
+  struct PageTable {
+    std::array<std::unique_ptr<Page>, kDirect / kPage> pages;
+    std::array<uint64_t, kDirect / 64> held{};
+    bool has(size_t n) const { return held[n / 64] >> (n % 64) & 1; }
+    void drop(size_t n) { held[n / 64] &= ~(uint64_t{1} << (n % 64)); }
+  };
   std::unique_ptr<PageTable> pages_;  // made once the short list is full
   std::unordered_map<int32_t, Article*> other_;
 };
