@@ -30,8 +30,18 @@ OUT=$(mktemp -d /tmp/revuva-compare.XXXXXX)
 trap 'rm -rf "$OUT"' EXIT
 
 cat "$@" >/dev/null  # into the page cache for both
-taskset -c "$CPU" "$A" --list "$@" >"$OUT/a.list" 2>/dev/null || true
-taskset -c "$CPU" "$B" --list "$@" >"$OUT/b.list" 2>/dev/null || true
+for side in a b; do
+  bin=$A
+  [ "$side" = b ] && bin=$B
+  # A build that fails would list nothing, the same as the other's nothing, and be timed as fast.
+  status=0
+  taskset -c "$CPU" "$bin" --list "$@" >"$OUT/$side.list" 2>"$OUT/$side.err" || status=$?
+  if [ "$status" != 0 ]; then
+    echo "$bin --list ended with status $status:" >&2
+    head -5 "$OUT/$side.err" >&2
+    exit 1
+  fi
+done
 if ! cmp -s "$OUT/a.list" "$OUT/b.list"; then
   echo "the listings differ: $(md5sum <"$OUT/a.list" | cut -c1-8) against $(md5sum <"$OUT/b.list" | cut -c1-8)" >&2
   exit 1
@@ -58,9 +68,12 @@ def timed(revuva):
     # Opened before the clock starts: emptying the last run's listing is no part of the time.
     with open(out, "wb") as f:
         t0 = time.perf_counter()
-        subprocess.run(["taskset", "-c", cpu, revuva, "--list"] + logs, stdout=f,
-                       stderr=subprocess.DEVNULL, check=False)
-        return time.perf_counter() - t0
+        rc = subprocess.run(["taskset", "-c", cpu, revuva, "--list"] + logs, stdout=f,
+                            stderr=subprocess.DEVNULL).returncode
+        t = time.perf_counter() - t0
+    if rc != 0:
+        sys.exit("%s --list ended with status %d" % (revuva, rc))
+    return t
 
 ta, tb, wins = [], [], 0
 for r in range(rounds):

@@ -76,7 +76,7 @@ class NumberIndex {
       std::unique_ptr<Page>& p = pages_->pages[n / kPage];
       if (!p) p = std::make_unique<Page>();
       (*p)[n % kPage] = a;
-      pages_->held[n / 64] |= uint64_t{1} << (n % 64);
+      pages_->hold(n);
     } else {
       other_.emplace(number, a);
     }
@@ -97,6 +97,7 @@ class NumberIndex {
     std::array<std::unique_ptr<Page>, kDirect / kPage> pages;
     std::array<uint64_t, kDirect / 64> held{};
     bool has(size_t n) const { return held[n / 64] >> (n % 64) & 1; }
+    void hold(size_t n) { held[n / 64] |= uint64_t{1} << (n % 64); }
     void drop(size_t n) { held[n / 64] &= ~(uint64_t{1} << (n % 64)); }
   };
   std::unique_ptr<PageTable> pages_;  // made once the short list is full
