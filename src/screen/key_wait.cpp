@@ -11,6 +11,7 @@
 
 #include "screen/screen_state.h"
 #include "platform/command.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
@@ -72,6 +73,14 @@ void GiveScreenBack(SavedArea* ws, const con::TextInfo& ti) {
   con::window(ti.winleft, ti.wintop, ti.winright, ti.winbottom);
 }
 
+// A double-byte character typed where a key is awaited: its first byte is the key, and its
+// second byte is no key of its own. (The DOS wait threw it away with the type-ahead.) Otherwise
+// a kanji would press a letter's command: ス is 83 58, 'X'.
+void DropTrailByte() {
+  const uint16_t next = con::bioskey(1);
+  if (next != 0 && next <= 0xFF && sjis::IsTrail(next)) ReadKey();
+}
+
 // While the shutter (or the pane reporting its failure) is up, the wait inside that pane must not
 // start the shutter again: with a failing command and a short idle time it would never end.
 bool shutterRunning = false;
@@ -106,6 +115,7 @@ uint16_t WaitKey(ScreenState* rc) {
           idleStart = con::now();
           continue;
         default:
+          if (sjis::IsLead(key)) DropTrailByte();
           return key;
       }
     }

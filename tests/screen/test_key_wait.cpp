@@ -78,6 +78,30 @@ TEST_F(KeyWaitTest, AKeyWaitingWhenTheWaitBeginsIsReturnedAtOnce) {
   EXPECT_EQ(hl::clock(), 1000000);
 }
 
+// A double-byte character gives its first byte as the key; its second byte never comes as a key
+// of its own (ス is 83 58: 'X', a command of the board menu and the viewer).
+TEST_F(KeyWaitTest, ADoubleByteCharacterIsOneKeyItsSecondByteIsNoKey) {
+  struct Case {
+    std::string typed;
+    std::vector<uint16_t> want;
+  };
+  const Case cases[] = {
+      {"\x83\x58w", {0x83, 'w'}},                 // ス, then w
+      {"\x82\x70\x82\x79", {0x82, 0x82}},         // Ｑ Ｚ: no 'p', no 'y'
+      {"\xE0\x40" "5", {0xE0, '5'}},               // a lead byte from the 0xE0 range
+      {"\xB6X", {0xB6, 'X'}},                      // half-width ｶ is one byte; X is a key
+  };
+  for (const Case& c : cases) {
+    hl::pushText(c.typed);
+    for (uint16_t want : c.want) EXPECT_EQ(WaitKey(&rc), want) << c.typed;
+    EXPECT_EQ(hl::pendingKeys(), 0u) << c.typed;
+  }
+  hl::pushText("\x83");  // a lead byte followed by an extended key: the key stays
+  hl::pushKey(KeyDown);
+  EXPECT_EQ(WaitKey(&rc), 0x83);
+  EXPECT_EQ(WaitKey(&rc), KeyDown);
+}
+
 struct ShiftCase {
   uint16_t bios;
   bool shift;
