@@ -5,13 +5,41 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <unordered_map>
 #include <vector>
 
 #include "app/context.h"
 #include "log/analyse_logs.h"
 #include "log/board_walks.h"
+#include "log/log_scanner.h"
 #include "platform/text.h"
+
+namespace {
+
+// Whether a log that has no article left on the boards held one: a later log that shows each of
+// its articles again replaces them all, and such a log is no log without articles. It is read
+// again, printing nothing, into boards of its own; only a regular file, as for its start.
+bool HeldAnArticle(const char* name) {
+  struct stat st;
+  if (stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  struct Scratch {
+    BoardList boards;
+    ~Scratch() { FreeBoards(&boards); }
+  };
+  try {
+    Scratch scratch;
+    LogEvents events;
+    if (ScanLogApart(&scratch.boards, ScanSettings{}, name, &events) != 0) return false;
+    for (const Board* b = scratch.boards.firstBoard; b; b = b->next)
+      if (b->firstArticle) return true;
+  } catch (const std::bad_alloc&) {
+    // Not known then: the warning stands as the boards tell it.
+  }
+  return false;
+}
+
+}  // namespace
 
 OddLog OddLogOf(LogStart start, long articles) {
   switch (start) {
@@ -82,7 +110,9 @@ void WarnOfOddLogs(const ReaderContext* rc, const std::vector<LogJob>& jobs,
       }
       start = ClassifyLogStart(head);
     }
-    std::string line = OddLogWarning(job.name, OddLogOf(*start, articles[job.name]));
+    OddLog kind = OddLogOf(*start, articles[job.name]);
+    if (kind == OddLog::NoArticle && HeldAnArticle(job.name)) kind = OddLog::None;
+    std::string line = OddLogWarning(job.name, kind);
     if (!line.empty()) text::Err(line);
   }
 }

@@ -385,8 +385,9 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
     if (SaveWindow(rc, &rc->startScreen) != 0) return exit_status::NoTerminal;
     rc->startScreenSaved = true;
     // What goes wrong from here is printed on the alternate screen; keep it to show again once
-    // the terminal is back on the main screen.
-    text::KeepErrors(true);
+    // the terminal is back on the main screen. Only where stderr is that terminal: a file or
+    // another terminal already holds every line, and would get each twice.
+    text::KeepErrors(text::ErrorsShareTheTerminal());
     progress::ShowOnScreenWithoutScrollback(true);
   }
 

@@ -69,6 +69,13 @@ grep -qF "utf8.log: 警告: UTF-8 のログです。" odd.err || e2e_fail "UTF-8
 grep -qF "iconv -f UTF-8 -t CP932 utf8.log" odd.err || e2e_fail "the UTF-8 warning says not how to convert"
 # The sample itself draws no warning.
 "$REVUVA" --list "$SAMPLE" 2>&1 >/dev/null | grep -q . && e2e_fail "a warning for a good log"
+# A log whose every article a later log shows again (a call read twice, the same log named
+# twice) had its articles all the same: no warning for it. One that truly has none still gets it.
+BOARDS_ONLY=$SRC/samples/znb-960504.log
+cp "$BOARDS_ONLY" again.log
+"$REVUVA" --list "$BOARDS_ONLY" again.log quiet.log >/dev/null 2>again.err || e2e_fail "--list of a log read again: status $?"
+[ "$(cat again.err)" = "quiet.log: 警告: 記事が一つもありません" ] || e2e_fail "warnings for logs read again: $(cat again.err)"
+"$REVUVA" --list again.log again.log 2>&1 >/dev/null | grep -q . && e2e_fail "a warning for a log named twice"
 # A year of logs: their starts are looked at on several threads, and the warnings still come
 # in the logs' order.
 mkdir -p year

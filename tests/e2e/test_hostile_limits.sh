@@ -34,11 +34,13 @@ for kb in 15000 30000 60000 120000 400000; do
 done
 
 # 2. In a terminal, a limit too small to finish: the report, a nonzero status, the terminal back.
+# Standard error is the terminal, so every report of a record not made is also kept to be shown
+# again after the alternate screen: that is what the limit runs out on.
 cp calls.log calls2.log
-e2e_start 80 25 bash -c "ulimit -v 15000; exec $(printf '%q' "$REVUVA") calls.log calls2.log"
+E2E_STDERR_TTY=1 e2e_start 80 25 bash -c "ulimit -v 15000; exec $(printf '%q' "$REVUVA") calls.log calls2.log"
 e2e_wait_exit
 [ "$E2E_RC" != 0 ] && [ "$E2E_RC" -lt 128 ] || e2e_fail "status $E2E_RC under ulimit -v 15000"
-e2e_stderr | grep -q "不足です: Cannot allocate memory" || e2e_fail "stderr: $(e2e_stderr | tail -3)"
+e2e_screen | grep -q "メモリー不足です: Cannot allocate memory" || e2e_fail "no report on the screen"
 e2e_tty_intact
 e2e_stop
 

@@ -43,6 +43,21 @@ grep -qF "after.log" <<<"$screen" && e2e_fail "a log after the missing one was r
 e2e_tty_intact
 e2e_stop
 
+# Standard error sent to a file: what start-up reports is in it once, as written; only on the
+# terminal, where the alternate screen took it away, is it shown a second time.
+E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
+e2e_start 80 25 "$REVUVA" "$SAMPLES/znb-960502.log" "$SAMPLES/znb-960502.log" /nonexistent/gap.log
+e2e_wait_exit
+e2e_wait "ＺＮＢ ログ・リーダー終了"
+[ "$E2E_RC" = 253 ] || e2e_fail "exit status $E2E_RC, expected 253"
+[ "$(grep -c . "$E2E_DIR/stderr")" = 2 ] || e2e_fail "stderr holds: $(cat "$E2E_DIR/stderr")"
+[ "$(grep -cF "/nonexistent/gap.log: No such file or directory" "$E2E_DIR/stderr")" = 1 ] ||
+  e2e_fail "the error is not in the file once: $(cat "$E2E_DIR/stderr")"
+[ "$(grep -cF "znb-960502.log : ｱｰﾃｨｸﾙ番号の重複 5 件" "$E2E_DIR/stderr")" = 1 ] ||
+  e2e_fail "the summary is not in the file once: $(cat "$E2E_DIR/stderr")"
+e2e_tty_intact
+e2e_stop
+
 # A terminal too small for the interface: it says why and ends cleanly.
 E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
 E2E_STDERR_TTY=1 e2e_start 60 20 "$REVUVA" "$(dirname "$0")/../../samples/znb-960502.log"

@@ -1,6 +1,7 @@
 // Start-up settings: defaults, environment, options and their bounds, attention lists, paths and
 // wildcard log names.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,8 @@
 
 #include "main/startup.h"
 #include "app/context.h"
+#include "platform/memory.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -151,6 +154,41 @@ TEST(StartupOptions, AttentionFlagIsNeverClearedByALaterEmptyList) {
   f.opt("-as");
   EXPECT_EQ(f.rc.attentionList, nullptr);
   EXPECT_NE(f.rc.flags & FlagAttention, 0);
+}
+
+// What the program writes on standard output while `fn` runs.
+template <typename Fn>
+std::string CaptureStdout(Fn fn) {
+  text::FlushOut();
+  char name[] = "/tmp/revuva-stdout-XXXXXX";
+  int fd = mkstemp(name);
+  int saved = dup(STDOUT_FILENO);
+  dup2(fd, STDOUT_FILENO);
+  fn();
+  text::FlushOut();
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  std::string s;
+  lseek(fd, 0, SEEK_SET);
+  char buf[512];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<size_t>(n));
+  close(fd);
+  unlink(name);
+  return s;
+}
+
+TEST(StartupOptions, AttentionStringsThatCannotBeStoredLeaveNoListAndSaySo) {
+  for (long stored : {0L, 1L}) {  // the first string fails, or the second after the first was made
+    Fresh f;
+    std::string out = CaptureStdout([&] {
+      mem::FailAfter(stored);
+      EXPECT_TRUE(f.opt("-asfoo,bar"));
+      mem::FailAfter(-1);
+    });
+    EXPECT_EQ(f.rc.attentionList, nullptr) << stored;
+    EXPECT_EQ(f.rc.flags & FlagAttention, 0) << stored;
+    EXPECT_EQ(out, text::ToLocale("注目文字列領域確保失敗\n")) << stored;
+  }
 }
 
 TEST(StartupEnvironment, ValuesReplaceDefaultsAndEmptyCounts) {
