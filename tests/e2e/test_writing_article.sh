@@ -118,6 +118,28 @@ e2e_wait_gone "変更がないため削除しました"
 e2e_wait "エディターを替えました。"
 [ "$(res_files)" = "0123_1.#05" ] || e2e_fail "unsaved file kept: $(res_files)"
 
+# --- Esc at the title: no file, no editor, the article as it was ---
+: >"$ARGS"
+e2e_keys_apart w
+e2e_wait "タイトル："
+e2e_wait "中止：ＥＳＣ"
+e2e_keys_apart Escape
+e2e_wait_gone "タイトル："
+e2e_wait "エディターを替えました。"
+[ "$(res_files)" = "0123_1.#05" ] || e2e_fail "Esc at the title left: $(res_files)"
+[ ! -s "$ARGS" ] || e2e_fail "the editor ran after Esc at the title: $(cat "$ARGS")"
+
+# --- an editor that fails is named, and what it wrote is still offered ---
+editor "FAKE_EDITOR_MODE=append" "FAKE_EDITOR_STATUS=3"
+e2e_keys_apart r
+e2e_wait "fake-editor : 終了コード 3"
+e2e_keys_apart Space
+e2e_wait " レスポンスファイル "
+[ -f res/0123_2.#05 ] || e2e_fail "the failing editor's file is gone: $(res_files)"
+e2e_keys_apart n
+e2e_wait_gone " レスポンスファイル "
+[ "$(res_files)" = "0123_1.#05" ] || e2e_fail "delete after a failing editor left: $(res_files)"
+
 # --- the handle, typed in UTF-8, lands in Shift-JIS with CR LF; the editor saved with LF ---
 editor "FAKE_EDITOR_MODE=append" "FAKE_EDITOR_ENDING=lf"
 e2e_keys_apart r
