@@ -47,6 +47,8 @@ bool ContainsOnBoundary(std::string_view text, std::string_view word) {
 
 bool HoldsAttention(const ReaderContext* rc, std::string_view text) {
   if (!(rc->flags & FlagAttention)) return false;
+  // The screen shows a line up to a NUL byte; a word after it is not there to be seen.
+  text = text.substr(0, text.find('\0'));
   for (const AttentionNode* n = rc->attentionList; n; n = n->next)
     if (ContainsOnBoundary(text, n->text)) return true;
   return false;

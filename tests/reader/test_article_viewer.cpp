@@ -396,3 +396,36 @@ TEST(ViewArticle, AWiderScreenCutsTheLinesAgainWithTheSameLineOnTop) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line's text ends at a NUL byte, as the screen shows it: an attention word after one is not
+// on the screen and does not turn the line yellow (the analysis does not count it either).
+TEST(ReadArticleLines, AnAttentionWordAfterANulByteIsNotHighlighted) {
+  World w;
+  char path[] = "/tmp/revuva-nul-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const std::string word = "重要";
+  const std::string text = "ab" + std::string(1, '\0') + word + "\r\n" + word + "\r\n";
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+  w.log = path;
+  Article* a = w.add(1);
+  a->offset = 0;
+  a->length = static_cast<uint32_t>(text.size());
+  a->log = logfiles::Keep(w.log.c_str(), a->length);
+  AttentionNode attention{nullptr, word};
+  w.rc.attentionList = &attention;
+  w.rc.flags |= FlagAttention;
+  MenuLine* lines = ReadArticleLines(a, &w.rc);
+  unlink(path);
+  ASSERT_NE(lines, nullptr);
+  Read r = Collect(lines);
+  ASSERT_EQ(r.text.size(), 3u);
+  EXPECT_EQ(lines->fg, 15);
+  EXPECT_EQ(lines->next->fg, 14);
+  FreeArticleLines(lines);
+}
+
+}  // namespace
