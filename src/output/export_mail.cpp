@@ -14,7 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <atomic>
-#include <map>
 #include <mutex>
 #include <memory>
 #include <set>
@@ -24,8 +23,8 @@
 
 #include "app/context.h"
 #include "log/sort_boards.h"
+#include "output/resume_file.h"
 #include "platform/cpus.h"
-#include "platform/dos_text.h"
 #include "platform/sjis.h"
 #include "platform/text.h"
 
@@ -269,70 +268,6 @@ std::string EncodedWords(std::string_view u, size_t firstLineRoom) {
 namespace {
 
 using namespace mailexport;
-
-// The read and mark state of a resume file, read and left as it is.
-struct ResumeState {
-  // board name -> number -> the flag words of that number's lines, in order
-  std::map<std::string, std::map<int32_t, std::vector<uint16_t>>> flags;
-};
-
-bool ReadResumeState(const std::string& path, ResumeState* state, std::string* why) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    *why = text::Format("%s : %s", text::ForDisplay(path).c_str(), text::ErrorText(errno).c_str());
-    return false;
-  }
-  std::string bytes;
-  char buf[65536];
-  size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, got);
-  bool bad = std::ferror(f);
-  std::fclose(f);
-  std::vector<std::string> lines;
-  dostext::SplitDosLines(bytes, &lines);
-  if (bad || lines.size() < 3) {
-    *why = text::Format("%s : %s", text::ForDisplay(path).c_str(), "レジュームデータの形式異常");
-    return false;
-  }
-  static const char kBoundary[] = "●●●●●●●●●●ボード境界●●●●●●●●●●";
-  std::map<int32_t, std::vector<uint16_t>>* board = nullptr;
-  bool expectName = false;
-  for (size_t i = 3; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (line == kBoundary) {
-      expectName = true;
-      board = nullptr;
-      continue;
-    }
-    if (expectName) {
-      board = &state->flags[line];
-      expectName = false;
-      continue;
-    }
-    int number = 0;
-    unsigned word = 0;
-    if (board && std::sscanf(line.c_str(), "%d,%4x", &number, &word) == 2)
-      (*board)[number].push_back(static_cast<uint16_t>(word));
-  }
-  return true;
-}
-
-void ApplyResumeState(Board* b, const ResumeState& state) {
-  constexpr uint16_t kKept = ArticleRead | ArticleMarked | ArticlePrinted;
-  {
-    auto bit = state.flags.find(b->name);
-    if (bit == state.flags.end()) return;
-    std::unordered_map<int32_t, size_t> used;
-    // The k-th line of a number goes to the k-th article of that number (mails of one sender).
-    for (Article* a = b->firstArticle; a; a = a->next) {
-      auto nit = bit->second.find(a->number);
-      if (nit == bit->second.end()) continue;
-      size_t& k = used[a->number];
-      if (k < nit->second.size()) a->flags |= nit->second[k] & kKept;
-      ++k;
-    }
-  }
-}
 
 std::string Hex8(uint32_t v) {
   std::string h(8, '0');
@@ -768,7 +703,7 @@ int ExportMailFolders(ReaderContext* rc, const MailExport& request) {
   ResumeState resume;
   if (withResume) {
     std::string why;
-    if (!ReadResumeState(request.resumeFile, &resume, &why)) {
+    if (!ReadResumeState(request.resumeFile.c_str(), rc->firstBoard, &resume, &why)) {
       text::Err(why + "\n");
       return 1;
     }
@@ -827,7 +762,7 @@ int ExportMailFolders(ReaderContext* rc, const MailExport& request) {
       // Each board is sorted and chained by the thread that writes it, as the listing does.
       Board* b = folders[j].first;
       SortAndChainBoard(b);
-      if (withResume) ApplyResumeState(b, resume);
+      if (withResume) ApplyResumeState(b, resume, ArticleRead | ArticleMarked | ArticlePrinted);
       if (!ExportBoard(folders[j].first, dir + folders[j].second, mbox, withResume, logs, tick, &sums[j],
                        &error)) {
         std::lock_guard<std::mutex> lock(errorLock);

@@ -286,6 +286,62 @@ class Repeats {
   long long count_ = 0;
 };
 
+// The first three lines: when the file was written, and the board and article open then.
+struct ResumeHead {
+  int when[6] = {};
+  std::string board;
+  int article = 0;
+};
+
+// 0, or the number of the first of those lines that is not what it should be (1: the time,
+// 2: the article), as the start-up reports it.
+int ReadHead(const std::string first[3], ResumeHead* head) {
+  if (!ReadTimeLine(first[0], head->when)) return 1;
+  head->board = first[1];
+  if (!first[2].empty() && sscanf(first[2].c_str(), "%d", &head->article) != 1) return 2;
+  return 0;
+}
+
+// The lines after the first three. `board(name)` tells whether a board of that name is there and
+// makes it the one the lines after it go to; the lines of a board that is not there are passed
+// over unread. `article(number, word)` takes each line of a board that is. Returns 0 at the end of
+// the file (file.error() tells whether all of it was read), or 3 at a line among a board's
+// articles that is none, with nothing after it read.
+template <typename TakeBoard, typename TakeArticle>
+int ReadBoards(ResumeLines& file, TakeBoard&& board, TakeArticle&& article) {
+  enum class State { SeekBoard, BoardName, Articles } state = State::SeekBoard;
+  std::string line;
+  while (file.next(&line)) {
+    switch (state) {
+      case State::SeekBoard:
+        if (line == BoundaryLine) state = State::BoardName;
+        break;
+      case State::BoardName:
+        state = board(line) ? State::Articles : State::SeekBoard;
+        break;
+      case State::Articles: {
+        if (line == BoundaryLine) {
+          state = State::BoardName;
+          break;
+        }
+        int number = 0;
+        unsigned word = 0;
+        if (sscanf(line.c_str(), "%d,%4x", &number, &word) < 2) return 3;
+        article(static_cast<int32_t>(number), static_cast<uint16_t>(word));
+        break;
+      }
+    }
+  }
+  return 0;
+}
+
+// The first board of each name, as the board list would be searched.
+std::unordered_map<std::string_view, Board*> BoardsByName(Board* first) {
+  std::unordered_map<std::string_view, Board*> boards;
+  for (Board* b = first; b; b = b->next) boards.emplace(b->name, b);
+  return boards;
+}
+
 }  // namespace
 
 int ApplyResumeFile(ReaderContext* rc) {
@@ -332,79 +388,51 @@ int ApplyResumeFile(ReaderContext* rc) {
     Complain(text::Format("レジュームデータの形式異常(%d)\n", n));
     return 0;
   };
-  int when[6] = {};
-  if (!ReadTimeLine(first[0], when)) return formatError(1);
-  for (int i = 0; i < 6; ++i) rc->resumeTime[i] = when[i];
-  rc->resumeBoard = first[1];
-  if (first[2].empty()) {
-    rc->resumeArticle = 0;
-  } else if (sscanf(first[2].c_str(), "%d", &rc->resumeArticle) != 1) {
-    return formatError(2);
-  }
+  ResumeHead head;
+  const int badHead = ReadHead(first, &head);
+  if (badHead == 1) return formatError(1);
+  for (int i = 0; i < 6; ++i) rc->resumeTime[i] = head.when[i];
+  rc->resumeBoard = head.board;
+  if (badHead != 0) return formatError(badHead);
+  rc->resumeArticle = head.article;
 
-  // The first board of each name, as the board list would be searched.
-  std::unordered_map<std::string_view, Board*> boards;
-  for (Board* b = rc->firstBoard; b; b = b->next) boards.emplace(b->name, b);
-
-  enum class State { SeekBoard, BoardName, Articles } state = State::SeekBoard;
-  Board* board = nullptr;
+  const auto boards = BoardsByName(rc->firstBoard);
   std::unique_ptr<NumberedArticles> index;
   std::string out;  // collected and sent in pieces: a board can have thousands of articles
-  // A file made by hand or damaged can name millions of things that are not there: after a few
-  // dozen messages of one kind the rest are counted and the count is told at the end.
-  Repeats missingBoard("ボード名がありません"), missingArticle("アーティクルがありません"),
-      noBoardLine("ボード開始行がありません");
-  std::string line;
-  while (file.next(&line)) {
+  auto sendSome = [&out] {
     if (out.size() > 4096) {
       Say(out);
       out.clear();
     }
-    switch (state) {
-      case State::SeekBoard:
-        board = nullptr;
-        if (line == BoundaryLine) state = State::BoardName;
-        break;
-      case State::BoardName: {
-        auto it = boards.find(line);
-        board = it == boards.end() ? nullptr : it->second;
-        if (board) {
-          out += text::Format("\nボード名 : %s\n", line.c_str());
-          index = std::make_unique<NumberedArticles>(board);
-          state = State::Articles;
-        } else {
-          if (missingBoard.tell()) out += text::Format("\n%s : ボード名がありません\n", line.c_str());
-          state = State::SeekBoard;
-        }
-        break;
-      }
-      case State::Articles: {
-        if (line == BoundaryLine) {
-          state = State::BoardName;
-          break;
-        }
-        int number = 0;
-        unsigned word = 0;
-        if (sscanf(line.c_str(), "%d,%4x", &number, &word) < 2) {
-          Say(out);
-          return formatError(3);
-        }
-        if (!board) {
-          if (noBoardLine.tell()) out += "ボード開始行がありません\n";
-          state = State::SeekBoard;
-          break;
-        }
-        if (Article* a = index->next(number)) {
-          a->flags |= static_cast<uint16_t>(word) & ~AnalysisBits;
-          out += text::Format("%d ", number);
-        } else if (missingArticle.tell()) {
-          out += text::Format("\n%d : アーティクルがありません\n", number);
-        }
-        break;
-      }
+  };
+  // A file made by hand or damaged can name millions of things that are not there: after a few
+  // dozen messages of one kind the rest are counted and the count is told at the end.
+  Repeats missingBoard("ボード名がありません"), missingArticle("アーティクルがありません");
+  auto takeBoard = [&](const std::string& name) {
+    sendSome();
+    auto it = boards.find(name);
+    if (it == boards.end()) {
+      if (missingBoard.tell()) out += text::Format("\n%s : ボード名がありません\n", name.c_str());
+      return false;
     }
+    out += text::Format("\nボード名 : %s\n", name.c_str());
+    index = std::make_unique<NumberedArticles>(it->second);
+    return true;
+  };
+  auto takeArticle = [&](int32_t number, uint16_t word) {
+    sendSome();
+    if (Article* a = index->next(number)) {
+      a->flags |= word & ~AnalysisBits;
+      out += text::Format("%d ", number);
+    } else if (missingArticle.tell()) {
+      out += text::Format("\n%d : アーティクルがありません\n", number);
+    }
+  };
+  if (int bad = ReadBoards(file, takeBoard, takeArticle)) {
+    Say(out);
+    return formatError(bad);
   }
-  for (const Repeats* r : {&missingBoard, &missingArticle, &noBoardLine}) out += r->summary();
+  for (const Repeats* r : {&missingBoard, &missingArticle}) out += r->summary();
   Say(out);
   if (file.error()) {
     file.close();
@@ -419,4 +447,47 @@ int ApplyResumeFile(ReaderContext* rc) {
   rc->flags |= FlagResume;
   if (unlink(name) != 0) ComplainFile(errno);
   return 0;
+}
+
+bool ReadResumeState(const char* path, Board* firstBoard, ResumeState* state, std::string* why) {
+  auto fail = [&](const std::string& what) {
+    *why = text::Format("%s : %s", text::ForDisplay(path).c_str(), what.c_str());
+    return false;
+  };
+  auto malformed = [&](int n) { return fail(text::Format("レジュームデータの形式異常(%d)", n)); };
+  // Never waiting on a pipe of that name.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(text::ErrorText(errno));
+  ResumeLines file(fd);
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return fail(text::ErrorText(errno));
+  if (!S_ISREG(st.st_mode)) return fail(text::ErrorText(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+  std::string first[3];
+  for (std::string& line : first)
+    if (!file.next(&line)) return fail(text::ErrorText(file.error() ? file.error() : ENODATA));
+  ResumeHead head;
+  if (int bad = ReadHead(first, &head)) return malformed(bad);
+
+  const auto boards = BoardsByName(firstBoard);
+  auto takeBoard = [&](const std::string& name) {
+    auto it = boards.find(name);
+    if (it == boards.end()) return false;
+    state->blocks.push_back({it->second, {}});
+    return true;
+  };
+  auto takeArticle = [&](int32_t number, uint16_t word) {
+    state->blocks.back().lines.emplace_back(number, word);
+  };
+  if (int bad = ReadBoards(file, takeBoard, takeArticle)) return malformed(bad);
+  if (file.error()) return fail(text::ErrorText(file.error()));
+  return true;
+}
+
+void ApplyResumeState(Board* b, const ResumeState& state, uint16_t keep) {
+  for (const ResumeState::Block& block : state.blocks) {
+    if (block.board != b) continue;
+    NumberedArticles index(b);
+    for (const auto& [number, word] : block.lines)
+      if (Article* a = index.next(number)) a->flags |= word & keep;
+  }
 }

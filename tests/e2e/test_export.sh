@@ -66,6 +66,20 @@ assert flags["89"] == ("cur", "S"), flags
 assert flags["90"] == ("cur", "FS"), flags
 assert flags["91"] == ("new", ""), flags
 EOF2
+# A resume file the reader would stop at (a line among a board's articles that is none) is
+# refused: nothing is written, and the file and its line are named.
+e2e_write_sjis bad.resume <<'EOF2'
+レジューム実行日時＝126/12/20,06:00:00
+
+
+●●●●●●●●●●ボード境界●●●●●●●●●●
+#05 ＰＣ情報交換
+89,0001
+oops
+EOF2
+if "$REVUVA" --export mbox rs/bad --resume bad.resume znb-960504.log 2>bad.err; then fail "a malformed resume file was taken"; fi
+[ -e rs/bad ] && fail "an export refused for its resume file wrote something"
+grep -qF "bad.resume : レジュームデータの形式異常(3)" bad.err || fail "the refusal says: $(cat bad.err)"
 # Without --resume every article is unread, even with a resume file in the current directory.
 "$REVUVA" --export mbox rs/plain znb-960504.log 2>/dev/null || fail "export"
 grep -q '^Status:' rs/plain/*.mbox && fail "an export without --resume has read articles"

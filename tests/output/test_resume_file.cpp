@@ -520,3 +520,71 @@ TEST(ApplyResumeFile, LinesAcrossReadBlocks) {
   EXPECT_EQ(w.a125->flags, ArticleMarked);  // the last line, without its line end
   EXPECT_TRUE(w.rc.flags & FlagResume);
 }
+
+// The export reads a resume file without the start-up's messages and leaves it as it is; what it
+// puts on the articles must be what the start-up would put there, and a file the start-up would
+// stop at is refused whole.
+TEST(ReadResumeState, GivesTheArticlesWhatTheStartUpGivesThem) {
+  const std::string head = "レジューム実行日時＝95/07/02,21:05:09";
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    int error;  // the start-up's "(n)", 0 for none
+  } cases[] = {
+      {"two blocks of a board: each counts a number's lines from its first article",
+       {head, "", "", Boundary, MailBoardName, "456,0001", "456,0004", Boundary, MailBoardName, "456,0080"},
+       0},
+      {"a board that is not there: its lines are passed over unread",
+       {head, "", "", Boundary, "#09 もうない", "oops", Boundary, Board5, "124,0005", "999,0001"},
+       0},
+      {"thread bits are no reading state", {head, "", "", Boundary, Board5, "125,0018"}, 0},
+      {"a bad line among a board's articles",
+       {head, "", "", Boundary, Board5, "123,0004", "oops", "124,0001"},
+       3},
+      {"no time", {"something else", "", "", Boundary, Board5, "123,0004"}, 1},
+      {"no article number", {head, Board5, "abc", Boundary, Board5, "123,0004"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const std::string bytes = Dos(c.lines);
+    WriteFile("state", bytes);
+    ResumeWorld exported;
+    exported.clearFlags();
+    ResumeState state;
+    std::string why;
+    const bool read = ReadResumeState("state", exported.rc.firstBoard, &state, &why);
+    EXPECT_EQ(ReadFile("state"), bytes);
+    if (c.error) {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(why, text::Format("state : レジュームデータの形式異常(%d)", c.error));
+      continue;
+    }
+    ASSERT_TRUE(read) << why;
+    for (Board* b = exported.rc.firstBoard; b; b = b->next)
+      ApplyResumeState(b, state, 0xFFFF & ~ArticleRoot & ~ArticleInTree & ~ArticleChainSpare);
+
+    ResumeWorld started;
+    started.clearFlags();
+    WriteFile(ResumeFileName(), bytes);
+    EXPECT_EQ(Read(&started.rc).code, 0);
+    ASSERT_EQ(exported.records.articles().size(), started.records.articles().size());
+    for (size_t i = 0; i < started.records.articles().size(); ++i)
+      EXPECT_EQ(exported.records.articles()[i]->flags, started.records.articles()[i]->flags) << i;
+  }
+}
+
+TEST(ReadResumeState, AFileThatIsNotThereOrHasNotItsFirstLinesIsNamed) {
+  ScratchDir dir;
+  ResumeWorld w;
+  ResumeState state;
+  std::string why;
+  EXPECT_FALSE(ReadResumeState("none", w.rc.firstBoard, &state, &why));
+  EXPECT_EQ(why, std::string("none : ") + strerror(ENOENT));
+  WriteFile("short", "レジューム実行日時＝95/07/02,21:05:09\r\n");
+  EXPECT_FALSE(ReadResumeState("short", w.rc.firstBoard, &state, &why));
+  EXPECT_EQ(why, std::string("short : ") + strerror(ENODATA));
+  mkdir("dir", 0755);
+  EXPECT_FALSE(ReadResumeState("dir", w.rc.firstBoard, &state, &why));
+  EXPECT_EQ(why, std::string("dir : ") + strerror(EISDIR));
+}
