@@ -253,7 +253,17 @@ void ShowBossScreen(ScreenState* rc) {
       con::gotoxy(1, 1);
       char* line = nullptr;
       size_t cap = 0;
-      while (getline(&line, &cap, f) > 0) con::print(text::UserFileText(line).c_str());
+      ssize_t got;
+      bool ended = false;
+      while (!ended && (got = getline(&line, &cap, f)) > 0) {
+        std::string_view text(line, static_cast<size_t>(got));
+        // Read as text: a Ctrl-Z ends a file made on DOS, and what follows it is no part of it.
+        if (size_t z = text.find('\x1a'); z != std::string_view::npos) {
+          text = text.substr(0, z);
+          ended = true;
+        }
+        con::print(text::UserFileText(text).c_str());
+      }
       free(line);
       bool closed = fclose(f) == 0;
       int err = errno;

@@ -86,10 +86,12 @@ TEST_F(KeyWaitTest, ADoubleByteCharacterIsOneKeyItsSecondByteIsNoKey) {
     std::vector<uint16_t> want;
   };
   const Case cases[] = {
-      {"\x83\x58w", {0x83, 'w'}},                 // ス, then w
-      {"\x82\x70\x82\x79", {0x82, 0x82}},         // Ｑ Ｚ: no 'p', no 'y'
-      {"\xE0\x40" "5", {0xE0, '5'}},               // a lead byte from the 0xE0 range
-      {"\xB6X", {0xB6, 'X'}},                      // half-width ｶ is one byte; X is a key
+      {"\x83\x58w", {0x83, 'w'}},          // ス, then w
+      {"\x82\x70\x82\x79", {0x82, 0x82}},  // Ｑ Ｚ: no 'p', no 'y'
+      {"\xE0\x40"
+       "5",
+       {0xE0, '5'}},           // a lead byte from the 0xE0 range
+      {"\xB6X", {0xB6, 'X'}},  // half-width ｶ is one byte; X is a key
   };
   for (const Case& c : cases) {
     hl::pushText(c.typed);
@@ -280,6 +282,17 @@ TEST_F(KeyWaitTest, BossFileIsShownUnchangedAndWaitsForAKey) {
   EXPECT_EQ(ti.winleft, 3);
   EXPECT_EQ(ti.winbottom, 8);
   EXPECT_EQ(hl::cursorShape(), 0);
+}
+
+TEST_F(KeyWaitTest, ABossFileEndsAtACtrlZAsADosTextFileDoes) {
+  rc.flags = FlagBossFile;
+  rc.bossCommand = WriteFile("shown\r\nto the end\x1a\r\nnot shown\r\n");
+  Shot during;
+  SnapThen(&during, {' '});
+  ShowBossScreen(&rc);
+  EXPECT_EQ(during.rows[0].substr(0, 6), "shown ");
+  EXPECT_EQ(during.rows[1], "to the end" + std::string(during.rows[1].size() - 10, ' '));
+  for (const std::string& r : during.rows) EXPECT_EQ(r.find("not shown"), std::string::npos) << r;
 }
 
 TEST_F(KeyWaitTest, ALongBossFileScrollsAndKeepsItsLastScreenful) {
