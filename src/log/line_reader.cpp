@@ -151,6 +151,7 @@ bool LineReader::nextLong(Line* line) {
   const int64_t start = bufOffset_ + static_cast<int64_t>(pos_);
   scratch_.clear();
   bool nul = false;
+  bool ended = false;  // by its LF, not by the end of the log
   std::string piece;
   {
     // The first byte the line's text begins with (CRs dropped): what a pattern could begin with.
@@ -182,15 +183,22 @@ bool LineReader::nextLong(Line* line) {
       long_.feed(piece.data(), piece.size());
     }
     pos_ = static_cast<size_t>((lf ? lf + 1 : e) - buf_.data());
-    if (lf || !fill()) break;
+    if (lf) {
+      ended = true;
+      break;
+    }
+    if (!fill()) break;
   }
+  // A megabyte of bytes that were mostly CRs can leave a short line: that one is held whole, with
+  // its line end, as it would be without the CRs.
+  const bool held = scratch_.size() < kHeldLine;
   cur_.start = start;
   ++cur_.no;
   cur_.s = scratch_.data();
   cur_.n = scratch_.size();
-  cur_.lf = false;
+  cur_.lf = held && ended && !nul;
   cur_.nulFirst = nul && scratch_.empty();
-  cur_.whole = &long_;
+  cur_.whole = held ? nullptr : &long_;
   *line = cur_;
   return true;
 }
