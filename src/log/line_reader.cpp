@@ -153,13 +153,10 @@ bool LineReader::nextLong(Line* line) {
   bool nul = false;
   bool ended = false;  // by its LF, not by the end of the log
   std::string piece;
-  {
-    // The first byte the line's text begins with (CRs dropped): what a pattern could begin with.
-    const char* q = buf_.data() + pos_;
-    const char* e = buf_.data() + end_;
-    while (q < e && *q == '\r') ++q;
-    long_.begin(q < e ? *q : '\r');
-  }
+  // The search begins with the first text, whose first byte (CRs dropped) is what a pattern could
+  // begin with: the CRs before it may fill more than the buffer. A line with no text at all is
+  // held whole (below) and not searched.
+  bool begun = false;
   for (;;) {
     const char* b = buf_.data() + pos_;
     const char* e = buf_.data() + end_;
@@ -180,6 +177,10 @@ bool LineReader::nextLong(Line* line) {
       }
       size_t room = kHeldLine > scratch_.size() ? kHeldLine - scratch_.size() : 0;
       scratch_.append(piece, 0, std::min(room, piece.size()));
+      if (!begun && !piece.empty()) {
+        long_.begin(piece[0]);
+        begun = true;
+      }
       long_.feed(piece.data(), piece.size());
     }
     pos_ = static_cast<size_t>((lf ? lf + 1 : e) - buf_.data());

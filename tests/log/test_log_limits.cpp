@@ -108,3 +108,15 @@ TEST(LogLimits, LinesOfMegabytesOfCarriageReturnsAreShortLines) {
   EXPECT_EQ(LogRun::articles(padded.board(MailBoardName))[0]->writer(), "HANAKO\n");
   EXPECT_EQ(LogRun::articles(padded.board("#12 Programming"))[0]->title(), "x");
 }
+
+// A board-list line too long to hold whose text comes after a megabyte of CRs: its markers are
+// looked for all the same (what a line begins with is its first byte after the CRs).
+TEST(LogLimits, LongBoardListLineAfterAMegabyteOfCarriageReturns) {
+  const size_t held = logscan::LineReader::kHeldLine;
+  LogRun r;
+  const std::string list = std::string(held + 100, '\r') + ListLine(42, std::string(2 * held, 'n'), "･･･ スキップ");
+  ASSERT_EQ(r.analyse(list + "\r\n*CH01*\r\n"), 0);
+  std::vector<std::string> names = r.boardNames();
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[2], "#42 " + std::string(held - 15, 'n'));
+}
