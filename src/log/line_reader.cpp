@@ -151,14 +151,12 @@ bool LineReader::nextLong(Line* line) {
   const int64_t start = bufOffset_ + static_cast<int64_t>(pos_);
   scratch_.clear();
   bool nul = false;
+  bool ended = false;  // by its LF, not by the end of the log
   std::string piece;
-  {
-    // The first byte the line's text begins with (CRs dropped): what a pattern could begin with.
-    const char* q = buf_.data() + pos_;
-    const char* e = buf_.data() + end_;
-    while (q < e && *q == '\r') ++q;
-    long_.begin(q < e ? *q : '\r');
-  }
+  // The search begins with the first text, whose first byte (CRs dropped) is what a pattern could
+  // begin with: the CRs before it may fill more than the buffer. A line with no text at all is
+  // held whole (below) and not searched.
+  bool begun = false;
   for (;;) {
     const char* b = buf_.data() + pos_;
     const char* e = buf_.data() + end_;
@@ -179,18 +177,29 @@ bool LineReader::nextLong(Line* line) {
       }
       size_t room = kHeldLine > scratch_.size() ? kHeldLine - scratch_.size() : 0;
       scratch_.append(piece, 0, std::min(room, piece.size()));
+      if (!begun && !piece.empty()) {
+        long_.begin(piece[0]);
+        begun = true;
+      }
       long_.feed(piece.data(), piece.size());
     }
     pos_ = static_cast<size_t>((lf ? lf + 1 : e) - buf_.data());
-    if (lf || !fill()) break;
+    if (lf) {
+      ended = true;
+      break;
+    }
+    if (!fill()) break;
   }
+  // A megabyte of bytes that were mostly CRs can leave a short line: that one is held whole, with
+  // its line end, as it would be without the CRs.
+  const bool held = scratch_.size() < kHeldLine;
   cur_.start = start;
   ++cur_.no;
   cur_.s = scratch_.data();
   cur_.n = scratch_.size();
-  cur_.lf = false;
+  cur_.lf = held && ended && !nul;
   cur_.nulFirst = nul && scratch_.empty();
-  cur_.whole = &long_;
+  cur_.whole = held ? nullptr : &long_;
   *line = cur_;
   return true;
 }

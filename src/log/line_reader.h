@@ -24,9 +24,9 @@ struct Line {
   bool nulFirst = false;  // the first byte of the line is NUL
   int64_t start = 0;      // file offset of the line's first byte
   int64_t no = 0;         // line number, from 1
-  // A line too long to hold (LineReader::kHeldLine bytes and more) is given as its first
-  // kHeldLine bytes, without its line end (`lf` false), and `whole` says where the watched texts
-  // lie in the whole line; NULL for every other line.
+  // A line too long to hold (LineReader::kHeldLine bytes of text and more, CRs dropped) is given
+  // as its first kHeldLine bytes, without its line end (`lf` false), and `whole` says where the
+  // watched texts lie in the whole line; NULL for every other line.
   const LongLine* whole = nullptr;
 
   bool begins(const char* lit, size_t len) const {

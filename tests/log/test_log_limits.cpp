@@ -81,3 +81,42 @@ TEST(LogLimits, LinesOfMegabytesAreSearchedWhole) {
   ASSERT_EQ(names.size(), 4u);
   EXPECT_EQ(names[3], "#42 " + std::string(held - 15, 'n'));
 }
+
+// A line of a megabyte of CRs and a few bytes of text is a short line once its CRs are dropped:
+// read as such, with its line end, and not as a line too long to hold.
+TEST(LogLimits, LinesOfMegabytesOfCarriageReturnsAreShortLines) {
+  const std::string crs(logscan::LineReader::kHeldLine + 100, '\r');
+  // The same log with and without the CRs: the same records but for their places in the log.
+  auto log = [](const std::string& pad) {
+    return "Private Message   From:  ZNB00002 HANAKO" + pad + "\r\nTime: x\r\nSubj: mail" + pad +
+           "\r\nbody\r\nEDIT (S:\r\n" + Header(1, "TARO", 12, "Programming", "x" + pad) + Join({"text"}) +
+           "0013: xxxxxxxxxLast ･･･ スキップ" + pad + "\r\n*CH01*\r\n";
+  };
+  LogRun plain, padded;
+  ASSERT_EQ(plain.analyse(log("")), 0);
+  ASSERT_EQ(padded.analyse(log(crs)), 0);
+  EXPECT_EQ(padded.boardNames(), plain.boardNames());
+  for (const char* board : {MailBoardName, "#12 Programming"}) {
+    SCOPED_TRACE(board);
+    std::vector<Article*> p = LogRun::articles(plain.board(board)), q = LogRun::articles(padded.board(board));
+    ASSERT_EQ(q.size(), 1u);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(q[0]->writer(), p[0]->writer());
+    EXPECT_EQ(q[0]->title(), p[0]->title());
+    EXPECT_EQ(q[0]->lineNo, p[0]->lineNo);
+  }
+  EXPECT_EQ(LogRun::articles(padded.board(MailBoardName))[0]->writer(), "HANAKO\n");
+  EXPECT_EQ(LogRun::articles(padded.board("#12 Programming"))[0]->title(), "x");
+}
+
+// A board-list line too long to hold whose text comes after a megabyte of CRs: its markers are
+// looked for all the same (what a line begins with is its first byte after the CRs).
+TEST(LogLimits, LongBoardListLineAfterAMegabyteOfCarriageReturns) {
+  const size_t held = logscan::LineReader::kHeldLine;
+  LogRun r;
+  const std::string list = std::string(held + 100, '\r') + ListLine(42, std::string(2 * held, 'n'), "･･･ スキップ");
+  ASSERT_EQ(r.analyse(list + "\r\n*CH01*\r\n"), 0);
+  std::vector<std::string> names = r.boardNames();
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[2], "#42 " + std::string(held - 15, 'n'));
+}
