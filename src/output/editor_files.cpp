@@ -3,6 +3,7 @@
 #include "output/editor_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include "platform/command.h"
 #include "platform/dos_text.h"
 #include "platform/locale_copies.h"
+#include "platform/signal_cleanup.h"
 #include "platform/text.h"
 #include "screen/key_codes.h"
 #include "screen/menu.h"
@@ -23,17 +25,32 @@ namespace editorfiles {
 namespace {
 
 // The file's new bytes go to a file beside it that then takes its name: whatever fails on the
-// way, the file holds either its old bytes or the new ones, never a part.
+// way, the file holds either its old bytes or the new ones, never a part. That file's name is
+// made afresh each time (one left by a process killed midway stops nothing) and it goes should a
+// signal end the process first; it is given the file's mode, as writing in place would keep it.
 bool WriteReplacing(const std::string& path, const std::string& bytes, int* err) {
-  std::string temp = path + ".revuva~";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  mode_t mode;
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  std::string temp = path + ".revuva~XXXXXX";
+  int fd = signal_cleanup::CreateTemporary(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     *err = errno;
     return false;
   }
-  size_t done = 0;
   bool ok = true;
-  while (done < bytes.size()) {
+  if (fchmod(fd, mode) != 0) {
+    *err = errno;
+    ok = false;
+  }
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
     ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
@@ -52,6 +69,7 @@ bool WriteReplacing(const std::string& path, const std::string& bytes, int* err)
     ok = false;
   }
   if (!ok) unlink(temp.c_str());
+  signal_cleanup::Forget();
   return ok;
 }
 

@@ -1,6 +1,7 @@
 // The editor and the pager in the user's character set (UTF-8 here): the upload file converted
 // both ways, the log's copy at the article's header line, the reply first for vim, nvim and emacs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/context.h"
 #include "output/editor_files.h"
@@ -16,6 +17,7 @@ namespace {
 using makeart_test::Contains;
 using makeart_test::Flow;
 using makeart_test::ReadFile;
+using outfiles::WriteFile;
 
 const std::string Quoted123 =
     ">Message  #123  Title: Greetings  From: TARO\r\n>first line of 123\r\n>second line of 123\r\n";
@@ -84,6 +86,25 @@ TEST(EditorFiles, TheEditorGetsUtf8AndTheUploadFileIsShiftJisCrLf) {
   WriteNewArticle(&t.rc);
   EXPECT_EQ(con::headless::commands()[1].find(t.Copy()), con::headless::commands()[0].find(t.Copy()));
   EXPECT_EQ(t.tmp.Files().size(), 3u);  // call.log, res, editor-args: no copy beside the log
+}
+
+TEST(EditorFiles, AConversionFileLeftByAKilledRunStopsNothingAndTheModeIsKept) {
+  LocaleFlow t;
+  t.env.set("FAKE_EDITOR_TEXT", U8(u8"返事"));
+  const mode_t before = umask(027);
+  const std::string path = t.Res("0123_1.#05");
+  WriteFile(path + ".revuva~", "left by a run killed while converting");
+  t.OnArticle(&t.boards.a123, 'R');
+  t.Key('Y');
+  WriteNewArticle(&t.rc);
+  umask(before);
+  EXPECT_EQ(ReadFile(path), Quoted123 + "返事\r\n");
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // The stale file is no business of this run, and this run leaves none of its own.
+  EXPECT_EQ(ReadFile(path + ".revuva~"), "left by a run killed while converting");
+  EXPECT_EQ(t.ResFiles().size(), 2u);
 }
 
 TEST(EditorFiles, TheEditorSeesTheQuoteInItsOwnCharacters) {
