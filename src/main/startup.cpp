@@ -321,8 +321,13 @@ std::vector<std::string> ExpandArgument(const char* arg) {
   if (!strpbrk(arg, "*?")) return {arg};
   glob_t g{};
   std::vector<std::string> names;
-  if (glob(arg, 0, nullptr, &g) == 0) {
-    for (size_t i = 0; i < g.gl_pathc; ++i) names.emplace_back(g.gl_pathv[i]);
+  // Files only, as a DOS wildcard matched them: a directory among the matches is no log (the
+  // whole start-up would stop at it), and GLOB_MARK ends its name with '/'.
+  if (glob(arg, GLOB_MARK, nullptr, &g) == 0) {
+    for (size_t i = 0; i < g.gl_pathc; ++i) {
+      std::string_view name = g.gl_pathv[i];
+      if (name.back() != '/') names.emplace_back(name);
+    }
   }
   globfree(&g);
   if (names.empty()) names.emplace_back(arg);

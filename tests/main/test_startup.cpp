@@ -1,6 +1,7 @@
 // Start-up settings: defaults, environment, options and their bounds, attention lists, paths and
 // wildcard log names.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -260,6 +261,11 @@ TEST(StartupArguments, WildcardsExpandSortedAndNoMatchStays) {
   EXPECT_EQ(ExpandArgument((d + "/?.txt").c_str()), (std::vector<std::string>{d + "/c.txt"}));
   EXPECT_EQ(ExpandArgument((d + "/*.none").c_str()), (std::vector<std::string>{d + "/*.none"}));
   EXPECT_EQ(ExpandArgument("plain.log"), (std::vector<std::string>{"plain.log"}));
+  // A directory is no log: left out, and a wildcard that matches directories only stays as given.
+  ASSERT_EQ(mkdir((d + "/old.log").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((d + "/x.dir").c_str(), 0755), 0);
+  EXPECT_EQ(ExpandArgument((d + "/*.log").c_str()), (std::vector<std::string>{d + "/a.log", d + "/b.log"}));
+  EXPECT_EQ(ExpandArgument((d + "/*.dir").c_str()), (std::vector<std::string>{d + "/*.dir"}));
   std::string cmd = "rm -rf " + d;
   ASSERT_EQ(system(cmd.c_str()), 0);
 }
