@@ -213,6 +213,11 @@ bool MailDate(std::string_view stamp, std::string* date, std::string* fromLineDa
       ss < 0)
     return false;
   const int year = yy >= 80 ? 1900 + yy : 2000 + yy;
+  // A day the month does not have (a damaged time line) is no date either: mail readers would
+  // take the header for a defect.
+  static const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  if (dd > kMonthDays[mo - 1] + (mo == 2 && leap ? 1 : 0)) return false;
   static const char* const kDays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
