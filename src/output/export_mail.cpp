@@ -213,6 +213,11 @@ bool MailDate(std::string_view stamp, std::string* date, std::string* fromLineDa
       ss < 0)
     return false;
   const int year = yy >= 80 ? 1900 + yy : 2000 + yy;
+  // A day the month does not have (a damaged time line) is no date either: mail readers would
+  // take the header for a defect.
+  static const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  if (dd > kMonthDays[mo - 1] + (mo == 2 && leap ? 1 : 0)) return false;
   static const char* const kDays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -593,6 +598,10 @@ bool MakeDirectories(const std::string& dir, std::string* why) {
 }
 
 class ProgressLine {
+  // The line's own sequences stand between NUL bytes: they alone reach the terminal as they are.
+  static inline const std::string kTakeBack{"\0\r\0\0\x1b[K\0", 8};
+  static constexpr size_t kColumns = 71;
+
  public:
   ProgressLine() : on_(isatty(STDERR_FILENO)) {}
   void show(const Board* b, size_t done, size_t total) {
@@ -603,10 +612,17 @@ class ProgressLine {
     if (shown_ && t - last_ < 0.1) return;
     last_ = t;
     shown_ = true;
-    text::Err(text::Format("\r\x1b[K書き出し中 %zu/%zu  %s", done, total, b->name.c_str()));
+    // In Shift-JIS a byte is a column: the line is cut to stay on one row, or "\r" would not
+    // take it back to its start.
+    std::string line = text::Format("書き出し中 %zu/%zu  ", done, total);
+    std::string name = sjis::CutToBytes(b->name, line.size() < kColumns ? kColumns - line.size() : 0);
+    for (char& c : name)  // a NUL would end the text, a stand-in would take two columns
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    line += name;
+    text::ErrWithSequences(kTakeBack + line);
   }
   void clear() {
-    if (on_ && shown_) text::Err("\r\x1b[K");
+    if (on_ && shown_) text::ErrWithSequences(kTakeBack);
   }
 
  private:
