@@ -62,7 +62,7 @@ void ProgressPane::board(const std::string& name) {
   field.resize(33, ' ');
   con::textattr(15);
   con::gotoxy(left_ + 20, top_ + 1);
-  con::cputs(field.c_str());
+  con::cputsText(field.c_str());
   con::flushEvery(50);
 }
 

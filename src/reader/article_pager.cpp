@@ -115,7 +115,7 @@ struct TextArea {
   void paintRow(int row, const MenuLine* l) const {
     con::gotoxy(1, row);
     con::textattr(LineAttr(l));
-    con::cputs(l->text.c_str());
+    con::cputsText(l->text.c_str());
     const LineMarks* m = matches ? matches->of(l) : nullptr;
     if (!m) return;
     const size_t index = matches->index.at(l);
@@ -124,7 +124,7 @@ struct TextArea {
       if (from < 0 || to > static_cast<int>(l->text.size()) || from >= to) continue;
       con::gotoxy(from + 1, row);
       con::textattr(matches->current(index, k) ? kCurrentMatchAttr : kMatchAttr);
-      con::cputs(l->text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)).c_str());
+      con::cputsText(l->text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)).c_str());
     }
   }
 };

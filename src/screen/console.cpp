@@ -268,13 +268,15 @@ void gotoxy(int x, int y) {
 int wherex() { return g_screen.cursorX - g_win.left + 1; }
 int wherey() { return g_screen.cursorY - g_win.top + 1; }
 
-void cputs(const char* s) {
+namespace {
+
+void putString(const char* s, bool actOnControls) {
   if (!s) return;
   detail::enterWindow();
   const auto* p = reinterpret_cast<const unsigned char*>(s);
   for (; *p; ++p) {
     uint8_t c = *p;
-    if (detail::writeControl(c)) continue;
+    if (actOnControls && detail::writeControl(c)) continue;
     if (sjis::IsLead(c) && sjis::IsTrail(p[1])) {
       // A double-byte character never splits over two rows: at the window's last column the
       // cell stays blank and the character goes on the next row.
@@ -297,6 +299,11 @@ void cputs(const char* s) {
     detail::writeByte(c);
   }
 }
+
+}  // namespace
+
+void cputs(const char* s) { putString(s, true); }
+void cputsText(const char* s) { putString(s, false); }
 
 void putch(int c) {
   detail::enterWindow();

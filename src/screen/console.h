@@ -27,6 +27,9 @@ int wherey();
 // one row down in the same column, BS one left, BEL is silent; every other byte, ESC and the
 // frame bytes 1-6 included, is the content of a cell.
 void cputs(const char* s);
+// The same for text from a log: BEL, BS, CR and LF are cells too (shown as pictures), so that a
+// stray one cannot move the cursor over the rest of the row.
+void cputsText(const char* s);
 void putch(int c);  // one byte
 void clreol();
 void clrscr();

@@ -95,7 +95,7 @@ void PaintMenuRow(Menu* md, MenuLine* line, int row, int attr) {
   con::setwscroll(false);
   con::textattr(attr);
   con::gotoxy(1, row + 1);
-  con::cputs(cells.c_str());
+  con::cputsText(cells.c_str());
   con::setwscroll(scroll);
 }
 
@@ -118,7 +118,7 @@ bool OpenMenu(ScreenState* rc, Menu* md, ListArea* area) {
       con::clreol();
       bool scroll = con::wscroll();
       con::setwscroll(false);
-      con::cputs(CutToWidth(md->title, cols).c_str());
+      con::cputsText(CutToWidth(md->title, cols).c_str());
       con::setwscroll(scroll);
       area->top = 2;
       md->height -= 1;

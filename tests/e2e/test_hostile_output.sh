@@ -50,7 +50,7 @@ start_recorded() {
 # and the board menu, the end.
 start_recorded -v "$NAME" osc.log
 e2e_wait " レジュームしました "
-e2e_wait "body ␛]52;c;SGVsbG8= ␛[?1049l␡"  # the bell is silent on the screens
+e2e_wait "body ␛]52;c;SGVsbG8=␇ ␛[?1049l␇␡"  # the bell shows as its picture, as ESC does
 e2e_keys Space
 e2e_wait_gone " レジュームしました "
 e2e_keys Escape
@@ -59,7 +59,7 @@ e2e_keys Escape
 e2e_wait "全アーティクルを読み終りました"
 e2e_keys Space
 e2e_wait_gone "全アーティクルを読み終りました"
-e2e_wait "#12 X␛]0;PWNED␛]52;c;SGVsbG8="
+e2e_wait "#12 X␛]0;PWNED␇␛]52;c;SGVsbG8=␇"
 e2e_quit_reading
 e2e_wait "ログ・リーダー終了"
 e2e_stop

@@ -165,6 +165,9 @@ TEST(SaveUnreadArticles, TheProgressPaneShowsNamesCutAndPadded) {
     pane.board("#07 短い");
     EXPECT_EQ(hl::rowText(12, 35, 67), "#07 短い" + std::string(25, ' '));
     EXPECT_EQ(hl::attrAt(35, 12), 15);
+    // Backspaces and a bell in a board's name are shown where they are, not acted on.
+    pane.board("#16 ab\b\bXY\a");
+    EXPECT_EQ(hl::rowText(12, 17, 67), "処理ボード名    ：#16 ab\b\bXY\a" + std::string(22, ' '));
     pane.article(123, ArticleMarked);
     EXPECT_EQ(hl::rowText(13, 35, 38), "123 ");
     EXPECT_EQ(hl::attrAt(35, 13), 2);

@@ -153,6 +153,14 @@ TEST_F(Console, ControlBytesMoveTheCursorOthersAreCellContent) {
   EXPECT_EQ(hl::charAt(4, 3), 'X');
 }
 
+TEST_F(Console, LogTextKeepsItsControlBytesAsCells) {
+  con::gotoxy(5, 2);
+  con::cputsText("ab\rc\bd\a\ne");
+  EXPECT_EQ(hl::rowText(2, 5, 14), "ab\rc\bd\a\ne ");
+  EXPECT_EQ(con::wherex(), 14);
+  EXPECT_EQ(con::wherey(), 2);
+}
+
 TEST_F(Console, ClreolAndClrscrUseTheAttributeAndStayInTheWindow) {
   con::gotoxy(1, 4);
   con::cputs(std::string(80, '#').c_str());
