@@ -2,6 +2,7 @@
 // In-Reply-To and References so that a mail program shows the same tree as the reader.
 #include "output/export_mail.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <iconv.h>
@@ -597,6 +598,27 @@ bool MakeDirectories(const std::string& dir, std::string* why) {
   return true;
 }
 
+// A folder a failed run began (none of them was there before it): taken away again, so that no
+// half-written folder is left behind and the same export can simply be run again.
+void RemoveFolder(const std::string& path, bool mbox) {
+  if (mbox) {
+    unlink(path.c_str());
+    return;
+  }
+  for (const char* sub : {"/tmp", "/new", "/cur"}) {
+    const std::string d = path + sub;
+    if (DIR* dir = opendir(d.c_str())) {
+      while (const dirent* e = readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name != "." && name != "..") unlinkat(dirfd(dir), e->d_name, 0);
+      }
+      closedir(dir);
+    }
+    rmdir(d.c_str());
+  }
+  rmdir(path.c_str());
+}
+
 class ProgressLine {
   // The line's own sequences stand between NUL bytes: they alone reach the terminal as they are.
   static inline const std::string kTakeBack{"\0\r\0\0\x1b[K\0", 8};
@@ -790,7 +812,8 @@ int ExportMailFolders(ReaderContext* rc, const MailExport& request) {
                   [&](unsigned runner) { work(runner == 0); });
   progress.clear();
   if (failed) {
-    text::Err(firstError + "\n");
+    for (const auto& [b, name] : folders) RemoveFolder(dir + name, mbox);
+    text::Err(firstError + "\n書き出しを中止し、書き出したフォルダーを消しました\n");
     return 1;
   }
   Totals sum;

@@ -66,6 +66,15 @@ assert flags["89"] == ("cur", "S"), flags
 assert flags["90"] == ("cur", "FS"), flags
 assert flags["91"] == ("new", ""), flags
 EOF2
+# A run that fails midway (a file-size limit: one mbox cannot be written whole) says so and takes
+# away the folders it began, so that the same export can simply be run again.
+if bash -c 'trap "" XFSZ; ulimit -f 64; exec "$0" --export mbox lim gen.log' "$REVUVA" 2>lim.err; then
+  fail "an export past the file-size limit did not fail"
+fi
+grep -q "書き出しを中止し、書き出したフォルダーを消しました" lim.err || fail "the failed export says: $(cat lim.err)"
+[ -z "$(ls -A lim)" ] || fail "a failed export left: $(ls lim)"
+"$REVUVA" --export mbox lim gen.log 2>/dev/null || fail "the export again after a failed one"
+
 # A resume file the reader would stop at (a line among a board's articles that is none) is
 # refused: nothing is written, and the file and its line are named.
 e2e_write_sjis bad.resume <<'EOF2'
