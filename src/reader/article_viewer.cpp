@@ -207,6 +207,7 @@ int ViewArticle(ReaderContext* rc) {
 
   std::vector<size_t> starts;
   MenuLine* lines = ReadArticleLines(a, rc, &starts);
+  int cutWidth = rc->screenCols;
   // A change of the screen's width: the article cut again, the top line the one that holds
   // what the old top line began with.
   auto recut = [&](MenuLine* top) -> MenuLine* {
@@ -218,6 +219,7 @@ int ViewArticle(ReaderContext* rc) {
     if (!cut) return nullptr;
     FreeArticleLines(lines);
     lines = cut;
+    cutWidth = rc->screenCols;
     starts = std::move(again);
     size_t k = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin());
     return SkipLines(lines, k > 0 ? static_cast<int>(k - 1) : 0);
@@ -233,6 +235,9 @@ int ViewArticle(ReaderContext* rc) {
 
   int result = 0;
   for (;;) {
+    // The size may have changed while no page was open to follow it (the editor, a pane, the
+    // board popup): the lines are cut again for the width of now before they show.
+    if (cutWidth != rc->screenCols) recut(lines);
     PageArticle(rc, lines, recut);
     a->flags |= ArticleRead;
     const uint16_t key = rc->lastKey;
@@ -345,6 +350,7 @@ int ViewArticle(ReaderContext* rc) {
     a = rc->currentArticle;
     FreeArticleLines(lines);
     lines = ReadArticleLines(a, rc, &starts);
+    cutWidth = rc->screenCols;
     if (!lines) {
       // The article moved to could not be read back: its pane has been shown, and the tree
       // comes back rather than the board menu.
