@@ -28,6 +28,7 @@
 #include "screen/key_codes.h"
 #include "screen/menu.h"
 #include "screen/panes.h"
+#include "screen/relayout.h"
 
 namespace {
 
@@ -233,12 +234,24 @@ int ViewArticle(ReaderContext* rc) {
     return 0;
   }
 
+  // While something opened from here is open (the popup, the jump list, a question, a pane),
+  // a size change paints the article behind it, as it will show when that closes; while the
+  // page is open it follows the size itself.
+  bool paging = false;
+  Relayout behind([&](ScreenState*) {
+    if (paging) return;
+    if (cutWidth != rc->screenCols) recut(lines);
+    PaintArticlePage(rc, lines);
+  });
+
   int result = 0;
   for (;;) {
     // The size may have changed while no page was open to follow it (the editor, a pane, the
     // board popup): the lines are cut again for the width of now before they show.
     if (cutWidth != rc->screenCols) recut(lines);
+    paging = true;
     PageArticle(rc, lines, recut);
+    paging = false;
     a->flags |= ArticleRead;
     const uint16_t key = rc->lastKey;
     bool load = false;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A resize while something opened from the viewer runs (the editor of a response, the board
-# popup): when it closes, the article shows cut for the terminal's width of now, not the old one.
+# popup): the article shows behind what is open, and when that closes, cut for the terminal's
+# width of now, not the old one.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/terminal_fixture.sh"
 REVUVA=$(realpath "$1")
@@ -35,6 +36,11 @@ long_line_cut() {
   [ "$(e2e_width 1)" = "$cols" ] || e2e_fail "the status line is not $cols columns wide"
 }
 
+# behind_is_article WHAT: the viewer's header is on row 2 beside what is open (not the tree).
+behind_is_article() {
+  [[ "$(e2e_row 2)" == "Message  #   1"* ]] || e2e_fail "behind $1 row 2 is '$(e2e_row 2)', not the article"
+}
+
 E2E_ENV="EDITOR_DIR=$WORK" e2e_start 80 25 "$REVUVA" -ep"$WORK/editor" -rp"$WORK/res/" call.log
 e2e_wait "(0003) #21 木構造"
 e2e_keys Enter
@@ -52,6 +58,7 @@ e2e_size 72 20
 sleep 0.2
 : >"$WORK/go"
 e2e_wait "変更がないため削除しました"
+behind_is_article "the pane after the editor"
 e2e_keys Space
 e2e_wait_gone "変更がないため削除しました"
 e2e_on_article 1
@@ -63,6 +70,7 @@ e2e_wait "ボード選択メニュー"
 e2e_size 100 30
 end=$((SECONDS + E2E_TIMEOUT))
 while ((SECONDS < end)) && [ "$(e2e_width 1)" != 100 ]; do sleep 0.05; done
+behind_is_article "the popup"
 e2e_keys Escape
 e2e_wait_gone "ボード選択メニュー"
 e2e_on_article 1
