@@ -239,7 +239,7 @@ int ViewArticle(ReaderContext* rc) {
   // page is open it follows the size itself.
   bool paging = false;
   Relayout behind([&](ScreenState*) {
-    if (paging) return;
+    if (paging || !lines) return;
     if (cutWidth != rc->screenCols) recut(lines);
     PaintArticlePage(rc, lines);
   });
@@ -362,6 +362,7 @@ int ViewArticle(ReaderContext* rc) {
     }
     a = rc->currentArticle;
     FreeArticleLines(lines);
+    lines = nullptr;  // the reader of the next one may show a pane: nothing to paint meanwhile
     lines = ReadArticleLines(a, rc, &starts);
     cutWidth = rc->screenCols;
     if (!lines) {

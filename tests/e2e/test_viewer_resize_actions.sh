@@ -76,8 +76,18 @@ e2e_wait_gone "ボード選択メニュー"
 e2e_on_article 1
 long_line_cut 100
 
-e2e_keys Escape
+# The next article cannot be read back (its log is gone): a resize during the pane that says so
+# has no article to paint behind it, and the tree comes back.
+mv call.log gone.log
+e2e_keys 9
+e2e_wait "No such file or directory"
+e2e_size 90 25
+end=$((SECONDS + E2E_TIMEOUT))
+while ((SECONDS < end)) && [ "$(e2e_width 1)" != 90 ]; do sleep 0.05; done
+e2e_screen | grep -qF "No such file or directory" || e2e_fail "the pane went with the resize"
+e2e_keys Space
 e2e_wait "［#21 木構造］"
+mv gone.log call.log
 e2e_keys Escape
 e2e_wait "［ボード選択メニュー］"
 e2e_quit_reading
