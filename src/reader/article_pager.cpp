@@ -171,6 +171,13 @@ void Paint(const TextArea& area, MenuLine* first) {
 
 }  // namespace
 
+void PaintArticlePage(ReaderContext* rc, MenuLine* top) {
+  TextArea area{rc, rc->screenRows - 1};
+  DrawArticleStatus(rc);
+  area.select();
+  Paint(area, top);
+}
+
 void SetArticleMarks(ArticleMarks* marks) { g_marks = marks; }
 ArticleMarks* CurrentArticleMarks() { return g_marks; }
 

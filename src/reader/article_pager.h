@@ -11,6 +11,8 @@ struct ReaderContext;
 using RecutLines = std::function<MenuLine*(MenuLine* top)>;
 int PageArticle(ReaderContext* rc, MenuLine* first, const RecutLines& recut = {});
 void DrawArticleStatus(ReaderContext* rc);
+// The status line and the page from `top`, as the viewer shows them (without search marks).
+void PaintArticlePage(ReaderContext* rc, MenuLine* top);
 MenuLine* SkipLines(MenuLine* line, int n);
 
 // Bytes [from, to) of one screen line that the viewer shows in reverse video; `continued` when

@@ -28,6 +28,7 @@
 #include "screen/key_codes.h"
 #include "screen/menu.h"
 #include "screen/panes.h"
+#include "screen/relayout.h"
 
 namespace {
 
@@ -207,6 +208,7 @@ int ViewArticle(ReaderContext* rc) {
 
   std::vector<size_t> starts;
   MenuLine* lines = ReadArticleLines(a, rc, &starts);
+  int cutWidth = rc->screenCols;
   // A change of the screen's width: the article cut again, the top line the one that holds
   // what the old top line began with.
   auto recut = [&](MenuLine* top) -> MenuLine* {
@@ -218,6 +220,7 @@ int ViewArticle(ReaderContext* rc) {
     if (!cut) return nullptr;
     FreeArticleLines(lines);
     lines = cut;
+    cutWidth = rc->screenCols;
     starts = std::move(again);
     size_t k = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin());
     return SkipLines(lines, k > 0 ? static_cast<int>(k - 1) : 0);
@@ -231,9 +234,24 @@ int ViewArticle(ReaderContext* rc) {
     return 0;
   }
 
+  // While something opened from here is open (the popup, the jump list, a question, a pane),
+  // a size change paints the article behind it, as it will show when that closes; while the
+  // page is open it follows the size itself.
+  bool paging = false;
+  Relayout behind([&](ScreenState*) {
+    if (paging || !lines) return;
+    if (cutWidth != rc->screenCols) recut(lines);
+    PaintArticlePage(rc, lines);
+  });
+
   int result = 0;
   for (;;) {
+    // The size may have changed while no page was open to follow it (the editor, a pane, the
+    // board popup): the lines are cut again for the width of now before they show.
+    if (cutWidth != rc->screenCols) recut(lines);
+    paging = true;
     PageArticle(rc, lines, recut);
+    paging = false;
     a->flags |= ArticleRead;
     const uint16_t key = rc->lastKey;
     bool load = false;
@@ -344,7 +362,9 @@ int ViewArticle(ReaderContext* rc) {
     }
     a = rc->currentArticle;
     FreeArticleLines(lines);
+    lines = nullptr;  // the reader of the next one may show a pane: nothing to paint meanwhile
     lines = ReadArticleLines(a, rc, &starts);
+    cutWidth = rc->screenCols;
     if (!lines) {
       // The article moved to could not be read back: its pane has been shown, and the tree
       // comes back rather than the board menu.

@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "platform/sjis.h"
 #include "screen/terminal.h"
@@ -187,6 +190,35 @@ int Backend::run(const std::string& cmdline) { return RunShell(cmdline); }
 
 volatile sig_atomic_t g_runningChild = 0;
 
+namespace {
+
+// Whether a process the command started has stopped. A program that stops itself alone on
+// Ctrl+Z (less does) stops no process the reader is told of: the shell between waits on, and
+// the reader waits on the shell. The shell's descendants are read from /proc.
+bool JobHasStopped(pid_t shell) {
+  std::vector<pid_t> todo{shell};
+  for (size_t i = 0; i < todo.size() && i < 64; ++i) {
+    const std::string dir = "/proc/" + std::to_string(todo[i]);
+    if (FILE* f = std::fopen((dir + "/stat").c_str(), "re")) {
+      char buf[512];
+      size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+      std::fclose(f);
+      buf[n] = 0;
+      // The state follows the name in parentheses, which may itself hold ')'.
+      if (const char* close = std::strrchr(buf, ')'); close && close[1] == ' ' && close[2] == 'T') return true;
+    }
+    const std::string children = dir + "/task/" + std::to_string(todo[i]) + "/children";
+    if (FILE* f = std::fopen(children.c_str(), "re")) {
+      long child;
+      while (std::fscanf(f, "%ld", &child) == 1) todo.push_back(static_cast<pid_t>(child));
+      std::fclose(f);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int RunShell(const std::string& cmdline) {
   // As system() does: the reader ignores the keyboard signals while the command has the terminal.
   struct sigaction ign {
@@ -221,12 +253,27 @@ int RunShell(const std::string& cmdline) {
     setpgid(pid, pid);  // whichever of the two runs first
     if (ownTerminal) tcsetpgrp(STDIN_FILENO, pid);
     g_runningChild = pid;
+    sigset_t childSignal;
+    sigemptyset(&childSignal);
+    sigaddset(&childSignal, SIGCHLD);
     for (;;) {
-      pid_t w = waitpid(pid, &status, WUNTRACED);
+      pid_t w = waitpid(pid, &status, WUNTRACED | WNOHANG);
       if (w < 0) {
         if (errno == EINTR) continue;
         status = -1;
         break;
+      }
+      if (w == 0) {
+        // Still running: woken at once when the shell ends or stops (SIGCHLD is held here),
+        // and now and then to see whether a program below it stopped on its own.
+        struct timespec wait {
+          0, 250000000L
+        };
+        if (sigtimedwait(&childSignal, nullptr, &wait) < 0 && errno == EAGAIN && JobHasStopped(pid)) {
+          if (ownTerminal) tcsetpgrp(STDIN_FILENO, pid);
+          kill(-pid, SIGCONT);
+        }
+        continue;
       }
       if (!WIFSTOPPED(status)) break;
       // Stopped (Ctrl+Z in the program): the reader cannot take the terminal while it is held
