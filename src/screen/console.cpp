@@ -192,9 +192,11 @@ volatile sig_atomic_t g_runningChild = 0;
 
 namespace {
 
-// Whether a process the command started has stopped. A program that stops itself alone on
+// Whether a process of the command's job has stopped. A program that stops itself alone on
 // Ctrl+Z (less does) stops no process the reader is told of: the shell between waits on, and
-// the reader waits on the shell. The shell's descendants are read from /proc.
+// the reader waits on the shell. The shell's descendants are read from /proc. Only those still in
+// the job's process group count: a shell the user runs puts its own jobs in groups of their own,
+// and a job stopped there is that shell's business (its terminal must stay where it gave it).
 bool JobHasStopped(pid_t shell) {
   std::vector<pid_t> todo{shell};
   for (size_t i = 0; i < todo.size() && i < 64; ++i) {
@@ -204,8 +206,13 @@ bool JobHasStopped(pid_t shell) {
       size_t n = std::fread(buf, 1, sizeof buf - 1, f);
       std::fclose(f);
       buf[n] = 0;
-      // The state follows the name in parentheses, which may itself hold ')'.
-      if (const char* close = std::strrchr(buf, ')'); close && close[1] == ' ' && close[2] == 'T') return true;
+      // The state and the process group follow the name in parentheses, which may hold ')'.
+      char state = 0;
+      long parent = 0, group = 0;
+      if (const char* close = std::strrchr(buf, ')');
+          close && std::sscanf(close + 1, " %c %ld %ld", &state, &parent, &group) == 3 && state == 'T' &&
+          group == shell)
+        return true;
     }
     const std::string children = dir + "/task/" + std::to_string(todo[i]) + "/children";
     if (FILE* f = std::fopen(children.c_str(), "re")) {

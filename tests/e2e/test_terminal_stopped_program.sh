@@ -39,4 +39,38 @@ for whom in job self; do
   e2e_stop
   E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
 done
+
+# A job stopped in the user's own shell (started with !) is that shell's: the terminal stays with
+# the program the shell runs next in the foreground.
+# (standard error on the terminal: the shell prompts and tells of its jobs there)
+printf '#!/bin/sh\nPS1="jobs> " exec bash --norc --noprofile -i\n' >usershell
+chmod +x usershell
+E2E_STDERR_TTY=1 E2E_ENV="SHELL=$WORK/usershell" e2e_start 80 25 "$REVUVA" call.log
+e2e_wait "(0002) #21 木構造"
+e2e_keys '!'
+e2e_wait "Exit で REVUVA へ復帰します。"
+e2e_wait "jobs>"
+e2e_literal "sleep 300"
+e2e_keys Enter
+sleep 0.3
+e2e_keys C-z
+e2e_wait "Stopped"
+e2e_literal "cat"
+e2e_keys Enter
+sleep 1  # several of the reader's looks at the job
+e2e_literal "still the foreground"
+e2e_keys Enter
+sleep 0.5
+# Typed, then given back by cat; a cat that lost the terminal would stop instead.
+[ "$(e2e_screen | grep -c "still the foreground")" = 2 ] || e2e_fail "cat lost the terminal: $(e2e_screen)"
+e2e_screen | grep -q "Stopped.*cat" && e2e_fail "cat was stopped: $(e2e_screen)"
+e2e_keys C-d
+sleep 0.3
+e2e_literal "kill -KILL %1; wait"
+e2e_keys Enter
+sleep 0.5
+e2e_literal "exit"
+e2e_keys Enter
+e2e_wait "(0002) #21 木構造"
+e2e_quit_reading
 e2e_pass
