@@ -177,15 +177,17 @@ std::unordered_map<std::string, std::string>& Copies() {
   return copies;
 }
 
-// Async-signal-safe: unlink and rmdir only.
+// Async-signal-safe: unlink and rmdir only. Marked done only once all is gone: a hang-up that
+// comes while the exit's own call runs (it holds no signals) does the rest itself before the
+// process ends, where it would otherwise find nothing to do and leave the directory.
 void RemoveNow() {
   if (!g_made) return;
-  g_made = 0;
   for (size_t i = 0; i < g_pathsUsed;) {
     unlink(g_paths + i);
     i += strlen(g_paths + i) + 1;
   }
   rmdir(g_dir);
+  g_made = 0;
 }
 
 struct sigaction g_previous[NSIG];
