@@ -118,6 +118,17 @@ bool LooksLikeMissingOption(const char* name) {
   return name[0] == '-' && name[1] != '\0' && lstat(name, &st) != 0 && errno == ENOENT;
 }
 
+// The end of --help and --version: a text that could not be written (a full disk, a closed
+// pipe) is no success.
+int FinishedOutput() {
+  text::FlushOut();
+  if (int err = text::OutError()) {
+    text::Report("標準出力", err);
+    return 1;
+  }
+  return exit_status::Ok;
+}
+
 #ifndef REVUVA_VERSION
 #define REVUVA_VERSION "4.78"
 #endif
@@ -345,8 +356,7 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
   }
   if (ext->version) {
     text::Out(VersionLines());
-    text::FlushOut();
-    return 0;
+    return FinishedOutput();
   }
   if (ext->badOption.empty() && !ext->resumeFile.empty() && !ext->exporting()) ext->badOption = "--resume";
   if (ext->badOption.empty() && ext->list && ext->exporting()) ext->badOption = "--list";
@@ -373,7 +383,7 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
   SetDefaults(rc, rows, cols);
   ReadEnvironment(rc);
   if (ext->editorShiftJis) rc->editorShiftJis = true;
-  if (usage) return ext->help ? exit_status::Ok : exit_status::Usage;
+  if (usage) return ext->help ? FinishedOutput() : exit_status::Usage;
 
   if (!ext->list && !ext->exporting()) {
     std::string why;

@@ -94,6 +94,9 @@ size_t SkipLocale(const unsigned char* p, size_t n) {
   return len;
 }
 
+// The first error of a write to standard output, for a status that does not claim success.
+int g_outError = 0;
+
 void WriteAll(int fd, const std::string& s) {
   const char* p = s.data();
   size_t n = s.size();
@@ -101,6 +104,7 @@ void WriteAll(int fd, const std::string& s) {
     ssize_t w = write(fd, p, n);
     if (w < 0) {
       if (errno == EINTR) continue;
+      if (fd == STDOUT_FILENO && g_outError == 0) g_outError = errno;
       return;
     }
     p += w;
@@ -264,6 +268,8 @@ void FlushOut() {
   s.swap(g_outBuffer);
   WriteAll(STDOUT_FILENO, s);
 }
+
+int OutError() { return g_outError; }
 
 namespace {
 bool IsValidUtf8WithNonAscii(std::string_view s) {

@@ -46,6 +46,8 @@ std::string ShowControls(std::string_view local);
 
 // Standard output is gathered and written at line ends; this writes what is pending.
 void FlushOut();
+// The error of the first write to standard output that failed (0: none did).
+int OutError();
 // Shift-JIS text to stdout in which the reader's own terminal sequences (the colours of the
 // progress output) stand each between two NUL bytes: they alone go out without ShowControls.
 void OutWithSequences(std::string_view cp932);
