@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -35,7 +36,10 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
-std::string ProgramName(const std::string& command) {
+namespace {
+
+// The command's first word as written (quotes taken off).
+std::string ProgramWord(const std::string& command) {
   size_t i = command.find_first_not_of(" \t");
   if (i == std::string::npos) return "";
   std::string word;
@@ -53,10 +57,46 @@ std::string ProgramName(const std::string& command) {
       word += c;
     }
   }
-  size_t slash = word.find_last_of('/');
-  if (slash != std::string::npos) word.erase(0, slash + 1);
   return word;
 }
+
+std::string BaseName(std::string path) {
+  size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos) path.erase(0, slash + 1);
+  return path;
+}
+
+// The name of the file the program word runs, links followed; empty when it is not found.
+std::string ResolvedName(const std::string& word) {
+  std::string file;
+  if (word.find('/') != std::string::npos) {
+    file = word;
+  } else {
+    const char* path = getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t from = 0; from <= dirs.size();) {
+      size_t colon = dirs.find(':', from);
+      if (colon == std::string::npos) colon = dirs.size();
+      std::string dir = dirs.substr(from, colon - from);
+      std::string candidate = (dir.empty() ? "." : dir) + "/" + word;
+      if (access(candidate.c_str(), X_OK) == 0) {
+        file = candidate;
+        break;
+      }
+      from = colon + 1;
+    }
+  }
+  if (file.empty()) return "";
+  char* real = realpath(file.c_str(), nullptr);
+  if (!real) return "";
+  std::string name = BaseName(real);
+  free(real);
+  return name;
+}
+
+}  // namespace
+
+std::string ProgramName(const std::string& command) { return BaseName(ProgramWord(command)); }
 
 bool BoardNumber(const std::string& name, int* number) {
   // All the digits: a board numbered 123 must not be taken for board 12.
@@ -73,10 +113,18 @@ bool BoardNumber(const std::string& name, int* number) {
 bool TakesPlusLine(const std::string& command) {
   static const char* const known[] = {"vi", "vim",   "nvim", "view", "nano", "emacs", "emacsclient",
                                       "mg", "micro", "joe",  "less", "more", "most"};
-  std::string name = ProgramName(command);
-  for (const char* k : known)
-    if (name == k) return true;
-  return false;
+  // Debian's builds of vim, which those links reach, are files such as vim.basic and vim.tiny.
+  auto isKnown = [&](const std::string& name) {
+    const std::string program = name.substr(0, name.find('.'));
+    for (const char* k : known)
+      if (program == k) return true;
+    return false;
+  };
+  const std::string name = ProgramName(command);
+  // Debian's generic names are links, through /etc/alternatives, to the program chosen: what
+  // they run decides.
+  if (name == "pager" || name == "editor") return isKnown(ResolvedName(ProgramWord(command)));
+  return isKnown(name);
 }
 
 bool IsSe3(const std::string& command) {

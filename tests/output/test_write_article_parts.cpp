@@ -79,6 +79,41 @@ TEST(UploadCommandLine, EachFormForEachKindOfEditor) {
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
+// Debian's "pager" and "editor" are links to the program chosen (through /etc/alternatives):
+// the form is that program's. Other links are taken by their own name.
+TEST(UploadCommandLine, TheGenericPagerAndEditorTakeTheFormOfWhatTheyRun) {
+  TempDir tmp;
+  const std::string alternatives = tmp / "alternatives";
+  const std::string bin = tmp / "bin";
+  ASSERT_EQ(mkdir(alternatives.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+  for (const char* program : {"less", "vim.basic", "lv"}) {
+    WriteFile(bin + "/" + program, "#!/bin/sh\n");
+    ASSERT_EQ(chmod((bin + "/" + program).c_str(), 0755), 0);
+  }
+  auto link = [](const std::string& to, const std::string& from) {
+    ASSERT_EQ(symlink(to.c_str(), from.c_str()), 0);
+  };
+  link(bin + "/less", alternatives + "/pager");
+  link(alternatives + "/pager", bin + "/pager");
+  link(bin + "/vim.basic", bin + "/editor");
+  link(bin + "/less", bin + "/mypager");
+  const char* path = getenv("PATH");
+  const std::string saved = path ? path : "";
+  setenv("PATH", bin.c_str(), 1);
+  EXPECT_EQ(upload::ViewCommand("pager", "vz", "a.log", 7), "pager +7 'a.log'");
+  EXPECT_EQ(upload::ViewCommand(bin + "/pager", "vz", "a.log", 7), bin + "/pager +7 'a.log'");
+  EXPECT_EQ(upload::EditCommand("editor", "a.log", 12, "./up"), "editor +12 'a.log' './up'");
+  EXPECT_EQ(upload::ViewCommand("mypager", "vz", "a.log", 7), "mypager -FA- -FE+ -FJ7 'a.log'");
+  // A generic name that leads to a program of the other form, or to nothing, keeps the old one.
+  unlink((bin + "/pager").c_str());
+  link(bin + "/lv", bin + "/pager");
+  EXPECT_EQ(upload::ViewCommand("pager", "vz", "a.log", 7), "pager -FA- -FE+ -FJ7 'a.log'");
+  unlink((bin + "/editor").c_str());
+  EXPECT_EQ(upload::EditCommand("editor", "a.log", 12, "./up"), "editor 'a.log' -12 './up'");
+  setenv("PATH", saved.c_str(), 1);
+}
+
 // The quoted names reach the editor as one argument each, whatever the directory holds, and
 // nothing in them runs.
 TEST(UploadCommandLine, DirectoryWithBlanksQuotesAndSemicolonWorks) {
