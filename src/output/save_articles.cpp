@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -70,7 +71,12 @@ void ProgressPane::article(int number, unsigned flags) {
   if (!open_) return;
   con::textattr((flags & ArticleMarked) ? 2 : (flags & ArticleAttention) ? 14 : 15);
   con::gotoxy(left_ + 20, top_ + 2);
-  con::cputs(text::Format("%-4d", number).c_str());
+  // Padded to the widest number shown so far: a mail's five digits must not leave their last
+  // one beside the four of the board after it.
+  std::string shown = text::Format("%-4d", number);
+  numberWidth_ = std::max(numberWidth_, shown.size());
+  shown.resize(numberWidth_, ' ');
+  con::cputs(shown.c_str());
   con::flushEvery(50);
 }
 

@@ -33,6 +33,7 @@ class ProgressPane {
  private:
   void restoreConsole();
   int top_ = 0, left_ = 0;
+  size_t numberWidth_ = 4;
   bool open_ = false;
   SavedArea saved_;
   con::TextInfo info_{};

@@ -173,6 +173,11 @@ TEST(SaveUnreadArticles, TheProgressPaneShowsNamesCutAndPadded) {
     EXPECT_EQ(hl::attrAt(35, 13), 2);
     pane.article(7, ArticleAttention);
     EXPECT_EQ(hl::attrAt(35, 13), 14);
+    // A mail's five digits, then a board's four: no digit of the longer one is left.
+    pane.article(45678, 0);
+    EXPECT_EQ(hl::rowText(13, 35, 39), "45678");
+    pane.article(12, 0);
+    EXPECT_EQ(hl::rowText(13, 35, 40), std::string("12") + std::string(4, ' '));
   }
   EXPECT_EQ(hl::rowText(12), std::string(80, ' '));
 }
