@@ -34,10 +34,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-}  // namespace
-
-namespace {
-
 // The command's first word as written (quotes taken off).
 std::string ProgramWord(const std::string& command) {
   size_t i = command.find_first_not_of(" \t");
@@ -113,17 +109,18 @@ bool BoardNumber(const std::string& name, int* number) {
 bool TakesPlusLine(const std::string& command) {
   static const char* const known[] = {"vi", "vim",   "nvim", "view", "nano", "emacs", "emacsclient",
                                       "mg", "micro", "joe",  "less", "more", "most"};
-  // Debian's builds of vim, which those links reach, are files such as vim.basic and vim.tiny.
   auto isKnown = [&](const std::string& name) {
-    const std::string program = name.substr(0, name.find('.'));
     for (const char* k : known)
-      if (program == k) return true;
+      if (name == k) return true;
     return false;
   };
   const std::string name = ProgramName(command);
-  // Debian's generic names are links, through /etc/alternatives, to the program chosen: what
-  // they run decides.
-  if (name == "pager" || name == "editor") return isKnown(ResolvedName(ProgramWord(command)));
+  if (name == "pager" || name == "editor") {
+    // Debian's generic names are links, through /etc/alternatives, to the program chosen: what
+    // they run decides. The builds of vim they reach are files such as vim.basic and vim.tiny.
+    const std::string real = ResolvedName(ProgramWord(command));
+    return isKnown(real.substr(0, real.find('.')));
+  }
   return isKnown(name);
 }
 

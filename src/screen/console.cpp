@@ -208,9 +208,9 @@ bool JobHasStopped(pid_t shell) {
       buf[n] = 0;
       // The state and the process group follow the name in parentheses, which may hold ')'.
       char state = 0;
-      long parent = 0, group = 0;
+      long group = 0;
       if (const char* close = std::strrchr(buf, ')');
-          close && std::sscanf(close + 1, " %c %ld %ld", &state, &parent, &group) == 3 && state == 'T' &&
+          close && std::sscanf(close + 1, " %c %*d %ld", &state, &group) == 2 && state == 'T' &&
           group == shell)
         return true;
     }
