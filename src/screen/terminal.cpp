@@ -744,7 +744,7 @@ class Terminal final : public detail::Backend {
   }
 
   void discardTypeAhead(std::deque<KeyEvent>& typed) override {
-    readAvailable(typed);
+    readAvailable(typed, Take::Everything);
     typed.clear();
   }
 
@@ -904,9 +904,17 @@ class Terminal final : public detail::Backend {
     WriteRaw(out.data(), out.size());
   }
 
-  void readAvailable(std::deque<KeyEvent>& typed) {
+  // Reads what the terminal sent. A wait takes bytes only up to the first whole key: the rest
+  // stays with the terminal, so that a program the key starts (the shell, the editor, the pager)
+  // gets what was typed after it, as the console's keyboard buffer gave it to the DOS program.
+  // Discarding takes everything there is, up to a bound.
+  enum class Take { OneKey, Everything };
+  void readAvailable(std::deque<KeyEvent>& typed, Take take = Take::OneKey) {
     char buf[512];
-    for (int reads = 0; reads < 64; ++reads) {  // a flood of input cannot keep the reader here
+    const size_t chunk = take == Take::OneKey ? 1 : sizeof buf;
+    const size_t before = typed.size();
+    // A flood of input cannot keep the reader here; a key's sequence is far shorter.
+    for (int reads = 0; reads < 256; ++reads) {
       struct pollfd pf {
         g_in, POLLIN, 0
       };
@@ -917,16 +925,15 @@ class Terminal final : public detail::Backend {
         if (pf.revents & (POLLHUP | POLLERR | POLLNVAL)) hangUp();
         return;
       }
-      ssize_t n = read(g_in, buf, sizeof buf);
+      ssize_t n = read(g_in, buf, chunk);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n <= 0) hangUp();
       std::vector<KeyEvent> out;
       decoder_.feed(std::string_view(buf, static_cast<size_t>(n)), out);
-      // Type-ahead is kept, up to a bound: a flood of input (a long paste) cannot make the
-      // reader busy for minutes.
       for (const KeyEvent& k : out)
         if (typed.size() < kTypeAheadLimit) typed.push_back(k);
       if (decoder_.waiting()) heldSince_ = Monotonic();
+      if (take == Take::OneKey && typed.size() > before) return;
     }
   }
 
