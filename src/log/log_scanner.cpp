@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 
 #include "model/exit_status.h"
 #include "log/article_pool.h"
+#include "log/attention_match.h"
 #include "model/board_index.h"
 #include "log/line_reader.h"
 #include "log/log_files.h"
@@ -76,6 +78,7 @@ struct Scan {
   const LogFile* log = nullptr;  // the log and its size, for the records
   uint16_t flags = 0;            // the settings' flags
   std::vector<std::string> attention;
+  std::optional<logscan::AttentionMatch> attentionMatch;  // made when there are strings
   bool attentionOn = false;
   // Attention of the line last examined, worked out once even when the line is read again.
   int64_t attnLineNo = -1;
@@ -135,12 +138,17 @@ bool Contains(const Line& l, const char (&lit)[N], size_t* at = nullptr) {
 bool LineAttentionSearched(Scan& sc, const Line& l) {
   if (sc.attnLineNo == l.no) return sc.attnLine;
   bool hit = false;
-  for (const std::string& a : sc.attention) {
-    const int64_t* first = l.whole ? l.whole->first(a, true) : nullptr;
-    if (first ? *first >= 0 : logscan::FindOnBoundary(l.s, l.n, a)) {
-      hit = true;
-      break;
+  if (l.whole) {
+    // A line too long to hold was searched piece by piece as it went by.
+    for (const std::string& a : sc.attention) {
+      const int64_t* first = l.whole->first(a, true);
+      if (first && *first >= 0) {
+        hit = true;
+        break;
+      }
     }
+  } else {
+    hit = sc.attentionMatch->foundIn(l.s, l.n);
   }
   sc.attnLineNo = l.no;
   sc.attnLine = hit;
@@ -885,6 +893,7 @@ int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name,
   if ((settings.flags & FlagAttention) && settings.attentionList) {
     for (const AttentionNode* n = settings.attentionList; n; n = n->next) sc.attention.push_back(n->text);
     sc.attentionOn = !sc.attention.empty();
+    if (sc.attentionOn) sc.attentionMatch.emplace(sc.attention);
   }
 
   Board* mail = FindOrAddBoard(MailBoardName, boards);
