@@ -400,7 +400,7 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
     rc->screenRows = rc->startTextInfo.screenheight;
     rc->screenCols = rc->startTextInfo.screenwidth;
     rc->scrollLines = rc->screenRows - 2;
-    rc->startScreen = SavedArea{1, 1, rc->screenRows, rc->screenCols, 0, {}, {}};
+    rc->startScreen = SavedArea{1, 1, rc->screenRows, rc->screenCols, 0, {}, {}, {}};
     if (SaveWindow(rc, &rc->startScreen) != 0) return exit_status::NoTerminal;
     rc->startScreenSaved = true;
     // What goes wrong from here is printed on the alternate screen; keep it to show again once
