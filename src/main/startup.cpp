@@ -35,6 +35,9 @@ namespace {
 // live as long as the program.
 std::deque<std::string> g_expandedNames;
 
+// --list and --export write nothing but the listing on stdout: their messages go to stderr.
+bool g_messagesToStderr = false;
+
 // A decimal integer in the manner of "%d": leading blanks, a sign, at least one digit; what
 // follows the digits is ignored.
 bool ReadDecimal(const char* s, int* out) {
@@ -221,7 +224,7 @@ AttentionNode* SetAttentionString(char* value) {
     AttentionNode* node = nullptr;
     if (mem::Available(sizeof(AttentionNode))) node = new (std::nothrow) AttentionNode;
     if (!node) {
-      text::Out("注目文字列領域確保失敗\n");
+      (g_messagesToStderr ? text::Err : text::Out)("注目文字列領域確保失敗\n");
       FreeAttentionList(head);
       return nullptr;
     }
@@ -369,6 +372,7 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
     return exit_status::Usage;
   }
   bool quiet = (ext->list || ext->exporting()) && !ext->help;
+  g_messagesToStderr = quiet;
   SetAnalysisProgress(!quiet);
 
   if (!quiet) {
@@ -396,7 +400,7 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
     rc->screenRows = rc->startTextInfo.screenheight;
     rc->screenCols = rc->startTextInfo.screenwidth;
     rc->scrollLines = rc->screenRows - 2;
-    rc->startScreen = SavedArea{1, 1, rc->screenRows, rc->screenCols, 0, {}, {}};
+    rc->startScreen = SavedArea{1, 1, rc->screenRows, rc->screenCols, 0, {}, {}, {}};
     if (SaveWindow(rc, &rc->startScreen) != 0) return exit_status::NoTerminal;
     rc->startScreenSaved = true;
     // What goes wrong from here is printed on the alternate screen; keep it to show again once

@@ -165,11 +165,17 @@ std::string FolderBase(const std::string& boardName) {
   if (boardName == MailBoardName) return "mail";
   if (boardName == FreeBoardName) return "free";
   std::string name = boardName;
-  // "#21 Ｃ言語" becomes "21-Ｃ言語".
+  // "#21 Ｃ言語" becomes "21-Ｃ言語". A title the board list showed a column later ("#04  x")
+  // gets no blank after the dash.
   if (!name.empty() && name[0] == '#') {
     size_t blank = name.find(' ');
-    if (blank != std::string::npos) name = name.substr(1, blank - 1) + "-" + name.substr(blank + 1);
-    else name.erase(0, 1);
+    if (blank != std::string::npos) {
+      size_t title = name.find_first_not_of(' ', blank);
+      if (title == std::string::npos) title = name.size();
+      name = name.substr(1, blank - 1) + "-" + name.substr(title);
+    } else {
+      name.erase(0, 1);
+    }
   }
   size_t ignored = 0;
   std::string u = ToUtf8(name, &ignored);
@@ -454,6 +460,7 @@ class FolderWriter {
                    uint16_t flags, bool withResume) = 0;
   virtual bool Finish() = 0;
   std::string error;
+  uint64_t written = 0;  // bytes the folder's files hold so far: the summary's count
 };
 
 bool WriteAll(int fd, const std::string& s) {
@@ -509,6 +516,7 @@ class MboxWriter : public FolderWriter {
       error = ErrorOf(path_, errno ? errno : EIO);
       return false;
     }
+    written += buf_.size();
     buf_.clear();
     return true;
   }
@@ -566,6 +574,7 @@ class MaildirWriter : public FolderWriter {
       unlink(tmp.c_str());
       return false;
     }
+    written += all.size();
     return true;
   }
   bool Finish() override { return ok_; }
@@ -722,13 +731,13 @@ bool ExportBoard(Board* b, const std::string& path, bool mbox, bool withResume, 
       return false;
     }
     ++sum->messages;
-    sum->bytes += headers.size() + body.size();
     thread[a->number] = std::move(me);
   }
   if (!out->Finish()) {
     *error = out->error;
     return false;
   }
+  sum->bytes += out->written;
   ++sum->folders;
   return true;
 }

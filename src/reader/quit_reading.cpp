@@ -68,8 +68,13 @@ int RunPrintMenu(ReaderContext* rc) {
   md.kind = MenuKind::PrintRun;
   md.flags = 0;
   md.lineCount = static_cast<int>(std::size(lines));
-  md.top = (rc->screenRows - 3) / 2;
-  md.left = (rc->screenCols - 34) / 2;
+  // Centred on the screen, again after every size change.
+  auto centre = [](ScreenState* s, Menu* m) {
+    m->top = (s->screenRows - 3) / 2;
+    m->left = (s->screenCols - 34) / 2;
+  };
+  centre(rc, &md);
+  md.relayout = centre;
   md.height = 4;
   md.width = 34;
   md.startIndex = 0;

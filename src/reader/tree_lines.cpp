@@ -46,9 +46,9 @@ int ResumeFromTree(ReaderContext* rc) {
 // Appends up to `limit` bytes of `src`, stopping at NUL, CR or LF (a handle or title read with its
 // line end must not break the tree's row), without splitting a double-byte character: a
 // character that does not fit ends the copy and a blank takes its first byte, so the columns
-// after it stay where they were. A lead byte without its trail byte, and the bell and backspace
-// (which the console acts on instead of showing), become blanks. Not one of the sjis:: cuts: the
-// tree's columns need the blanks in place of what is left out.
+// after it stay where they were. A lead byte without its trail byte becomes a blank; other
+// control bytes stay, and the menu shows them as pictures, as it does a board's name. Not one of
+// the sjis:: cuts: the tree's columns need the blanks in place of what is left out.
 void AppendWhole(std::string& out, std::string_view src, size_t limit) {
   size_t i = 0, n = src.size();
   while (i < n && i < limit) {
@@ -63,7 +63,7 @@ void AppendWhole(std::string& out, std::string_view src, size_t limit) {
       i += 2;
       continue;
     }
-    out.push_back(sjis::IsLead(c) || c == 7 || c == 8 ? ' ' : static_cast<char>(c));
+    out.push_back(sjis::IsLead(c) ? ' ' : static_cast<char>(c));
     ++i;
   }
 }

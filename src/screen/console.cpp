@@ -108,9 +108,10 @@ void enterWindow() {
   }
 }
 
-void writeByte(uint8_t c) {
+void writeByte(uint8_t c, bool fromLog = false) {
   breakPair(g_screen.cursorX, g_screen.cursorY);
-  g_screen.at(g_screen.cursorX, g_screen.cursorY) = Cell{c, static_cast<uint8_t>(g_attr)};
+  g_screen.at(g_screen.cursorX, g_screen.cursorY) =
+      Cell{c, static_cast<uint8_t>(g_attr), fromLog && IsFrameByte(c)};
   advance();
 }
 
@@ -324,7 +325,8 @@ int wherey() { return g_screen.cursorY - g_win.top + 1; }
 
 namespace {
 
-void putString(const char* s, bool actOnControls) {
+void putString(const char* s, bool fromLog) {
+  const bool actOnControls = !fromLog;
   if (!s) return;
   detail::enterWindow();
   const auto* p = reinterpret_cast<const unsigned char*>(s);
@@ -350,14 +352,14 @@ void putString(const char* s, bool actOnControls) {
       detail::writeByte(*++p);
       continue;
     }
-    detail::writeByte(c);
+    detail::writeByte(c, fromLog);
   }
 }
 
 }  // namespace
 
-void cputs(const char* s) { putString(s, true); }
-void cputsText(const char* s) { putString(s, false); }
+void cputs(const char* s) { putString(s, false); }
+void cputsText(const char* s) { putString(s, true); }
 
 void putch(int c) {
   detail::enterWindow();
@@ -413,6 +415,27 @@ int puttext(int left, int top, int right, int bottom, const void* cells) {
       in += 2;
     }
   return 1;
+}
+
+std::vector<uint32_t> logControlsIn(int left, int top, int right, int bottom) {
+  std::vector<uint32_t> places;
+  if (!onScreen(left, top, right, bottom)) return places;
+  uint32_t place = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x, ++place)
+      if (g_screen.at(x, y).logControl) places.push_back(place);
+  return places;
+}
+
+void markLogControls(int left, int top, int right, int bottom, const std::vector<uint32_t>& places) {
+  if (!onScreen(left, top, right, bottom)) return;
+  const uint32_t width = static_cast<uint32_t>(right - left + 1);
+  const uint32_t cells = width * static_cast<uint32_t>(bottom - top + 1);
+  for (uint32_t place : places) {
+    if (place >= cells) continue;
+    Cell& c = g_screen.at(left + static_cast<int>(place % width), top + static_cast<int>(place / width));
+    c.logControl = IsFrameByte(c.ch);
+  }
 }
 
 void gettextinfo(TextInfo* info) {
@@ -475,7 +498,7 @@ void print(const char* s) {
         continue;
       case '\t':
         do {
-          g_screen.at(x, y).ch = ' ';
+          g_screen.at(x, y) = Cell{' ', g_screen.at(x, y).attr};
           if (++x > g_screen.cols) newline();
         } while ((x - 1) % 8 != 0);
         continue;
@@ -483,11 +506,11 @@ void print(const char* s) {
         break;
     }
     if (sjis::IsLead(c) && sjis::IsTrail(p[1]) && x == g_screen.cols) {
-      g_screen.at(x, y).ch = ' ';
+      g_screen.at(x, y) = Cell{' ', g_screen.at(x, y).attr};
       newline();
     }
     detail::breakPair(x, y);
-    g_screen.at(x, y).ch = c;
+    g_screen.at(x, y) = Cell{c, g_screen.at(x, y).attr};
     if (++x > g_screen.cols) newline();
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace con {
 
@@ -37,6 +38,10 @@ void insline();
 void delline();
 int gettext(int left, int top, int right, int bottom, void* cells);  // 2 bytes per cell
 int puttext(int left, int top, int right, int bottom, const void* cells);
+// Which cells of a rectangle hold frame bytes that came from a log (cputsText), as places in its
+// gettext copy: puttext takes every byte for the reader's own, and these give the rest back.
+std::vector<uint32_t> logControlsIn(int left, int top, int right, int bottom);
+void markLogControls(int left, int top, int right, int bottom, const std::vector<uint32_t>& places);
 void gettextinfo(TextInfo* info);
 void textattr(int attr);
 void normvideo();

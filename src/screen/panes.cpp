@@ -44,6 +44,7 @@ SaveResult CopyRectangle(SavedArea* ws) {
     ws->cells.shrink_to_fit();
     return SaveResult::OffScreen;
   }
+  ws->logControls = con::logControlsIn(ws->left, ws->top, ws->right, ws->bottom);
   ws->edge.assign(static_cast<size_t>(h) * 2, 0);
   if (!con::gettext(ws->right + 1, ws->top, ws->right + 1, ws->bottom, ws->edge.data())) ws->edge.clear();
   return SaveResult::Saved;
@@ -165,15 +166,18 @@ int RestoreWindow(SavedArea* ws) {
     ws->cells.clear();
     ws->cells.shrink_to_fit();
     ws->edge.clear();
+    ws->logControls.clear();
     RequestRepaint();
     return 0;
   }
   WholeScreen();
   if (!con::puttext(ws->left, ws->top, ws->right, ws->bottom, ws->cells.data())) return -1;
+  con::markLogControls(ws->left, ws->top, ws->right, ws->bottom, ws->logControls);
   if (!ws->edge.empty()) RestoreEdge(*ws);
   ws->cells.clear();
   ws->cells.shrink_to_fit();
   ws->edge.clear();
+  ws->logControls.clear();
   return 0;
 }
 

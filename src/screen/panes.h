@@ -13,7 +13,8 @@ struct SavedArea {
   // The column right of the rectangle: a double-byte character that the rectangle's right edge
   // cuts loses its second byte when the first is written over, and gets it back on restoring.
   std::vector<uint8_t> edge;
-  int generation = 0;  // the screen generation it was saved in (see con::takeResize)
+  std::vector<uint32_t> logControls;  // con::logControlsIn of the rectangle
+  int generation = 0;                 // the screen generation it was saved in (see con::takeResize)
 };
 
 int SaveWindow(ScreenState* rc, SavedArea* ws);       // 0, or -1 (after its pane)

@@ -86,6 +86,7 @@ struct PackedGlyph {
 struct GlyphTables {
   bool utf8 = true;
   PackedGlyph single[256];
+  PackedGlyph logControl[7];       // frame bytes from a log: their control pictures
   std::vector<PackedGlyph> pairs;  // (lead - 0x80) * 256 + trail for lead 0x81-0xFC
   std::string pool;
   GlyphTables();
@@ -196,6 +197,8 @@ GlyphTables::GlyphTables() {
     }
     single[b] = pack(g);
   }
+  for (int b = 1; b <= 6; ++b)
+    logControl[b] = pack(Glyph{utf8 ? keys::Utf8(0x2400 + b) : standIn, "", false, false});
   pairs.resize(0x7D * 256);
   const PackedGlyph none = pack(Glyph{"?", " ", false, false});
   for (int lead = 0x81; lead <= 0xFC; ++lead) {
@@ -235,6 +238,7 @@ const GlyphTables& Tables() {
 // Rendered key of a cell: what the terminal shows there. Attribute, kind and the byte(s).
 constexpr uint32_t kUnknown = 0xFFFFFFFFu;
 enum : uint32_t { kSingle = 1, kPairLeft = 2, kPairRight = 3 };
+constexpr uint32_t kLogControl = 0x100;  // in a single cell's code: the byte's control picture
 uint32_t Key(uint8_t attr, uint32_t kind, uint32_t code) { return uint32_t(attr) << 24 | kind << 16 | code; }
 
 const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // DOS colour number -> ANSI colour number
@@ -391,7 +395,10 @@ void Renderer::drawUnit(const VirtualScreen& vs, int x, int y, int width, uint32
   const Cell& c = vs.at(x, y);
   setAttr(c.attr);
   if (width == 1) {
-    const PackedGlyph& g = t.single[(key >> 16 & 0xFF) == kSingle ? (key & 0xFF) : ' '];
+    const bool single = (key >> 16 & 0xFF) == kSingle;
+    const PackedGlyph& g = !single             ? t.single[' ']
+                           : key & kLogControl ? t.logControl[key & 7]
+                                               : t.single[key & 0xFF];
     moveTo(x, y);
     out_ += t.text(g);
     curX_ = g.ambiguous ? 0 : x + 1;
@@ -449,7 +456,10 @@ void Renderer::flush(const VirtualScreen& vs) {
         x += 2;
       } else {
         // A lead byte without its trail byte shows as a blank.
-        keys[x - 1] = Key(c.attr, kSingle, sjis::IsLead(c.ch) ? ' ' : c.ch);
+        keys[x - 1] = Key(c.attr, kSingle,
+                          c.logControl         ? kLogControl | c.ch
+                          : sjis::IsLead(c.ch) ? ' '
+                                               : c.ch);
         widths[x - 1] = 1;
         ++x;
       }

@@ -14,9 +14,15 @@
 
 namespace con {
 
+// The bytes the console shows as the pieces of single-line frames.
+inline bool IsFrameByte(uint8_t b) { return b >= 1 && b <= 6; }
+
 struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = 7;
+  // A frame byte (1-6) that came from a log's text: shown as its control picture, not as the
+  // frame piece the reader's own frames draw with it, so that a log cannot draw frames.
+  bool logControl = false;
   bool operator==(const Cell&) const = default;
 };
 

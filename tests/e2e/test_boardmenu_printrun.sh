@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The print run at the end of reading in a real terminal: edit the list with a stand-in editor, a
-# print command that fails (the pane names the interpreter), Esc to the question, the menu again
-# on the next Q, and the end keeping the list file.
+# The print run at the end of reading in a real terminal: centred again after each resize, edit
+# the list with a stand-in editor, a print command that fails (the pane names the interpreter),
+# Esc to the question, the menu again on the next Q, and the end keeping the list file.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/terminal_fixture.sh"
 REVUVA=$1
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 
@@ -62,9 +63,30 @@ e2e_wait "［《 電子メール 》］"
 e2e_keys Escape
 e2e_wait "［ボード選択メニュー］"
 
+# print_menu_centred COLS ROWS: the menu's first line on row (ROWS - 3) / 2 from column
+# (COLS - 34) / 2, its title on the frame's row above.
+print_menu_centred() {
+  local row=$((($2 - 3) / 2)) col=$((($1 - 34) / 2)) end=$((SECONDS + E2E_TIMEOUT))
+  while ((SECONDS < end)); do
+    if e2e_row "$row" | grep -qF " 印刷を実行 " && [ "$(e2e_col "印刷を実行")" = $((col + 1)) ] &&
+      e2e_row $((row - 1)) | grep -qF " 印刷選択処理メニュー "; then
+      return 0
+    fi
+    sleep 0.05
+  done
+  e2e_fail "the print-run menu is not centred at $1x$2 (row $row, column $col):
+$(e2e_screen)"
+}
+
 # Edit: the editor gets the list file.
 e2e_keys q
 e2e_wait " 印刷選択処理メニュー "
+wait_bar " 印刷を実行 "
+print_menu_centred 80 25
+for size in 132x43 72x14 80x25; do
+  e2e_size "${size%x*}" "${size#*x}"
+  print_menu_centred "${size%x*}" "${size#*x}"
+done
 wait_bar " 印刷を実行 "
 e2e_keys Down
 wait_bar " 印刷内容を編集 "

@@ -15,6 +15,12 @@ trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 state() { (cd "$1" && find . -printf '%p %s %m %T@\n' | sort && find . -type f -exec md5sum {} + | sort); }
+# The summary's byte count is what the files written hold, every line of them.
+bytes_counted() {
+  local size
+  size=$(find "$1" -type f -printf '%s\n' | awk '{s += $1} END {print s + 0}')
+  grep -q "、$size バイト、" "$2" || fail "$1: the summary does not count the $size bytes written: $(cat "$2")"
+}
 
 cp "$SRC"/samples/*.log .
 "$GENLOG" --seed 4 --size 1500000 >gen.log
@@ -26,6 +32,7 @@ for fmt in mbox maildir; do
   grep -q "書き出し完了: フォルダー" "$fmt.err" || fail "$fmt: no summary: $(cat "$fmt.err")"
   msgs=$(grep -c '^A' all.list)
   grep -q "メッセージ $msgs、" "$fmt.err" || fail "$fmt: the summary does not count $msgs messages: $(cat "$fmt.err")"
+  bytes_counted "out/$fmt" "$fmt.err"
   r=$(python3 "$CHECK" "out/$fmt" "$fmt" all.list) || fail "$fmt: $r"
   before=$(state out)
   if "$REVUVA" --export "$fmt" "out/$fmt" "${LOGS[@]}" 2>again.err; then fail "$fmt: the second export into the same DIR did not refuse"; fi
@@ -49,8 +56,10 @@ EOF2
 RESUME="(__)｡zZ.｡zZ"
 chmod 0444 "$RESUME"
 kept=$(md5sum "$RESUME"; stat -c %a "$RESUME")
-"$REVUVA" --export mbox rs/mbox --resume "$RESUME" znb-960504.log 2>/dev/null || fail "export with --resume"
-"$REVUVA" --export maildir rs/maildir --resume "$RESUME" znb-960504.log 2>/dev/null || fail "maildir export with --resume"
+"$REVUVA" --export mbox rs/mbox --resume "$RESUME" znb-960504.log 2>rs.err || fail "export with --resume"
+bytes_counted rs/mbox rs.err
+"$REVUVA" --export maildir rs/maildir --resume "$RESUME" znb-960504.log 2>rs.err || fail "maildir export with --resume"
+bytes_counted rs/maildir rs.err
 [ "$(md5sum "$RESUME"; stat -c %a "$RESUME")" = "$kept" ] || fail "the resume file changed"
 python3 - rs <<'EOF2' || fail "read and mark state"
 import mailbox, sys

@@ -157,23 +157,23 @@ TEST(StartupOptions, AttentionFlagIsNeverClearedByALaterEmptyList) {
   EXPECT_NE(f.rc.flags & FlagAttention, 0);
 }
 
-// What the program writes on standard output while `fn` runs.
+// What the program writes on standard output (or another descriptor) while `fn` runs.
 template <typename Fn>
-std::string CaptureStdout(Fn fn) {
+std::string Capture(Fn fn, int fd = STDOUT_FILENO) {
   text::FlushOut();
-  char name[] = "/tmp/revuva-stdout-XXXXXX";
-  int fd = mkstemp(name);
-  int saved = dup(STDOUT_FILENO);
-  dup2(fd, STDOUT_FILENO);
+  char name[] = "/tmp/revuva-output-XXXXXX";
+  int file = mkstemp(name);
+  int saved = dup(fd);
+  dup2(file, fd);
   fn();
   text::FlushOut();
-  dup2(saved, STDOUT_FILENO);
+  dup2(saved, fd);
   close(saved);
   std::string s;
-  lseek(fd, 0, SEEK_SET);
+  lseek(file, 0, SEEK_SET);
   char buf[512];
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<size_t>(n));
-  close(fd);
+  for (ssize_t n; (n = read(file, buf, sizeof buf)) > 0;) s.append(buf, static_cast<size_t>(n));
+  close(file);
   unlink(name);
   return s;
 }
@@ -181,7 +181,7 @@ std::string CaptureStdout(Fn fn) {
 TEST(StartupOptions, AttentionStringsThatCannotBeStoredLeaveNoListAndSaySo) {
   for (long stored : {0L, 1L}) {  // the first string fails, or the second after the first was made
     Fresh f;
-    std::string out = CaptureStdout([&] {
+    std::string out = Capture([&] {
       mem::FailAfter(stored);
       EXPECT_TRUE(f.opt("-asfoo,bar"));
       mem::FailAfter(-1);
@@ -190,6 +190,43 @@ TEST(StartupOptions, AttentionStringsThatCannotBeStoredLeaveNoListAndSaySo) {
     EXPECT_EQ(f.rc.flags & FlagAttention, 0) << stored;
     EXPECT_EQ(out, text::ToLocale("注目文字列領域確保失敗\n")) << stored;
   }
+}
+
+// With --list standard output is the listing and with --export it is not written at all: the
+// message goes to stderr there, from the option and from the environment alike.
+TEST(StartupOptions, AttentionFailureStaysOutOfStandardOutputWithoutTheInterface) {
+  const std::string message = text::ToLocale("注目文字列領域確保失敗\n");
+  for (bool fromEnvironment : {false, true}) {
+    for (const char* mode : {"--list", "--export"}) {
+      ClearSettingsEnvironment();
+      Env env;
+      if (fromEnvironment) env.set("ATTENTION_STRING", "foo");
+      std::vector<const char*> args = {"revuva", mode};
+      if (std::string(mode) == "--export") args.insert(args.end(), {"mbox", "/tmp/revuva-no-export"});
+      if (!fromEnvironment) args.push_back("-asfoo");
+      ReaderContext rc;
+      ExtensionOptions ext;
+      std::string out,
+          err = Capture(
+              [&] {
+                out = Capture([&] {
+                  mem::FailAfter(0);
+                  StartUp(&rc, static_cast<int>(args.size()), const_cast<char**>(args.data()), &ext);
+                  mem::FailAfter(-1);
+                });
+              },
+              STDERR_FILENO);
+      SCOPED_TRACE(std::string(mode) + (fromEnvironment ? " ATTENTION_STRING" : " -as"));
+      EXPECT_EQ(out, "");
+      EXPECT_NE(err.find(message), std::string::npos) << err;
+      EXPECT_EQ(rc.attentionList, nullptr);
+    }
+  }
+  // Starts that print on stdout (here --help) take the other tests back to it.
+  std::vector<const char*> help = {"revuva", "--help"};
+  ReaderContext rc;
+  ExtensionOptions ext;
+  Capture([&] { StartUp(&rc, 2, const_cast<char**>(help.data()), &ext); });
 }
 
 TEST(StartupEnvironment, ValuesReplaceDefaultsAndEmptyCounts) {

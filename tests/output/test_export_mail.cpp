@@ -49,6 +49,10 @@ TEST(ExportMail, FolderNamesAreSafeAndUtf8) {
   EXPECT_EQ(mailexport::FolderBase("#07 a/b\\c:d"), "07-a_b_c_d");
   EXPECT_EQ(mailexport::FolderBase("#08 .."), "08-");
   EXPECT_EQ(mailexport::FolderBase("#09 x\x1b[2Jy"), "09-x_[2Jy");
+  // Titles of boards the board list named with blanks before them, or with none at all.
+  EXPECT_EQ(mailexport::FolderBase("#04  x"), "04-x");
+  EXPECT_EQ(mailexport::FolderBase("#06   ab c"), "06-ab c");
+  EXPECT_EQ(mailexport::FolderBase("#03 "), "03-");
 }
 
 TEST(ExportMail, EncodedWordsStayShortAndWhole) {

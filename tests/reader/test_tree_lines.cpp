@@ -158,7 +158,7 @@ TEST_F(TreeLinesTest, WriterHandlesAreCutOrPaddedToSixteenBytes) {
       {"あいうえおかきくけこ", "あいうえおかきく"},  // double-byte, cut on a boundary
       {"", std::string(16, ' ')},
       {"HANAKO\r\n", "HANAKO          "},  // a line end read with the handle
-      {"ab\bc\ad", "ab c d          "},    // bytes the console would act on
+      {"ab\bc\ad", "ab\bc\ad          "},  // kept: the menu shows them as pictures
   };
   for (const Case& c : cases) {
     TestBoard b({{1, -1, c.writer, "t"}});
@@ -180,7 +180,7 @@ TEST_F(TreeLinesTest, TitlesStopAtALineBreakAndAtTheRoom) {
       {long54 + "yz", long54},
       {std::string(53, 'x') + "あ", std::string(53, 'x') + " "},  // no room for the character
       {"ab\x82", "ab "},                                          // a lead byte alone
-      {"a\bb\ac", "a b c"},
+      {"a\bb\ac", "a\bb\ac"},
       {"日本語の題", "日本語の題"},
   };
   for (const Case& c : cases) {

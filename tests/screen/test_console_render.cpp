@@ -13,6 +13,8 @@
 #include "platform/sjis.h"
 #include "screen/console.h"
 #include "screen/headless.h"
+#include "screen/panes.h"
+#include "screen/screen_state.h"
 #include "screen/terminal.h"
 
 namespace hl = con::headless;
@@ -274,6 +276,42 @@ TEST_F(Render, NoControlByteFromACellReachesTheTerminal) {
   EXPECT_EQ(con::tty::SingleGlyph(0x06).text, "\xe2\x94\x80");  // horizontal line
 }
 
+// The reader's frames are made of the bytes 1-6; the same bytes in a log's text show as their
+// control pictures, also after a pane over them went away, a scroll moved them, and when the
+// reader's own bytes are written over them.
+TEST_F(Render, FrameBytesFromALogShowAsPictures) {
+  if (con::tty::SingleGlyph(0x1b).text != "\xe2\x90\x9b") GTEST_SKIP() << "not a UTF-8 locale";
+  const std::string frame = "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90";  // ┌─┐
+  const std::string pictures = "a\xe2\x90\x81\xe2\x90\x82\xe2\x90\x83\xe2\x90\x84\xe2\x90\x85\xe2\x90\x86z";
+  auto shows = [&](int row, const std::string& text, const char* where) {
+    take();
+    EXPECT_EQ(term.rowText(row).substr(0, text.size()), text) << where;
+    EXPECT_EQ(term.strayControls, "") << where;
+  };
+  at(1, 1, "\x01\x06\x02");
+  con::gotoxy(1, 3);
+  con::cputsText("a\x01\x02\x03\x04\x05\x06z");
+  shows(1, frame, "the reader's frame");
+  shows(3, pictures, "the log's bytes");
+
+  ScreenState rc;                               // 80 x 25
+  SavedArea under{2, 1, 4, 20, 0, {}, {}, {}};  // rows 2-4, columns 1-20
+  ASSERT_EQ(SaveWindow(&rc, &under), 0);
+  MakeBorder(2, 1, 4, 20, nullptr, nullptr);
+  shows(3, "\xe2\x94\x82", "a pane's frame over them");
+  ASSERT_EQ(RestoreWindow(&under), 0);
+  shows(3, pictures, "the pane gone");
+
+  con::window(1, 1, 80, 25);
+  con::gotoxy(1, 1);
+  con::delline();
+  shows(2, pictures, "scrolled up a row");
+
+  con::gotoxy(2, 2);
+  con::cputs("\x01\x06\x02");
+  shows(2, "a" + frame + "\xe2\x90\x84", "the reader's bytes written over them");
+}
+
 TEST_F(Render, AmbiguousGlyphsArePlacedExplicitlyAndFilled) {
   at(10, 5, "┣┃x");
   std::string out = take();
@@ -310,8 +348,8 @@ TEST(Glyphs, EveryPairAsItConvertsAlone) {
       const bool converts = iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && il == 0;
       const std::string utf8(out, static_cast<size_t>(op - out));
       // Controls have no glyph of their own either (U+0080-U+009F are two bytes from 0xC2 0x80).
-      const bool control = utf8.size() == 2 && static_cast<uint8_t>(utf8[0]) == 0xC2 &&
-                           static_cast<uint8_t>(utf8[1]) < 0xA0;
+      const bool control =
+          utf8.size() == 2 && static_cast<uint8_t>(utf8[0]) == 0xC2 && static_cast<uint8_t>(utf8[1]) < 0xA0;
       const std::string expected = converts && !utf8.empty() && !control ? utf8 : "?";
       EXPECT_EQ(con::tty::PairGlyph(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)).text, expected)
           << std::hex << lead << " " << trail;
