@@ -220,6 +220,8 @@ void Status(std::string_view boardName, std::string_view what) {
   Draw(line);
 }
 
+bool StatusOnTerminal() { return g_statusMayDraw && !t_quiet && !g_toStderr && isatty(STDOUT_FILENO); }
+
 void Put(std::string_view s) {
   if (!g_on || t_quiet) return;
   WriteErr();
