@@ -179,6 +179,11 @@ void SetStatusInterval(int64_t ms) {
   MayDraw();
 }
 
+void StatusFromNow() {
+  g_calls = g_every - 1;
+  g_next = 0;
+}
+
 void ClearStatus() {
   if (!g_shown) return;
   g_shown = false;

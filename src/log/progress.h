@@ -37,6 +37,9 @@ void Status(std::string_view boardName, std::string_view what);
 // (the restore of a resume file) shows the latest there instead; into a file the list costs little
 // and stays.
 bool StatusOnTerminal();
+// A step begins: its first status line is drawn as soon as one is asked for, not an interval after
+// the last step's.
+void StatusFromNow();
 // Takes the status line off the screen (before a line that stays, an error, the end of a step).
 void ClearStatus();
 // How long a drawing stands before the next: a negative value never draws (tests compare

@@ -525,6 +525,7 @@ int ApplyResumeFile(ReaderContext* rc) {
   // articles: a year of calls lists hundreds of thousands, and the start waited for the terminal
   // to take them all in. With -v, or into a file, every one is listed.
   const bool numbersAsStatus = !(rc->flags & FlagVerbose) && progress::StatusOnTerminal();
+  progress::StatusFromNow();
   std::string out;  // collected and sent in pieces: a board can have thousands of articles
   auto sendSome = [&out] {
     if (out.size() > 4096) {
