@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "log/board_walks.h"
 #include "log/progress.h"
 #include "output/save_articles.h"
+#include "platform/cpus.h"
 #include "platform/signal_cleanup.h"
 #include "platform/text.h"
 #include "screen/keep_screen_state.h"
@@ -254,11 +256,7 @@ class NumberedArticles {
   Article* next(int32_t number) {
     Run* run = find(number);
     if (!run || run->used == run->count) return nullptr;
-    const size_t at = run->first + run->used++;
-    // Lines in the list's order take the articles one after another, and a record is a cache
-    // miss: the flags of those a few lines on are fetched now.
-    if (at + kAhead < articles_.size()) __builtin_prefetch(&articles_[at + kAhead]->flags, 1);
-    return articles_[at];
+    return articles_[run->first + run->used++];
   }
 
  private:
@@ -276,10 +274,37 @@ class NumberedArticles {
     last_ = static_cast<size_t>(it - runs_.begin());
     return &*it;
   }
-  static constexpr size_t kAhead = 16;
   std::vector<Article*> articles_;
   std::vector<Run> runs_;
   size_t last_ = 0;
+};
+
+// The flag words the lines give articles, put on them once the file is read. A record is a cache
+// miss: between lines, a year of calls' took longer than reading the lines did, while a few
+// threads fetching records ahead put them on in a fraction of that. Two blocks of one board may
+// give one article a word each, so a word is ORed in atomically.
+class FlagsToPutOn {
+ public:
+  void add(Article* a, uint16_t word) { taken_.push_back({a, word}); }
+  void putOn() {
+    constexpr size_t kPiece = 16384, kAhead = 16;
+    const size_t pieces = (taken_.size() + kPiece - 1) / kPiece;
+    std::atomic<size_t> next{0};
+    cpus::RunShared(cpus::Helpers(pieces, 8), [&](unsigned) {
+      for (size_t piece; (piece = next++) < pieces;) {
+        const size_t from = piece * kPiece, to = std::min(taken_.size(), from + kPiece);
+        for (size_t i = from; i < to; ++i) {
+          if (i + kAhead < to) __builtin_prefetch(&taken_[i + kAhead].first->flags, 1);
+          std::atomic_ref<uint16_t>(taken_[i].first->flags)
+              .fetch_or(taken_[i].second, std::memory_order_relaxed);
+        }
+      }
+    });
+    taken_.clear();
+  }
+
+ private:
+  std::vector<std::pair<Article*, uint16_t>> taken_;
 };
 
 int HexDigit(char c) {
@@ -418,18 +443,20 @@ int ReadHead(const std::string first[3], ResumeHead* head) {
 // articles that is none, with nothing after it read.
 template <typename TakeBoard, typename TakeArticle>
 int ReadBoards(ResumeLines& file, TakeBoard&& board, TakeArticle&& article) {
+  // Its length is compared first: an article line is far shorter.
+  constexpr std::string_view boundary = BoundaryLine;
   enum class State { SeekBoard, BoardName, Articles } state = State::SeekBoard;
   std::string line;
   while (file.next(&line)) {
     switch (state) {
       case State::SeekBoard:
-        if (line == BoundaryLine) state = State::BoardName;
+        if (line == boundary) state = State::BoardName;
         break;
       case State::BoardName:
         state = board(line) ? State::Articles : State::SeekBoard;
         break;
       case State::Articles: {
-        if (line == BoundaryLine) {
+        if (line == boundary) {
           state = State::BoardName;
           break;
         }
@@ -521,11 +548,16 @@ int ApplyResumeFile(ReaderContext* rc) {
   const BoardsByName boards(rc->firstBoard);
   const std::vector<ListedArticles> lists = ListsOf(boards.list);
   std::unique_ptr<NumberedArticles> index;
+  FlagsToPutOn flagWords;
   // On the terminal the numbers taken go by on the status line, as the analysis shows its
   // articles: a year of calls lists hundreds of thousands, and the start waited for the terminal
   // to take them all in. With -v, or into a file, every one is listed.
   const bool numbersAsStatus = !(rc->flags & FlagVerbose) && progress::StatusOnTerminal();
   progress::StatusFromNow();
+  // The status line is offered every few articles: the call, cheap as it is, cost more than a
+  // line's reading.
+  constexpr unsigned kStatusEvery = 16;
+  unsigned untilStatus = 1;
   std::string out;  // collected and sent in pieces: a board can have thousands of articles
   auto sendSome = [&out] {
     if (out.size() > 4096) {
@@ -550,13 +582,16 @@ int ApplyResumeFile(ReaderContext* rc) {
   auto takeArticle = [&](int32_t number, uint16_t word) {
     sendSome();
     if (Article* a = index->next(number)) {
-      a->flags |= word & ~AnalysisBits;
+      flagWords.add(a, word & ~AnalysisBits);
       if (numbersAsStatus) {
         if (!out.empty()) {  // the lines before it first
           Say(out);
           out.clear();
         }
-        progress::Status(a, rc->flags);
+        if (--untilStatus == 0) {
+          untilStatus = kStatusEvery;
+          progress::Status(a, rc->flags);
+        }
         return;
       }
       char digits[16];
@@ -567,7 +602,9 @@ int ApplyResumeFile(ReaderContext* rc) {
       out += text::Format("\n%d : アーティクルがありません\n", number);
     }
   };
-  if (int bad = ReadBoards(file, takeBoard, takeArticle)) {
+  const int bad = ReadBoards(file, takeBoard, takeArticle);
+  flagWords.putOn();  // those before a line that is none too
+  if (bad) {
     Say(out);
     return formatError(bad);
   }
