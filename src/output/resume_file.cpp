@@ -320,7 +320,7 @@ int HexDigit(char c) {
 bool ReadArticleLine(const std::string& line, int32_t* number, uint16_t* word) {
   const char* p = line.c_str();
   size_t digits = 0;
-  int32_t n = 0;
+  int64_t n = 0;  // ten digits at most, so that a tenth (sscanf's case) is seen
   while (digits < 10 && p[digits] >= '0' && p[digits] <= '9') n = n * 10 + (p[digits++] - '0');
   if (digits >= 1 && digits <= 9 && p[digits] == ',') {
     const char* hex = p + digits + 1;
@@ -328,7 +328,7 @@ bool ReadArticleLine(const std::string& line, int32_t* number, uint16_t* word) {
     int k = 0;
     for (int v; k < 4 && (v = HexDigit(hex[k])) >= 0; ++k) w = w << 4 | static_cast<unsigned>(v);
     if (k == 4) {
-      *number = n;
+      *number = static_cast<int32_t>(n);
       *word = static_cast<uint16_t>(w);
       return true;
     }
