@@ -280,9 +280,9 @@ class NumberedArticles {
 };
 
 // The flag words the lines give articles, put on them once the file is read. A record is a cache
-// miss: between lines, a year of calls' took longer than reading the lines did, while a few
-// threads fetching records ahead put them on in a fraction of that. Two blocks of one board may
-// give one article a word each, so a word is ORed in atomically.
+// miss: ORed in line by line, a year of calls' words took longer than reading the lines did; a
+// few threads fetching records ahead put them on in a fraction of that. Two blocks of one board
+// may give one article a word each, so a word is ORed in atomically.
 class FlagsToPutOn {
  public:
   void add(Article* a, uint16_t word) { taken_.push_back({a, word}); }
@@ -471,7 +471,6 @@ int ReadBoards(ResumeLines& file, TakeBoard&& board, TakeArticle&& article) {
   return 0;
 }
 
-// The first board of each name, as the board list would be searched.
 // The board list, and the place there of the first board of each name, as the list would be
 // searched.
 struct BoardsByName {
