@@ -236,27 +236,30 @@ std::vector<ListedArticles> ListsOf(const std::vector<Board*>& boards) {
 
 // The articles of one board by number, each number's articles in list order, so that the k-th
 // line of a number goes to the k-th article of that number (several mails of one sender share it).
-// One array in number order with a run for each number: a board of a year of calls has hundreds of
-// thousands of articles, and a map of lists took longer to make than the file to read.
+// Their places in the list in number order, with a run for each number: a board of a year of calls
+// has hundreds of thousands of articles, and a map of lists took longer to make than the file to
+// read.
 class NumberedArticles {
  public:
-  explicit NumberedArticles(ListedArticles byNumber) {
+  static constexpr uint32_t kNone = UINT32_MAX;
+  explicit NumberedArticles(const ListedArticles& listed) {
+    places_.resize(listed.size());
+    for (uint32_t i = 0; i < places_.size(); ++i) places_[i] = i;
     // Sorted boards are in number order already; the stable sort keeps a number's list order.
-    auto lower = [](const auto& x, const auto& y) { return x.first < y.first; };
-    if (!std::is_sorted(byNumber.begin(), byNumber.end(), lower))
-      std::stable_sort(byNumber.begin(), byNumber.end(), lower);
-    articles_.reserve(byNumber.size());
-    for (const auto& [number, a] : byNumber) {
-      if (runs_.empty() || runs_.back().number != number)
-        runs_.push_back({number, static_cast<uint32_t>(articles_.size()), 0, 0});
+    auto lower = [&](uint32_t x, uint32_t y) { return listed[x].first < listed[y].first; };
+    if (!std::is_sorted(places_.begin(), places_.end(), lower))
+      std::stable_sort(places_.begin(), places_.end(), lower);
+    for (uint32_t k = 0; k < places_.size(); ++k) {
+      const int32_t number = listed[places_[k]].first;
+      if (runs_.empty() || runs_.back().number != number) runs_.push_back({number, k, 0, 0});
       ++runs_.back().count;
-      articles_.push_back(a);
     }
   }
-  Article* next(int32_t number) {
+  // The place in the list of the next article of that number, kNone when there is none left.
+  uint32_t next(int32_t number) {
     Run* run = find(number);
-    if (!run || run->used == run->count) return nullptr;
-    return articles_[run->first + run->used++];
+    if (!run || run->used == run->count) return kNone;
+    return places_[run->first + run->used++];
   }
 
  private:
@@ -274,37 +277,43 @@ class NumberedArticles {
     last_ = static_cast<size_t>(it - runs_.begin());
     return &*it;
   }
-  std::vector<Article*> articles_;
+  std::vector<uint32_t> places_;
   std::vector<Run> runs_;
   size_t last_ = 0;
 };
 
-// The flag words the lines give articles, put on them once the file is read. A record is a cache
-// miss: ORed in line by line, a year of calls' words took longer than reading the lines did; a
-// few threads fetching records ahead put them on in a fraction of that. Two blocks of one board
-// may give one article a word each, so a word is ORed in atomically.
-class FlagsToPutOn {
+// The flag words the lines give each board's articles, gathered by their places in the list and
+// put on once the file is read. A record is a cache miss: ORed in line by line, a year of calls'
+// words took longer than reading the lines did; a few threads, a board each at a time and fetching
+// records ahead, put them on in a fraction of that, and articles given no bit are not touched.
+class FlagWords {
  public:
-  void add(Article* a, uint16_t word) { taken_.push_back({a, word}); }
+  explicit FlagWords(const std::vector<ListedArticles>& lists) : lists_(lists), words_(lists.size()) {}
+  void add(size_t board, uint32_t place, uint16_t word) {
+    std::vector<uint16_t>& words = words_[board];
+    if (words.empty()) words.resize(lists_[board].size());
+    words[place] |= word;
+  }
   void putOn() {
-    constexpr size_t kPiece = 16384, kAhead = 16;
-    const size_t pieces = (taken_.size() + kPiece - 1) / kPiece;
+    constexpr size_t kAhead = 16;
     std::atomic<size_t> next{0};
-    cpus::RunShared(cpus::Helpers(pieces, 8), [&](unsigned) {
-      for (size_t piece; (piece = next++) < pieces;) {
-        const size_t from = piece * kPiece, to = std::min(taken_.size(), from + kPiece);
-        for (size_t i = from; i < to; ++i) {
-          if (i + kAhead < to) __builtin_prefetch(&taken_[i + kAhead].first->flags, 1);
-          std::atomic_ref<uint16_t>(taken_[i].first->flags)
-              .fetch_or(taken_[i].second, std::memory_order_relaxed);
+    cpus::RunShared(cpus::Helpers(words_.size(), 8), [&](unsigned) {
+      for (size_t b; (b = next++) < words_.size();) {
+        const std::vector<uint16_t>& words = words_[b];
+        const ListedArticles& listed = lists_[b];
+        for (size_t i = 0; i < words.size(); ++i) {
+          if (i + kAhead < words.size() && words[i + kAhead])
+            __builtin_prefetch(&listed[i + kAhead].second->flags, 1);
+          if (words[i]) listed[i].second->flags |= words[i];
         }
       }
     });
-    taken_.clear();
+    words_.assign(words_.size(), {});
   }
 
  private:
-  std::vector<std::pair<Article*, uint16_t>> taken_;
+  const std::vector<ListedArticles>& lists_;
+  std::vector<std::vector<uint16_t>> words_;
 };
 
 int HexDigit(char c) {
@@ -547,7 +556,8 @@ int ApplyResumeFile(ReaderContext* rc) {
   const BoardsByName boards(rc->firstBoard);
   const std::vector<ListedArticles> lists = ListsOf(boards.list);
   std::unique_ptr<NumberedArticles> index;
-  FlagsToPutOn flagWords;
+  size_t indexed = 0;  // the board of the index, its place in the board list
+  FlagWords flagWords(lists);
   // On the terminal the numbers taken go by on the status line, as the analysis shows its
   // articles: a year of calls lists hundreds of thousands, and the start waited for the terminal
   // to take them all in. With -v, or into a file, every one is listed.
@@ -576,12 +586,14 @@ int ApplyResumeFile(ReaderContext* rc) {
     }
     out += text::Format("\nボード名 : %s\n", name.c_str());
     index = std::make_unique<NumberedArticles>(lists[place]);
+    indexed = place;
     return true;
   };
   auto takeArticle = [&](int32_t number, uint16_t word) {
     sendSome();
-    if (Article* a = index->next(number)) {
-      flagWords.add(a, word & ~AnalysisBits);
+    if (const uint32_t place = index->next(number); place != NumberedArticles::kNone) {
+      flagWords.add(indexed, place, word & ~AnalysisBits);
+      const Article* a = lists[indexed][place].second;
       if (numbersAsStatus) {
         if (!out.empty()) {  // the lines before it first
           Say(out);
@@ -661,8 +673,10 @@ bool ReadResumeState(const char* path, Board* firstBoard, ResumeState* state, st
 void ApplyResumeState(Board* b, const ResumeState& state, uint16_t keep) {
   for (const ResumeState::Block& block : state.blocks) {
     if (block.board != b) continue;
-    NumberedArticles index(ListOf(b));
+    const ListedArticles listed = ListOf(b);
+    NumberedArticles index(listed);
     for (const auto& [number, word] : block.lines)
-      if (Article* a = index.next(number)) a->flags |= word & keep;
+      if (const uint32_t place = index.next(number); place != NumberedArticles::kNone)
+        listed[place].second->flags |= word & keep;
   }
 }
