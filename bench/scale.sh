@@ -15,6 +15,9 @@
 #     pane shows the menu's title (a control-mode client watches the pane's output and captures
 #     the pane whenever some came, so no polling interval is counted); and, as a second figure,
 #     from starting a tmux session of its own, with tmux alone showing a text for comparison;
+#   - with RESUME=1, the start-up in the running tmux again with a resume file in place (every
+#     article of the listing on its line, two in three read, one in seven marked), against the
+#     start-up without it;
 #   - the peak resident memory of `--list` (/usr/bin/time) per listed article (`A` lines);
 #   - with IDLE=N, pinned `--list` and grep again, each after N seconds of nothing, as a member's
 #     first start of the day finds the machine (on a VM whose host takes back free memory, the
@@ -33,6 +36,7 @@
 #   STARTUP_TIMEOUT  seconds to wait for the board menu     (default 300)
 #   PIN_CPU     the CPU of the pinned runs                  (default 0)
 #   IDLE        seconds of nothing before each run of the idle figures (default 0: not taken)
+#   RESUME      1: the start-up with a resume file too          (default 0)
 #   BENCH_DIR   where the logs are written                  (default a temporary directory)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -82,11 +86,12 @@ for set in $SETS; do
 done
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-python3 - "$BUILD/revuva" "$DATA" "${ROUNDS:-3}" "${STARTUP_TIMEOUT:-300}" "${PIN_CPU:-0}" "${IDLE:-0}" $SETS <<'EOF'
-import glob, os, re, select, statistics, subprocess, sys, time
+python3 - "$BUILD/revuva" "$DATA" "${ROUNDS:-3}" "${STARTUP_TIMEOUT:-300}" "${PIN_CPU:-0}" "${IDLE:-0}" "${RESUME:-0}" $SETS <<'EOF'
+import glob, os, re, select, shutil, statistics, subprocess, sys, time
 revuva, data, rounds, timeout, cpu = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), sys.argv[5]
 idle = float(sys.argv[6])
-sets = sys.argv[7:]
+with_resume = sys.argv[7] == "1"
+sets = sys.argv[8:]
 MENU = "ボード選択メニュー"  # the title of the board menu
 sock = "revuva-scale-%d" % os.getpid()
 env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
@@ -202,6 +207,47 @@ class RunningTmux:
         subprocess.run(self.tmux + ["kill-server"], env=env, stderr=subprocess.DEVNULL)
         self.client.wait()
 
+RESUME_NAME = "(__)\uff61zZ.\uff61zZ"
+BOUNDARY = "●●●●●●●●●●ボード境界●●●●●●●●●●".encode("cp932")
+
+def listed_bytes(field):
+    """A text field of the listing back in Shift-JIS (its escapes undone)."""
+    out, i = bytearray(), 0
+    while i < len(field):
+        if field[i] == "\\" and i + 1 < len(field):
+            c = field[i + 1]
+            if c == "x":
+                out.append(int(field[i + 2:i + 4], 16))
+                i += 4
+                continue
+            out += {"\\": b"\\", "t": b"\t", "n": b"\n", "r": b"\r"}[c]
+            i += 2
+            continue
+        out += field[i].encode("cp932", "replace")
+        i += 1
+    return bytes(out)
+
+def write_resume(listing, path):
+    """A resume file as X writes it, from a listing: each board's articles in number order."""
+    boards = []
+    with open(listing, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if fields[0] == "B":
+                boards.append((listed_bytes(fields[1]), []))
+            elif fields[0] == "A":
+                boards[-1][1].append((int(fields[1]), int(fields[3], 16)))
+    lines = ["レジューム実行日時＝126/12/21,12:00:00".encode("cp932"), b"", b""]
+    for name, articles in boards:
+        if not articles:
+            continue
+        lines += [BOUNDARY, name]
+        for k, (number, flags) in enumerate(sorted(articles, key=lambda a: a[0])):
+            flags |= (0x0001 if k % 3 else 0) | (0x0004 if k % 7 == 0 else 0)
+            lines.append(b"%d,%04x" % (number, flags & ~0x0018))
+    with open(path, "wb") as f:
+        f.write(b"\r\n".join(lines) + b"\r\n")
+
 results = {}
 load = os.getloadavg()[0]  # other work on the machine makes the figures noisier
 for name in sets:
@@ -245,6 +291,20 @@ for name in sets:
         if up is None:
             sys.exit("revuva ended before showing the board menu on the %s set" % name)
         keep("startup", up)
+        if with_resume:
+            resume_dir = os.path.join(d, "resumed")
+            resume_sh = os.path.join(d, "resume.sh")
+            if not os.path.isdir(resume_dir):
+                os.mkdir(resume_dir)
+                write_resume(listing, os.path.join(d, "resume.file"))
+                with open(resume_sh, "w") as f:
+                    f.write("cd %s && exec %s %s\n" % (resume_dir, revuva, " ".join(logs)))
+            shutil.copyfile(os.path.join(d, "resume.file"), os.path.join(resume_dir, RESUME_NAME))
+            up = running.until_shown(resume_sh)
+            if up is None or os.path.exists(os.path.join(resume_dir, RESUME_NAME)):
+                sys.exit("the resume file was not taken on the %s set" % name)
+            keep("resumed", up)
+            keep("running_again", running.until_shown(run_sh))  # beside it, without the file
     running.close()
     if idle > 0:
         for _ in range(rounds):
@@ -258,6 +318,8 @@ for name in sets:
                        stderr=subprocess.PIPE, env=env, text=True, errors="replace")
     peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", p.stderr).group(1)) * 1024
     results[name] = dict(best, logs=len(logs), mb=size / 2**20, articles=articles, peak=peak)
+    if with_resume:
+        results[name]["resume_mb"] = os.path.getsize(os.path.join(d, "resume.file")) / 2**20
     # The middle of the rounds too: this machine's speed moves.
     for key in ("list1", "grep1", "list_null1", "list_idle", "grep_idle"):
         if key in every:
@@ -314,6 +376,11 @@ print("start-up to the board menu (80x25)")
 row("  revuva --list > file", sec("list_s"))
 row("  in a running tmux", sec("running"))
 row("  in a running tmux / --list", ratio("running", "list_s"))
+if with_resume:
+    row("  resume file", lambda r: "%.1f MB" % r["resume_mb"])
+    row("  in a running tmux, resume file", sec("resumed"))
+    row("  the same, without it (beside)", sec("running_again"))
+    row("  with a resume file / without", ratio("resumed", "running_again"))
 row("  with a tmux session of its own", sec("startup"))
 row("  tmux alone showing a text", sec("alone"))
 row("  with its own tmux / --list", ratio("startup", "list_s"))

@@ -179,6 +179,11 @@ void SetStatusInterval(int64_t ms) {
   MayDraw();
 }
 
+void StatusFromNow() {
+  g_calls = g_every - 1;
+  g_next = 0;
+}
+
 void ClearStatus() {
   if (!g_shown) return;
   g_shown = false;
@@ -219,6 +224,8 @@ void Status(std::string_view boardName, std::string_view what) {
   line += what;
   Draw(line);
 }
+
+bool StatusOnTerminal() { return g_statusMayDraw && !t_quiet && !g_toStderr && isatty(STDOUT_FILENO); }
 
 void Put(std::string_view s) {
   if (!g_on || t_quiet) return;

@@ -33,6 +33,13 @@ inline void Status(const Article* a, uint16_t flags) {
 }
 // A step of a board's: "name : what".
 void Status(std::string_view boardName, std::string_view what);
+// Whether the status line is drawn on a terminal. A step that lists every article it goes by
+// (the restore of a resume file) shows the latest there instead; into a file the list costs little
+// and stays.
+bool StatusOnTerminal();
+// A step begins: its first status line is drawn as soon as one is asked for, not an interval after
+// the last step's.
+void StatusFromNow();
 // Takes the status line off the screen (before a line that stays, an error, the end of a step).
 void ClearStatus();
 // How long a drawing stands before the next: a negative value never draws (tests compare

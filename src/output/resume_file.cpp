@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +21,10 @@
 #include <vector>
 
 #include "app/context.h"
+#include "log/board_walks.h"
+#include "log/progress.h"
 #include "output/save_articles.h"
+#include "platform/cpus.h"
 #include "platform/signal_cleanup.h"
 #include "platform/text.h"
 #include "screen/keep_screen_state.h"
@@ -178,9 +184,24 @@ namespace {
 
 // What reading the file tells the console. Lines go out in order, the progress on stdout; what
 // must stay readable after the program ended at once (it then leaves the alternate screen) goes to
-// stderr, which is shown again on the main screen.
-void Say(const std::string& cp932) { text::Out(cp932); }
-void Complain(const std::string& cp932) { text::Err(cp932); }
+// stderr, which is shown again on the main screen. The numbers taken may go by on the analysis'
+// status line, which is taken off before any line.
+void StatusOff() {
+  progress::ClearStatus();
+  progress::Flush();
+}
+void Say(const std::string& cp932) {
+  StatusOff();
+  text::Out(cp932);
+}
+void Complain(const std::string& cp932) {
+  StatusOff();
+  text::Err(cp932);
+}
+// Whatever way the reading ends, the status line is gone.
+struct StatusOffAtTheEnd {
+  ~StatusOffAtTheEnd() { StatusOff(); }
+};
 
 void ComplainFile(int err) {
   Complain(text::Format("%s : %s\n", ShownName().c_str(), text::ErrorText(err).c_str()));
@@ -194,22 +215,140 @@ bool ReadTimeLine(const std::string& line, int out[6]) {
                 &out[5]) == 6;
 }
 
+// A board's articles with their numbers, in list order.
+using ListedArticles = std::vector<std::pair<int32_t, Article*>>;
+
+ListedArticles ListOf(const Board* b) {
+  ListedArticles listed;
+  for (Article* a = b->firstArticle; a; a = a->next) listed.emplace_back(a->number, a);
+  return listed;
+}
+
+// The same for every board, on a few threads each walking several lists in turns: the walk of one
+// list waits on a cache miss a record, and a year of calls has hundreds of thousands.
+std::vector<ListedArticles> ListsOf(const std::vector<Board*>& boards) {
+  std::vector<ListedArticles> lists(boards.size());
+  for (size_t i = 0; i < boards.size(); ++i)
+    lists[i].reserve(static_cast<size_t>(std::max(boards[i]->articleCount, 0)));
+  WalkBoards(boards, true, [&](size_t i, Article* a) { lists[i].emplace_back(a->number, a); });
+  return lists;
+}
+
 // The articles of one board by number, each number's articles in list order, so that the k-th
 // line of a number goes to the k-th article of that number (several mails of one sender share it).
-struct NumberedArticles {
-  std::unordered_map<int32_t, std::vector<Article*>> byNumber;
-  std::unordered_map<int32_t, size_t> used;
-  explicit NumberedArticles(Board* b) {
-    for (Article* a = b->firstArticle; a; a = a->next) byNumber[a->number].push_back(a);
+// Their places in the list in number order, with a run for each number: a board of a year of calls
+// has hundreds of thousands of articles, and a map of lists took longer to make than the file to
+// read.
+class NumberedArticles {
+ public:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  explicit NumberedArticles(const ListedArticles& listed) {
+    places_.resize(listed.size());
+    for (uint32_t i = 0; i < places_.size(); ++i) places_[i] = i;
+    // Sorted boards are in number order already; the stable sort keeps a number's list order.
+    auto lower = [&](uint32_t x, uint32_t y) { return listed[x].first < listed[y].first; };
+    if (!std::is_sorted(places_.begin(), places_.end(), lower))
+      std::stable_sort(places_.begin(), places_.end(), lower);
+    for (uint32_t k = 0; k < places_.size(); ++k) {
+      const int32_t number = listed[places_[k]].first;
+      if (runs_.empty() || runs_.back().number != number) runs_.push_back({number, k, 0, 0});
+      ++runs_.back().count;
+    }
   }
-  Article* next(int32_t number) {
-    auto it = byNumber.find(number);
-    if (it == byNumber.end()) return nullptr;
-    size_t& k = used[number];
-    if (k >= it->second.size()) return nullptr;
-    return it->second[k++];
+  // The place in the list of the next article of that number, kNone when there is none left.
+  uint32_t next(int32_t number) {
+    Run* run = find(number);
+    if (!run || run->used == run->count) return kNone;
+    return places_[run->first + run->used++];
   }
+
+ private:
+  struct Run {
+    int32_t number;
+    uint32_t first, count, used;  // where its articles begin, how many, how many were given
+  };
+  Run* find(int32_t number) {
+    // The lines X wrote follow the list: the number asked for last, or the next one.
+    for (size_t i = last_; i < runs_.size() && i <= last_ + 1; ++i)
+      if (runs_[i].number == number) return &runs_[last_ = i];
+    auto it = std::lower_bound(runs_.begin(), runs_.end(), number,
+                               [](const Run& r, int32_t n) { return r.number < n; });
+    if (it == runs_.end() || it->number != number) return nullptr;
+    last_ = static_cast<size_t>(it - runs_.begin());
+    return &*it;
+  }
+  std::vector<uint32_t> places_;
+  std::vector<Run> runs_;
+  size_t last_ = 0;
 };
+
+// The flag words the lines give each board's articles, gathered by their places in the list and
+// put on once the file is read. A record is a cache miss: ORed in line by line, a year of calls'
+// words took longer than reading the lines did; a few threads, a board each at a time and fetching
+// records ahead, put them on in a fraction of that, and articles given no bit are not touched.
+class FlagWords {
+ public:
+  explicit FlagWords(const std::vector<ListedArticles>& lists) : lists_(lists), words_(lists.size()) {}
+  void add(size_t board, uint32_t place, uint16_t word) {
+    std::vector<uint16_t>& words = words_[board];
+    if (words.empty()) words.resize(lists_[board].size());
+    words[place] |= word;
+  }
+  void putOn() {
+    constexpr size_t kAhead = 16;
+    std::atomic<size_t> next{0};
+    cpus::RunShared(cpus::Helpers(words_.size(), 8), [&](unsigned) {
+      for (size_t b; (b = next++) < words_.size();) {
+        const std::vector<uint16_t>& words = words_[b];
+        const ListedArticles& listed = lists_[b];
+        for (size_t i = 0; i < words.size(); ++i) {
+          if (i + kAhead < words.size() && words[i + kAhead])
+            __builtin_prefetch(&listed[i + kAhead].second->flags, 1);
+          if (words[i]) listed[i].second->flags |= words[i];
+        }
+      }
+    });
+    words_.assign(words_.size(), {});
+  }
+
+ private:
+  const std::vector<ListedArticles>& lists_;
+  std::vector<std::vector<uint16_t>> words_;
+};
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// An article line, "number,flags". The form X writes (a number of up to nine digits, four hex
+// digits) is read directly; any other goes through sscanf, so that it reads as it always did
+// (signs, blanks, "0x", numbers past the int's range). False when it holds no two values.
+bool ReadArticleLine(const std::string& line, int32_t* number, uint16_t* word) {
+  const char* p = line.c_str();
+  size_t digits = 0;
+  int64_t n = 0;  // ten digits at most, so that a tenth (sscanf's case) is seen
+  while (digits < 10 && p[digits] >= '0' && p[digits] <= '9') n = n * 10 + (p[digits++] - '0');
+  if (digits >= 1 && digits <= 9 && p[digits] == ',') {
+    const char* hex = p + digits + 1;
+    unsigned w = 0;
+    int k = 0;
+    for (int v; k < 4 && (v = HexDigit(hex[k])) >= 0; ++k) w = w << 4 | static_cast<unsigned>(v);
+    if (k == 4) {
+      *number = static_cast<int32_t>(n);
+      *word = static_cast<uint16_t>(w);
+      return true;
+    }
+  }
+  int scannedNumber = 0;
+  unsigned scannedWord = 0;
+  if (sscanf(p, "%d,%4x", &scannedNumber, &scannedWord) < 2) return false;
+  *number = static_cast<int32_t>(scannedNumber);
+  *word = static_cast<uint16_t>(scannedWord);
+  return true;
+}
 
 // The lines of the resume file as DOS text (every CR dropped, a Ctrl-Z ends the file), read in
 // blocks. A line is kept up to a bound far above any board name; the rest of a longer one is
@@ -229,8 +368,12 @@ class ResumeLines {
       const char* b = buf_ + pos_;
       const char* lf = static_cast<const char*>(memchr(b, '\n', end_ - pos_));
       const char* e = lf ? lf : buf_ + end_;
-      for (const char* q = b; q < e && line->size() < kMaxLine; ++q)
-        if (*q != '\r') *line += *q;
+      for (const char* q = b; q < e && line->size() < kMaxLine;) {
+        const char* cr = static_cast<const char*>(memchr(q, '\r', static_cast<size_t>(e - q)));
+        const char* stop = cr ? cr : e;
+        line->append(q, std::min(static_cast<size_t>(stop - q), kMaxLine - line->size()));
+        q = cr ? cr + 1 : e;
+      }
       pos_ = static_cast<size_t>(e - buf_) + (lf ? 1 : 0);
       if (lf) return true;
     }
@@ -309,25 +452,27 @@ int ReadHead(const std::string first[3], ResumeHead* head) {
 // articles that is none, with nothing after it read.
 template <typename TakeBoard, typename TakeArticle>
 int ReadBoards(ResumeLines& file, TakeBoard&& board, TakeArticle&& article) {
+  // Its length is compared first: an article line is far shorter.
+  constexpr std::string_view boundary = BoundaryLine;
   enum class State { SeekBoard, BoardName, Articles } state = State::SeekBoard;
   std::string line;
   while (file.next(&line)) {
     switch (state) {
       case State::SeekBoard:
-        if (line == BoundaryLine) state = State::BoardName;
+        if (line == boundary) state = State::BoardName;
         break;
       case State::BoardName:
         state = board(line) ? State::Articles : State::SeekBoard;
         break;
       case State::Articles: {
-        if (line == BoundaryLine) {
+        if (line == boundary) {
           state = State::BoardName;
           break;
         }
-        int number = 0;
-        unsigned word = 0;
-        if (sscanf(line.c_str(), "%d,%4x", &number, &word) < 2) return 3;
-        article(static_cast<int32_t>(number), static_cast<uint16_t>(word));
+        int32_t number = 0;
+        uint16_t word = 0;
+        if (!ReadArticleLine(line, &number, &word)) return 3;
+        article(number, word);
         break;
       }
     }
@@ -335,12 +480,23 @@ int ReadBoards(ResumeLines& file, TakeBoard&& board, TakeArticle&& article) {
   return 0;
 }
 
-// The first board of each name, as the board list would be searched.
-std::unordered_map<std::string_view, Board*> BoardsByName(Board* first) {
-  std::unordered_map<std::string_view, Board*> boards;
-  for (Board* b = first; b; b = b->next) boards.emplace(b->name, b);
-  return boards;
-}
+// The board list, and the place there of the first board of each name, as the list would be
+// searched.
+struct BoardsByName {
+  std::vector<Board*> list;
+  std::unordered_map<std::string_view, size_t> places;
+  explicit BoardsByName(Board* first) {
+    for (Board* b = first; b; b = b->next) {
+      places.emplace(b->name, list.size());
+      list.push_back(b);
+    }
+  }
+  // SIZE_MAX when no board has that name.
+  size_t find(const std::string& name) const {
+    auto it = places.find(name);
+    return it == places.end() ? SIZE_MAX : it->second;
+  }
+};
 
 }  // namespace
 
@@ -355,6 +511,7 @@ int ApplyResumeFile(ReaderContext* rc) {
     if (errno != ENOENT) ComplainFile(errno);
     return 0;
   }
+  StatusOffAtTheEnd statusOff;
   int openErr = 0;
   struct stat st {};
   if (fstat(fd, &st) != 0) openErr = errno;
@@ -396,8 +553,20 @@ int ApplyResumeFile(ReaderContext* rc) {
   if (badHead != 0) return formatError(badHead);
   rc->resumeArticle = head.article;
 
-  const auto boards = BoardsByName(rc->firstBoard);
+  const BoardsByName boards(rc->firstBoard);
+  const std::vector<ListedArticles> lists = ListsOf(boards.list);
   std::unique_ptr<NumberedArticles> index;
+  size_t indexed = 0;  // the board of the index, its place in the board list
+  FlagWords flagWords(lists);
+  // On the terminal the numbers taken go by on the status line, as the analysis shows its
+  // articles: a year of calls lists hundreds of thousands, and the start waited for the terminal
+  // to take them all in. With -v, or into a file, every one is listed.
+  const bool numbersAsStatus = !(rc->flags & FlagVerbose) && progress::StatusOnTerminal();
+  progress::StatusFromNow();
+  // The status line is offered every few articles: the call, cheap as it is, cost more than a
+  // line's reading.
+  constexpr unsigned kStatusEvery = 16;
+  unsigned untilStatus = 1;
   std::string out;  // collected and sent in pieces: a board can have thousands of articles
   auto sendSome = [&out] {
     if (out.size() > 4096) {
@@ -410,25 +579,43 @@ int ApplyResumeFile(ReaderContext* rc) {
   Repeats missingBoard("ボード名がありません"), missingArticle("アーティクルがありません");
   auto takeBoard = [&](const std::string& name) {
     sendSome();
-    auto it = boards.find(name);
-    if (it == boards.end()) {
+    const size_t place = boards.find(name);
+    if (place == SIZE_MAX) {
       if (missingBoard.tell()) out += text::Format("\n%s : ボード名がありません\n", name.c_str());
       return false;
     }
     out += text::Format("\nボード名 : %s\n", name.c_str());
-    index = std::make_unique<NumberedArticles>(it->second);
+    index = std::make_unique<NumberedArticles>(lists[place]);
+    indexed = place;
     return true;
   };
   auto takeArticle = [&](int32_t number, uint16_t word) {
     sendSome();
-    if (Article* a = index->next(number)) {
-      a->flags |= word & ~AnalysisBits;
-      out += text::Format("%d ", number);
+    if (const uint32_t place = index->next(number); place != NumberedArticles::kNone) {
+      flagWords.add(indexed, place, word & ~AnalysisBits);
+      const Article* a = lists[indexed][place].second;
+      if (numbersAsStatus) {
+        if (!out.empty()) {  // the lines before it first
+          Say(out);
+          out.clear();
+        }
+        if (--untilStatus == 0) {
+          untilStatus = kStatusEvery;
+          progress::Status(a, rc->flags);
+        }
+        return;
+      }
+      char digits[16];
+      char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+      *end++ = ' ';
+      out.append(digits, end);
     } else if (missingArticle.tell()) {
       out += text::Format("\n%d : アーティクルがありません\n", number);
     }
   };
-  if (int bad = ReadBoards(file, takeBoard, takeArticle)) {
+  const int bad = ReadBoards(file, takeBoard, takeArticle);
+  flagWords.putOn();  // those before a line that is none too
+  if (bad) {
     Say(out);
     return formatError(bad);
   }
@@ -468,11 +655,11 @@ bool ReadResumeState(const char* path, Board* firstBoard, ResumeState* state, st
   ResumeHead head;
   if (int bad = ReadHead(first, &head)) return malformed(bad);
 
-  const auto boards = BoardsByName(firstBoard);
+  const BoardsByName boards(firstBoard);
   auto takeBoard = [&](const std::string& name) {
-    auto it = boards.find(name);
-    if (it == boards.end()) return false;
-    state->blocks.push_back({it->second, {}});
+    const size_t place = boards.find(name);
+    if (place == SIZE_MAX) return false;
+    state->blocks.push_back({boards.list[place], {}});
     return true;
   };
   auto takeArticle = [&](int32_t number, uint16_t word) {
@@ -486,8 +673,10 @@ bool ReadResumeState(const char* path, Board* firstBoard, ResumeState* state, st
 void ApplyResumeState(Board* b, const ResumeState& state, uint16_t keep) {
   for (const ResumeState::Block& block : state.blocks) {
     if (block.board != b) continue;
-    NumberedArticles index(b);
+    const ListedArticles listed = ListOf(b);
+    NumberedArticles index(listed);
     for (const auto& [number, word] : block.lines)
-      if (Article* a = index.next(number)) a->flags |= word & keep;
+      if (const uint32_t place = index.next(number); place != NumberedArticles::kNone)
+        listed[place].second->flags |= word & keep;
   }
 }

@@ -588,3 +588,97 @@ TEST(ReadResumeState, AFileThatIsNotThereOrHasNotItsFirstLinesIsNamed) {
   EXPECT_FALSE(ReadResumeState("dir", w.rc.firstBoard, &state, &why));
   EXPECT_EQ(why, std::string("dir : ") + strerror(EISDIR));
 }
+
+// Lines in the form X writes are read directly; any other must read as sscanf reads "%d,%4x"
+// (signs, blanks, "0x", short or long hex, numbers past the int's range) and be refused where
+// it finds no two values.
+TEST(ReadResumeState, ArticleLinesReadAsTheyAlwaysWere) {
+  const char* lines[] = {"123,0005",        "0123,00a5",
+                         "123,ABCD",        "123,ffff",
+                         "123,00051",       "123,5",
+                         "123,0x5",         "123,0X1f",
+                         " 123,0005",       "+123,0005",
+                         "-7,0001",         "123, 0005",
+                         "123,-1",          "123456789,0001",
+                         "1234567890,0001", "99999999999,0001",
+                         "123 ,0005",       "123,",
+                         ",0005",           "123,g",
+                         "123;0005",        ""};
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    ScratchDir dir;
+    WriteFile("state", Dos({"レジューム実行日時＝95/07/02,21:05:09", "", "", Boundary, Board5, line}));
+    ResumeWorld w;
+    ResumeState state;
+    std::string why;
+    const bool read = ReadResumeState("state", w.rc.firstBoard, &state, &why);
+    int number = 0;
+    unsigned word = 0;
+    if (sscanf(line, "%d,%4x", &number, &word) < 2) {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(why, "state : レジュームデータの形式異常(3)");
+      continue;
+    }
+    ASSERT_TRUE(read) << why;
+    ASSERT_EQ(state.blocks.size(), 1u);
+    ASSERT_EQ(state.blocks[0].lines.size(), 1u);
+    EXPECT_EQ(state.blocks[0].lines[0].first, static_cast<int32_t>(number));
+    EXPECT_EQ(state.blocks[0].lines[0].second, static_cast<uint16_t>(word));
+  }
+}
+
+// A board whose list is not in number order, and lines in no order: still the k-th line of a
+// number to the k-th article of that number in list order, and a line too many named.
+TEST(ApplyResumeFile, ABoardOutOfOrderAndLinesInAnyOrder) {
+  ScratchDir dir;
+  World w;
+  Board* b = w.board(Board5);
+  Article* first7 = w.article(b, 7, "Message  #0123");
+  Article* first3 = w.article(b, 3, "Message  #0123");
+  Article* second7 = w.article(b, 7, "Message  #0123");
+  Article* second3 = w.article(b, 3, "Message  #0123");
+  Article* only5 = w.article(b, 5, "Message  #0123");
+  WriteFile(ResumeFileName(), Dos({"レジューム実行日時＝95/07/02,21:05:09", "", "", Boundary, Board5,
+                                   "3,0001", "7,0004", "3,0080", "5,0001", "7,0001", "3,0004", "9,0001"}));
+  ReadResult r = Read(&w.rc);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(first3->flags, ArticleRead);
+  EXPECT_EQ(second3->flags, ArticlePrinted);
+  EXPECT_EQ(first7->flags, ArticleMarked);
+  EXPECT_EQ(second7->flags, ArticleRead);
+  EXPECT_EQ(only5->flags, ArticleRead);
+  EXPECT_TRUE(Contains(r.out, L("\nボード名 : #05 ソフトウェア\n3 7 3 5 7 \n3 : アーティクルがありません\n"
+                                "\n9 : アーティクルがありません\n")))
+      << r.out;
+}
+
+// Enough boards that their lists are gathered on several threads: each board's lines reach its
+// own articles, in both orders of the file's blocks.
+TEST(ApplyResumeFile, ManyBoardsEachGetTheirOwnLines) {
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed);
+    ScratchDir dir;
+    World w;
+    std::vector<std::string> lines = {"レジューム実行日時＝95/07/02,21:05:09", "", ""};
+    std::vector<std::pair<Article*, uint16_t>> expected;
+    std::vector<std::vector<std::string>> blocks;
+    for (int k = 0; k < 64; ++k) {
+      std::string name = text::Format("#%02d board %d", k, k);
+      Board* b = w.board(name);
+      blocks.push_back({Boundary, name});
+      for (int n = 1; n <= 40; ++n) {
+        Article* a = w.article(b, n * 3, "Message  #0123");
+        const uint16_t word = (n + k) % 3 == 0 ? ArticleRead : (n + k) % 3 == 1 ? ArticleMarked : 0;
+        blocks.back().push_back(text::Format("%d,%04x", n * 3, word));
+        expected.emplace_back(a, word);
+      }
+    }
+    if (reversed) std::reverse(blocks.begin(), blocks.end());
+    for (const auto& block : blocks) lines.insert(lines.end(), block.begin(), block.end());
+    WriteFile(ResumeFileName(), Dos(lines));
+    ReadResult r = Read(&w.rc);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_FALSE(Contains(r.out, L("ありません"))) << r.out;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(expected[i].first->flags, expected[i].second) << i;
+  }
+}
