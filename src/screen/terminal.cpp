@@ -964,6 +964,21 @@ class Terminal final : public detail::Backend {
   int termCols_ = 80, termRows_ = 25;
 };
 
+// Until the full screen begins, the start-up prints its progress as any program does (the
+// terminal driver still makes its line ends), but keys typed meanwhile are neither echoed over
+// those lines nor held back as a line with Enter turned into LF: they wait as typed, for the board
+// menu. Ctrl+Z is off already, as in the full screen: a reader stopped now would come back with
+// its keys echoed.
+void KeysWaitQuietly() {
+  struct termios quiet = g_saved;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  quiet.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ICRNL);
+  quiet.c_cc[VMIN] = 1;
+  quiet.c_cc[VTIME] = 0;
+  quiet.c_cc[VSUSP] = _POSIX_VDISABLE;
+  tcsetattr(g_in, TCSANOW, &quiet);
+}
+
 Terminal* g_terminal = nullptr;  // never destroyed: endTerminal may run from atexit
 
 }  // namespace
@@ -989,6 +1004,7 @@ bool startTerminal(std::string* why) {
   if (!g_terminal) g_terminal = new Terminal;
   InstallHandlers();
   g_up = 1;
+  KeysWaitQuietly();
   WriteLit(kAltOn);
   g_alt = 1;
   const char* noMouse = getenv("REVUVA_NO_MOUSE");
