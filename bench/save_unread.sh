@@ -1,17 +1,16 @@
 #!/bin/bash
 # S (save every unread article) over generated logs in a real terminal, and a search over every
 # board, against cat of the same logs into a file (the bytes the save copies), in one run:
-#   [ROUNDS=3] [LOGS=18] [SIZE=10M] bench/save_unread.sh [BUILD_DIR]
+#   [ROUNDS=3] [LOGS=18] [SIZE=10M] bench/save_unread.sh BUILD_DIR
 # LOGS logs of one year's calls (genlog --world 1 --log K --short --sections), SIZE each. Prints
-# the seconds of each round, the time per article saved, and the ratios to cat. BUILD_DIR holds a
-# Release revuva and genlog (default: build-rel, configured and built when missing).
+# the seconds of each round, the time per article saved, and the ratios to cat. BUILD_DIR holds
+# revuva and genlog of a Release build:
+#   cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release -DREVUVA_TESTS=OFF
+#   cmake --build build-rel -j4 --target revuva genlog
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=${1:-$ROOT/build-rel}
-if [ ! -x "$BUILD/revuva" ] || [ ! -x "$BUILD/genlog" ]; then
-  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DREVUVA_TESTS=OFF >/dev/null
-  cmake --build "$BUILD" -j4 --target revuva genlog >/dev/null
-fi
+BUILD=$(cd "${1:?the build directory}" && pwd)
+[ -x "$BUILD/revuva" ] && [ -x "$BUILD/genlog" ] || { echo "no revuva or genlog in $BUILD" >&2; exit 1; }
 REVUVA=$BUILD/revuva
 ROUNDS=${ROUNDS:-3}
 . "$ROOT/tests/e2e/lib.sh"
@@ -65,8 +64,9 @@ for r in $(seq 1 "$ROUNDS"); do
   t=$(echo "$t1 - $t0" | bc)
   saved=$(e2e_screen | sed -n 's/.* \([0-9]*\) 件保存しました.*/\1/p' | head -1)
   bytes=$(wc -c <"$DATA/out/revuva.sav")
-  printf 'save   round %d: %.3f s, %s articles (%s bytes), %.2f us an article\n' "$r" "$t" "$saved" "$bytes" \
-    "$(echo "$t * 1000000 / $saved" | bc -l)"
+  # the checksum tells whether two builds saved the same bytes
+  printf 'save   round %d: %.3f s, %s articles (%s bytes, md5 %s), %.2f us an article\n' "$r" "$t" "$saved" \
+    "$bytes" "$(md5sum <"$DATA/out/revuva.sav" | cut -c1-12)" "$(echo "$t * 1000000 / $saved" | bc -l)"
   if (($(echo "$t < $best_save" | bc))); then best_save=$t; fi
   e2e_keys Space
   e2e_wait_gone "件保存しました"
@@ -86,7 +86,7 @@ for r in $(seq 1 "$ROUNDS"); do
   e2e_keys Enter
   t1=$(when_shown "［検索結果］")
   t=$(echo "$t1 - $t0" | bc)
-  printf 'search round %d: %.3f s (%s)\n' "$r" "$t" "$(e2e_row 1 | sed 's/  */ /g' | cut -c1-40)"
+  printf 'search round %d: %.3f s, %s articles found\n' "$r" "$t" "$(e2e_row 1 | sed -n 's/^［検索結果］ \([0-9]*\)件.*/\1/p')"
   if (($(echo "$t < $best_search" | bc))); then best_search=$t; fi
   e2e_keys q
   e2e_wait "ボード選択メニュー"
