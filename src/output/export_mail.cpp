@@ -768,7 +768,7 @@ int ExportMailFolders(ReaderContext* rc, const MailExport& request) {
   std::string firstError;
   ProgressLine progress;
   auto work = [&](bool caller) {
-    // A thread follows its boards' threads from log to log: a few dozen of them stay open.
+    // A thread follows its boards' threads from log to log: the last few of them stay open.
     dostext::LogReader logs(kLogsKeptOpen);
     for (size_t j = caller ? 0 : nextFolder++; j < folders.size() && !failed; j = nextFolder++) {
       std::string error;

@@ -184,9 +184,7 @@ void ArticleAppender::cutOff(size_t bytes) {
   struct stat st;
   if (bytes == 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(bytes))
     return;
-  if (ftruncate(fd_, st.st_size - static_cast<off_t>(bytes)) !=
-      0) { /* the write's error is the one to tell */
-  }
+  if (ftruncate(fd_, st.st_size - static_cast<off_t>(bytes)) != 0) return;  // the write's error is told
 }
 
 bool ArticleAppender::close() {
@@ -277,8 +275,8 @@ int SaveUnreadArticles(ReaderContext* rc) {
       }
     }
   }
-  // The articles before a log that could not be read stay saved. Writing them is done before
-  // that log was reached: when it fails, that is the first failure.
+  // The articles read before a log that could not be read stay saved: they go out now, and a
+  // failure to write them comes first, as it would have had each gone out on its own.
   if (logFailed && !out.flush()) {
     saveFailed = true;
     failedErr = errno;

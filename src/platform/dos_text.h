@@ -29,7 +29,9 @@ void AppendDosText(std::string_view bytes, std::string* out);
 // ReadBytes checks it. Articles read one after another often lie one after another in their log
 // (a board's articles of one call, a search in the logs' order), so a read takes more than the
 // article: a page at first, twice as much at each read that goes on forward from the last, up to
-// `ahead` bytes, and a page again after a jump. One thread's.
+// `ahead` bytes, and a page again after a jump. A log moved away or replaced while it is open is
+// still read through what was opened (the file the analysis read); one opened again after it was
+// let go is checked again. One thread's.
 class LogReader {
  public:
   explicit LogReader(size_t keep = 32, size_t ahead = 128 * 1024);
