@@ -1,70 +1,19 @@
 // Search across articles, reading each log front to back once.
 #include "log/article_search.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <memory>
 #include <string_view>
 
 #include "model/records.h"
 #include "platform/cpus.h"
+#include "platform/dos_text.h"
 #include "platform/search_fold.h"
 
 namespace {
 
-constexpr size_t kChunk = 1 << 20;  // one read
+constexpr size_t kChunk = 1 << 20;  // the most one read takes
 constexpr size_t kPiece = 2 << 20;  // the text one thread takes at a time
-
-// A window on one log that only moves forward: articles are taken in offset order, so every
-// byte of the log is read once.
-class LogWindow {
- public:
-  explicit LogWindow(const char* path) : fd_(open(path, O_RDONLY | O_CLOEXEC)) {}
-  ~LogWindow() {
-    if (fd_ >= 0) close(fd_);
-  }
-  LogWindow(const LogWindow&) = delete;
-  LogWindow& operator=(const LogWindow&) = delete;
-
-  // The `length` bytes at `offset`, or false when the log cannot give them (gone, shorter).
-  bool View(int64_t offset, size_t length, std::string_view* out) {
-    if (fd_ < 0 || offset < 0) return false;
-    const int64_t end = offset + static_cast<int64_t>(length);
-    if (offset < start_ || end > start_ + static_cast<int64_t>(size_)) {
-      if (offset >= start_ && offset < start_ + static_cast<int64_t>(size_)) {
-        size_t keep = static_cast<size_t>(start_ + static_cast<int64_t>(size_) - offset);
-        std::memmove(buf_.data(), buf_.data() + (offset - start_), keep);
-        size_ = keep;
-      } else {
-        size_ = 0;
-      }
-      start_ = offset;
-      size_t want = std::max(kChunk, length);
-      if (buf_.size() < want) buf_.resize(want);
-      while (size_ < buf_.size()) {
-        ssize_t got =
-            pread(fd_, buf_.data() + size_, buf_.size() - size_, start_ + static_cast<int64_t>(size_));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        size_ += static_cast<size_t>(got);
-      }
-      if (size_ < length) return false;
-    }
-    *out = std::string_view(buf_.data() + (offset - start_), length);
-    return true;
-  }
-
- private:
-  int fd_;
-  std::vector<char> buf_;
-  int64_t start_ = 0;
-  size_t size_ = 0;
-};
 
 // The line of `text` around byte `at`, without its line end.
 std::string LineAround(std::string_view text, size_t at) {
@@ -149,19 +98,16 @@ SearchRun SearchArticles(const std::vector<Article*>& scope, const std::vector<s
   // The calling thread also calls the tick between articles (it alone touches the screen).
   auto work = [&](bool caller) {
     std::string folded;
-    std::unique_ptr<LogWindow> window;
-    const char* open = nullptr;
+    // A piece is one log's articles in offset order: one log open, read a megabyte at a time.
+    dostext::LogReader logs(1, kChunk);
     for (size_t p = caller ? 0 : next++; p < pieces.size() && !stop; p = next++) {
       for (size_t k = pieces[p].first; k < pieces[p].second; ++k) {
         Article* a = scope[order[k]];
         if (caller && tick && !tick(a->board, hits.load())) stop = true;
         if (stop) break;
-        if (!window || a->logFile() != open) {
-          window = std::make_unique<LogWindow>(a->logFile() ? a->logFile() : "");
-          open = a->logFile();
-        }
         std::string_view text;
-        if (!window->View(a->offset, a->length, &text)) {
+        int err = 0;
+        if (!logs.View(a->logFile(), a->offset, a->length, &text, &err)) {
           ++unreadable;
           continue;
         }

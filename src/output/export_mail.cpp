@@ -22,6 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/article_text.h"
 #include "app/context.h"
 #include "log/sort_boards.h"
 #include "output/resume_file.h"
@@ -418,39 +419,15 @@ std::string_view MakeBody(std::string_view raw, bool quoteFrom, Scratch* scratch
   return std::string_view(start, static_cast<size_t>(o - start));
 }
 
+// Logs each thread of the export keeps open: up to sixteen threads, well within the usual
+// limit of 1024 descriptors a process.
+constexpr size_t kLogsKeptOpen = 16;
+
 struct Totals {
   int folders = 0;
   size_t messages = 0;
   uint64_t bytes = 0;
   size_t replaced = 0;
-};
-
-// Reads articles back from their logs, one open file per log.
-class LogReader {
- public:
-  ~LogReader() {
-    for (auto& [name, fd] : fds_)
-      if (fd >= 0) close(fd);
-  }
-  bool Read(const Article* a, std::string* out) {
-    auto it = fds_.find(a->logFile());
-    if (it == fds_.end())
-      it = fds_.emplace(a->logFile(), open(a->logFile() ? a->logFile() : "", O_RDONLY | O_CLOEXEC)).first;
-    if (it->second < 0) return false;
-    out->resize(a->length);
-    size_t have = 0;
-    while (have < a->length) {
-      ssize_t got =
-          pread(it->second, out->data() + have, a->length - have, a->offset + static_cast<int64_t>(have));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      have += static_cast<size_t>(got);
-    }
-    return true;
-  }
-
- private:
-  std::unordered_map<const char*, int> fds_;
 };
 
 class FolderWriter {
@@ -664,8 +641,8 @@ class ProgressLine {
 
 // One board into its folder; false with *error set.
 template <typename Tick>
-bool ExportBoard(Board* b, const std::string& path, bool mbox, bool withResume, LogReader& logs, Tick& tick,
-                 Totals* sum, std::string* error) {
+bool ExportBoard(Board* b, const std::string& path, bool mbox, bool withResume, dostext::LogReader& logs,
+                 Tick& tick, Totals* sum, std::string* error) {
   std::unique_ptr<FolderWriter> out;
   if (mbox) out = std::make_unique<MboxWriter>(path);
   else out = std::make_unique<MaildirWriter>(path);
@@ -680,12 +657,14 @@ bool ExportBoard(Board* b, const std::string& path, bool mbox, bool withResume, 
   };
   std::unordered_map<int32_t, Known> thread;  // the current thread's articles by number
   std::unordered_set<std::string> ids;
-  std::string raw, headers;
+  std::string_view raw;
+  std::string headers;
   Scratch scratch;
   for (Article* a = b->firstArticle; a; a = a->threadNext) {
     if (!tick(b)) return true;  // another board failed: the run stops
-    if (!logs.Read(a, &raw)) {
-      *error = ErrorOf(a->logFile() ? a->logFile() : "", errno ? errno : EIO);
+    int err = 0;
+    if (!ReadArticleBytes(logs, a, &raw, &err)) {
+      *error = ErrorOf(a->logFile() ? a->logFile() : "", err);
       return false;
     }
     std::string date, fromDate, compact;
@@ -798,7 +777,8 @@ int ExportMailFolders(ReaderContext* rc, const MailExport& request) {
   std::string firstError;
   ProgressLine progress;
   auto work = [&](bool caller) {
-    LogReader logs;
+    // A thread follows its boards' threads from log to log: the last few of them stay open.
+    dostext::LogReader logs(kLogsKeptOpen);
     for (size_t j = caller ? 0 : nextFolder++; j < folders.size() && !failed; j = nextFolder++) {
       std::string error;
       auto tick = [&](const Board* b) {

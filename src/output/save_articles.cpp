@@ -111,6 +111,7 @@ int OpenForAppending(const std::string& path) {
 
 ArticleAppender::~ArticleAppender() {
   if (fd_ < 0) return;
+  flush();
   ::close(fd_);
   if (!made_.empty() && !written_) ::unlink(made_.c_str());
 }
@@ -118,6 +119,8 @@ ArticleAppender::~ArticleAppender() {
 bool ArticleAppender::open(const std::string& path) {
   made_.clear();
   written_ = false;
+  pending_.clear();
+  pendingEnds_.clear();
   for (int tries = 0; tries < 2; ++tries) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
@@ -132,36 +135,66 @@ bool ArticleAppender::open(const std::string& path) {
 }
 
 bool ArticleAppender::append(const std::vector<std::string>& lines) {
-  std::string text;
   for (const std::string& line : lines) {
-    text += line;
-    text += "\r\n";
+    pending_ += line;
+    pending_ += "\r\n";
   }
-  struct stat st;
-  if (fstat(fd_, &st) != 0) return false;
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd_, p, left);
+  return added();
+}
+
+bool ArticleAppender::appendArticle(std::string_view logBytes) {
+  dostext::AppendDosText(logBytes, &pending_);
+  return added();
+}
+
+bool ArticleAppender::added() {
+  constexpr size_t kGathered = 64 * 1024;
+  pendingEnds_.push_back(pending_.size());
+  return pending_.size() < kGathered || flush();
+}
+
+bool ArticleAppender::flush() {
+  size_t done = 0;
+  int err = 0;
+  while (done < pending_.size()) {
+    ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      int err = n < 0 ? errno : EIO;
-      if (ftruncate(fd_, st.st_size) != 0) { /* the write's error is the one to tell */
-      }
-      errno = err;
-      return false;
+      err = n < 0 ? errno : EIO;
+      break;
     }
-    p += n;
-    left -= static_cast<size_t>(n);
+    done += static_cast<size_t>(n);
   }
-  written_ = true;
-  return true;
+  // The articles written whole stay; the part of the next one that went out goes again.
+  size_t whole = 0;
+  for (size_t end : pendingEnds_)
+    if (end <= done) whole = end;
+  if (whole > 0) written_ = true;
+  if (err) cutOff(done - whole);
+  pending_.clear();
+  pendingEnds_.clear();
+  errno = err;
+  return err == 0;
+}
+
+// The size is taken now, not before each write: the file ends in that part whatever was
+// appended to it or cut from it before (another program may append to it too). Only a regular
+// file can be cut (a device has no end).
+void ArticleAppender::cutOff(size_t bytes) {
+  struct stat st;
+  if (bytes == 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(bytes))
+    return;
+  if (ftruncate(fd_, st.st_size - static_cast<off_t>(bytes)) != 0) return;  // the write's error is told
 }
 
 bool ArticleAppender::close() {
+  if (fd_ < 0) return true;
+  // A failed write leaves the file to the destructor, which removes it when it made it for
+  // nothing.
+  if (!flush()) return false;
   int fd = fd_;
   fd_ = -1;
-  return fd < 0 || ::close(fd) == 0;
+  return ::close(fd) == 0;
 }
 
 namespace {
@@ -211,26 +244,30 @@ int SaveUnreadArticles(ReaderContext* rc) {
     FileErrorPane(rc, file, errno);
     return 0;
   }
+  // The first failure: the file it names and its error.
   std::string failedName;
   int failedErr = 0;
+  bool logFailed = false, saveFailed = false;
   int saved = 0;
   {
     ProgressPane pane(rc);
     if (!pane.open()) return 0;
-    std::vector<std::string> lines;
-    for (Board* b = rc->firstBoard; b && failedName.empty(); b = b->next) {
+    dostext::LogReader logs;
+    for (Board* b = rc->firstBoard; b && !logFailed && !saveFailed; b = b->next) {
       pane.board(b->name);
       for (Article* a = b->firstArticle; a; a = a->next) {
         if (!Chosen(a)) continue;
         pane.article(a->number, a->flags);
         int err = 0;
-        if (!ReadArticleDosLines(a, &lines, &err)) {
-          failedName = a->logFile();
+        std::string_view bytes;
+        if (!ReadArticleBytes(logs, a, &bytes, &err)) {
+          logFailed = true;
+          failedName = a->logFile() ? a->logFile() : "";
           failedErr = err;
           break;
         }
-        if (!out.append(lines)) {
-          failedName = file;
+        if (!out.appendArticle(bytes)) {
+          saveFailed = true;
           failedErr = errno;
           break;
         }
@@ -238,7 +275,14 @@ int SaveUnreadArticles(ReaderContext* rc) {
       }
     }
   }
-  if (!failedName.empty()) {
+  // The articles read before a log that could not be read stay saved: they go out now, and a
+  // failure to write them comes first, as it would have had each gone out on its own.
+  if (logFailed && !out.flush()) {
+    saveFailed = true;
+    failedErr = errno;
+  }
+  if (saveFailed) failedName = file;
+  if (logFailed || saveFailed) {
     FileErrorPane(rc, failedName, failedErr);
     return 0;
   }

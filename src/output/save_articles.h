@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -39,21 +40,31 @@ class ProgressPane {
   con::TextInfo info_{};
 };
 
-// A file that whole articles are appended to as DOS text (CR LF). Each article goes out in one
-// piece, and one that cannot be written whole is cut off again, so the file never ends in half
-// an article. Every call gives false with errno set on failure.
+// A file that whole articles are appended to as DOS text (CR LF). Articles are gathered and
+// written some 64 KB at a time (a save run of a year of logs is hundreds of thousands of
+// articles), and what part of an article reached the file before a write failed is cut off
+// again, so the file never ends in half an article: the articles before it stay. Every call
+// gives false with errno set on failure; an article given to append is in the file only once
+// flush or close succeeded.
 class ArticleAppender {
  public:
   ArticleAppender() = default;
-  ~ArticleAppender();
+  ~ArticleAppender();  // writes what is gathered
   bool open(const std::string& path);
   bool append(const std::vector<std::string>& lines);
+  // An article's bytes as its log holds them, written as the DOS text lines they make.
+  bool appendArticle(std::string_view logBytes);
+  bool flush();  // what is gathered, into the file
   bool close();
   ArticleAppender(const ArticleAppender&) = delete;
   ArticleAppender& operator=(const ArticleAppender&) = delete;
 
  private:
+  bool added();
+  void cutOff(size_t bytes);
   int fd_ = -1;
+  std::string pending_;              // whole articles not written yet
+  std::vector<size_t> pendingEnds_;  // where each of them ends in pending_
   // A file this appender made and never got a whole article into is removed again when it is
   // not closed properly, so a failed save or print leaves no empty file behind.
   std::string made_;

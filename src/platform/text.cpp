@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace text {
@@ -30,7 +31,10 @@ bool IsCp932Name(const std::string& cs) {
 }
 
 // One converter per direction, opened on first use and kept: conversions are frequent and small.
+// An iconv descriptor holds the state of the conversion under way, so one conversion at a time
+// uses it: the export's threads name their failures, maybe at once.
 struct Converter {
+  std::mutex lock;
   iconv_t cd = reinterpret_cast<iconv_t>(-1);
   std::string from, to;
   iconv_t get(const std::string& f, const std::string& t) {
@@ -50,6 +54,7 @@ Converter g_out, g_in, g_disp;
 template <typename Skip>
 std::string Convert(Converter& c, const std::string& from, const std::string& to, std::string_view in,
                     const char* bad, Skip skip) {
+  std::lock_guard<std::mutex> hold(c.lock);
   iconv_t cd = c.get(from, to);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
   iconv(cd, nullptr, nullptr, nullptr, nullptr);

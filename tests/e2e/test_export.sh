@@ -159,6 +159,16 @@ EOF2
 "$REVUVA" --export 2>/dev/null && fail "--export without its values was taken"
 [ -e x ] && fail "a refused export made its directory"
 
+# More logs than a process may hold open at once (a year of calls, with 512 descriptors): the
+# threads of the export keep a few of them open each, and every article is exported.
+mkdir year
+for k in $(seq 1 520); do "$GENLOG" --world 1 --log "$k" --short --sections --size 10K >"year/$(printf %03d "$k").log"; done
+"$REVUVA" --list year/*.log >year.list
+(ulimit -n 512 && "$REVUVA" --export mbox out/year year/*.log 2>year.err) || fail "a year of logs: $(tail -3 year.err)"
+msgs=$(grep -c '^A' year.list)
+grep -q "メッセージ $msgs、" year.err || fail "a year of logs: not $msgs messages: $(cat year.err)"
+[ "$(cat out/year/*.mbox | grep -c '^From ')" = "$msgs" ] || fail "a year of logs: the folders do not hold $msgs messages"
+
 # mutt, threaded, on board 5 of the samples: the Japanese subjects and the answers under them.
 cat >muttrc <<EOF2
 set folder=$WORK

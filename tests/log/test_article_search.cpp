@@ -2,6 +2,7 @@
 // their first matching line; stopping keeps what was found; a log that lost its text is counted.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -111,6 +112,18 @@ TEST(ArticleSearch, TextTheLogNoLongerHoldsIsCounted) {
   EXPECT_EQ(Numbers(run), (std::vector<int>{1}));
   EXPECT_EQ(run.unreadable, 2u);
   EXPECT_TRUE(SearchArticles(scope, {}, nullptr).hits.empty());
+}
+
+// A log replaced by a pipe since the analysis is not waited on: its articles cannot be read.
+TEST(ArticleSearch, ALogReplacedByAPipeIsNotWaitedOn) {
+  Log log({"word\r\n", "word\r\n"});
+  ASSERT_EQ(unlink(log.path.c_str()), 0);
+  ASSERT_EQ(mkfifo(log.path.c_str(), 0600), 0);
+  alarm(30);  // a search that waits on the pipe ends the test program rather than holding it
+  SearchRun run = SearchArticles(log.scope({1, 2}), textfold::QueryWords("word"), nullptr);
+  alarm(0);
+  EXPECT_TRUE(run.hits.empty());
+  EXPECT_EQ(run.unreadable, 2u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 
 #include "log/log_files.h"
 #include "output/print_list.h"
@@ -318,4 +319,94 @@ TEST(ArticleAppender, OpensOnlyWhatItMaySafelyAppendTo) {
   EXPECT_EQ(ReadFile("others"), "theirs\r\n");
   EXPECT_EQ(ReadFile("new"), "added\r\n");
   close(reader);
+}
+
+namespace {
+
+// Runs `body` with writes limited to files of `limit` bytes (a full disk, as a write sees it).
+void UnderFileSizeLimit(off_t limit, const std::function<void()>& body) {
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = static_cast<rlim_t>(limit);
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  body();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+}
+
+// Appends the articles to revuva.sav until one fails under a file-size limit of `limit` bytes:
+// the file afterwards, and whether a call failed with EFBIG.
+std::string AppendUnderLimit(const std::vector<std::string>& articles, off_t limit, bool* failed) {
+  UnderFileSizeLimit(limit, [&] {
+    ArticleAppender out;
+    EXPECT_TRUE(out.open("revuva.sav"));
+    bool ok = true;
+    for (const std::string& a : articles)
+      if (!(ok = out.appendArticle(a))) break;
+    if (ok) ok = out.close();
+    *failed = !ok && errno == EFBIG;
+  });
+  return ReadFile("revuva.sav");
+}
+
+}  // namespace
+
+// Articles go out many at a time; when a write fails, whether in the first lot or a later one,
+// in an article or right after one, the file holds what it held and every article before the
+// one that failed, whole.
+TEST(ArticleAppender, AFailedWriteLeavesEveryWholeArticleBeforeIt) {
+  std::vector<std::string> articles;
+  std::vector<size_t> ends;  // of each article, written, after what the file held
+  const std::string before = "earlier\r\n";
+  size_t at = before.size();
+  for (int i = 0; i < 600; ++i) {
+    articles.push_back("Message  #" + std::to_string(i) + "\r\n" + std::string(200 + i % 300, 'x') + "\r\n");
+    at += articles.back().size();
+    ends.push_back(at);
+  }
+  const size_t all = ends.back();
+  struct Case {
+    const char* where;
+    size_t limit;
+  } cases[] = {
+      {"in the first article", before.size() + 5},
+      {"in the first lot", ends[40] + 17},
+      {"right after an article", ends[100]},
+      {"in a later lot", ends[400] + 100},
+      {"in the last article", all - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    ScratchDir dir;
+    WriteFile("revuva.sav", before);
+    bool failed = false;
+    std::string file = AppendUnderLimit(articles, static_cast<off_t>(c.limit), &failed);
+    EXPECT_TRUE(failed);
+    std::string expected = before;
+    for (size_t i = 0; i < articles.size() && ends[i] <= c.limit; ++i) expected += articles[i];
+    EXPECT_EQ(file.size(), expected.size());
+    EXPECT_EQ(file, expected);
+  }
+  ScratchDir dir;
+  bool failed = true;
+  EXPECT_EQ(AppendUnderLimit(articles, static_cast<off_t>(all), &failed).size(), all - before.size());
+  EXPECT_FALSE(failed);
+}
+
+// What another program appended to the file meanwhile stays when an article after it fails.
+TEST(ArticleAppender, WhatOthersAppendedStaysWhenAWriteFails) {
+  ScratchDir dir;
+  ArticleAppender out;
+  ASSERT_TRUE(out.open("revuva.sav"));
+  ASSERT_TRUE(out.appendArticle("first\r\n"));
+  ASSERT_TRUE(out.flush());
+  int other = open("revuva.sav", O_WRONLY | O_APPEND);
+  ASSERT_EQ(write(other, "theirs\r\n", 8), 8);
+  close(other);
+  bool closed = true;
+  UnderFileSizeLimit(7 + 8 + 3, [&] { closed = out.appendArticle("second\r\n") && out.close(); });
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(ReadFile("revuva.sav"), "first\r\ntheirs\r\n");
 }

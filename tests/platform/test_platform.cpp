@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -109,7 +113,8 @@ class ScrollingScreen {
       } else if (c == '\x1b') {
         const size_t end = bytes.find_first_of("KmHJ", i);
         if (bytes[end] == 'K')
-          std::fill(grid_[static_cast<size_t>(row_)].begin() + col_, grid_[static_cast<size_t>(row_)].end(), ' ');
+          std::fill(grid_[static_cast<size_t>(row_)].begin() + col_, grid_[static_cast<size_t>(row_)].end(),
+                    ' ');
         if (bytes[end] == 'H') row_ = col_ = 0;
         if (bytes[end] == 'J')
           for (std::string& g : grid_) g.assign(static_cast<size_t>(cols_), ' ');
@@ -185,9 +190,27 @@ TEST(Text, OnAScreenWithoutScrollbackOnlyTheLinesItCanShowAreSent) {
       some.feed(sent);
       EXPECT_EQ(some.shown(), all.shown()) << "from " << row << "," << col << ":\n" << every;
       const size_t lineEnds = static_cast<size_t>(std::count(every.begin(), every.end(), '\n'));
-      EXPECT_EQ(static_cast<size_t>(std::count(sent.begin(), sent.end(), '\n')), std::min<size_t>(lineEnds, rows));
+      EXPECT_EQ(static_cast<size_t>(std::count(sent.begin(), sent.end(), '\n')),
+                std::min<size_t>(lineEnds, rows));
     }
   }
+}
+
+// The export names its failures from several threads, maybe at once: a conversion on threads
+// gives what it gives on one.
+TEST(Text, ConversionsOnSeveralThreadsAtOnce) {
+  const std::string local = U8(u8"ログ.log : そのようなファイルやディレクトリはありません");
+  const std::string want = text::ForDisplay(local);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20000; ++i)
+        if (text::ForDisplay(local) != want) ++wrong;
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(text::ToLocale(want), local);
 }
 
 TEST(Text, FormatHasNoLengthLimit) {
@@ -241,7 +264,8 @@ TEST(Cpus, HelpersHoldTheSignalsSentToTheProcess) {
     if (runner == 0) return;
     sigset_t mask;
     ASSERT_EQ(pthread_sigmask(SIG_BLOCK, nullptr, &mask), 0);
-    for (int s : {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGCONT, SIGTSTP}) EXPECT_TRUE(sigismember(&mask, s)) << s;
+    for (int s : {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGCONT, SIGTSTP})
+      EXPECT_TRUE(sigismember(&mask, s)) << s;
     EXPECT_FALSE(sigismember(&mask, SIGSEGV));
     ++checked;
   });
@@ -352,6 +376,155 @@ TEST_F(ArticleText, ALogThatBecameAPipeIsAReadFailure) {
   int err = 0;
   EXPECT_FALSE(dostext::ReadBytes(a.path, a.offset, a.length, &bytes, &err));
   EXPECT_EQ(err, EINVAL);
+}
+
+// Written out, the DOS text lines are the lines SplitDosLines cuts, each with CR LF.
+TEST_F(ArticleText, DosTextIsTheSplitLinesEachWithCrLf) {
+  const std::string cases[] = {
+      "a\r\nb\r\n",
+      "a\nb",
+      "a\r\n\r\nb\r\n",
+      "a\r\n\x1a"
+      "b\r\n",
+      "a\rb\r\n",
+      "",
+      "\r",
+      "\n",
+      "a\r\n\r",
+      "\r\r\n\r",
+      "last line\r",
+      "\x1a",
+      "x\n\n\n",
+      std::string("nul\0byte\r\n", 11),
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(bytes);
+    std::vector<std::string> lines;
+    dostext::SplitDosLines(bytes, &lines);
+    std::string joined = "kept";
+    for (const std::string& l : lines) joined += l + "\r\n";
+    std::string out = "kept";
+    dostext::AppendDosText(bytes, &out);
+    EXPECT_EQ(out, joined);
+  }
+}
+
+// The reader of bulk reads: logs given by name, the last few of them kept open.
+class LogReaderTest : public ::testing::Test {
+ protected:
+  std::string dir;
+  void SetUp() override {
+    char name[] = "/tmp/revuva-logreader-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+  // A log of `size` bytes that differ from place to place and from log to log, with line ends.
+  std::string log(const std::string& name, size_t size, int seed) {
+    std::string bytes(size, ' ');
+    for (size_t i = 0; i < size; ++i)
+      bytes[i] = i % 61 == 59 ? '\r' : i % 61 == 60 ? '\n' : static_cast<char>('A' + (i * 7 + seed) % 57);
+    std::string path = dir + "/" + name;
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    contents[path] = bytes;
+    return path;
+  }
+  std::map<std::string, std::string> contents;
+};
+
+// More logs than are kept open, taken in turns, forward, backward, across the window's edge and
+// longer than a read ahead: every stretch is the log's bytes.
+TEST_F(LogReaderTest, StretchesOfLogsTakenInTurnsAreTheirBytes) {
+  const std::string a = log("a.log", 300000, 1), b = log("b.log", 20000, 2), c = log("c.log", 70000, 3);
+  struct Stretch {
+    std::string path;
+    int64_t offset;
+    uint32_t length;
+  } stretches[] = {
+      {a, 0, 100},        {b, 10, 50},     {a, 100, 300},     {c, 5000, 60000},  {a, 50, 10},
+      {b, 19990, 10},     {a, 400, 0},     {a, 4000, 200},    {a, 4190, 9000},   {a, 13190, 8000},
+      {c, 0, 70000},      {a, 21190, 100}, {a, 299000, 1000}, {b, 0, 20000},     {a, 1, 1},
+      {a, 150000, 40000}, {c, 69999, 1},   {b, 300, 300},     {a, 190000, 3000}, {a, 193000, 3000},
+  };
+  for (size_t keep : {1, 2, 4}) {
+    dostext::LogReader logs(keep, 8192);
+    for (const Stretch& s : stretches) {
+      SCOPED_TRACE(s.path.substr(dir.size()) + " " + std::to_string(s.offset) + " keep " +
+                   std::to_string(keep));
+      std::string bytes = "old";
+      int err = 0;
+      ASSERT_TRUE(logs.Read(s.path.c_str(), s.offset, s.length, &bytes, &err)) << strerror(err);
+      EXPECT_EQ(bytes, contents[s.path].substr(static_cast<size_t>(s.offset), s.length));
+    }
+  }
+}
+
+// A log that is gone, or a directory or a pipe in its place, is refused when it is opened again,
+// with the error ReadBytes gives, at once; the other logs read on. One still open is read as it
+// was opened.
+TEST_F(LogReaderTest, ALogGoneOrReplacedMidwayIsRefusedWhenOpenedAgain) {
+  const std::string a = log("a.log", 5000, 1), b = log("b.log", 100000, 2);
+  dostext::LogReader logs(1, 4096);
+  std::string bytes;
+  int err = 0;
+  ASSERT_TRUE(logs.Read(a.c_str(), 0, 100, &bytes, &err));
+  ASSERT_TRUE(logs.Read(b.c_str(), 0, 100, &bytes, &err));  // a is let go
+  struct Replacement {
+    const char* what;
+    std::function<void()> make, undo;
+    int err;
+  } replacements[] = {
+      {"gone", [&] { unlink(a.c_str()); }, [] {}, ENOENT},
+      {"directory", [&] { mkdir(a.c_str(), 0700); }, [&] { rmdir(a.c_str()); }, EISDIR},
+      {"pipe", [&] { mkfifo(a.c_str(), 0600); }, [&] { unlink(a.c_str()); }, EINVAL},
+  };
+  for (const Replacement& r : replacements) {
+    SCOPED_TRACE(r.what);
+    r.make();
+    std::string ours;
+    int theirs = 0;
+    EXPECT_FALSE(dostext::ReadBytes(a.c_str(), 0, 100, &ours, &theirs));
+    err = 0;
+    EXPECT_FALSE(logs.Read(a.c_str(), 0, 100, &bytes, &err));
+    EXPECT_EQ(err, r.err);
+    EXPECT_EQ(err, theirs);
+    EXPECT_TRUE(bytes.empty());
+    r.undo();
+    // b stays open through the failures.
+    ASSERT_TRUE(logs.Read(b.c_str(), 50000, 100, &bytes, &err));
+    EXPECT_EQ(bytes, contents[b].substr(50000, 100));
+  }
+  // b moved away and another file put under its name while it is open: the bytes of the log read.
+  const std::string analysed = contents[b];
+  ASSERT_EQ(rename(b.c_str(), (b + ".old").c_str()), 0);
+  log("b.log", 100000, 9);
+  ASSERT_TRUE(logs.Read(b.c_str(), 70000, 100, &bytes, &err));
+  EXPECT_EQ(bytes, analysed.substr(70000, 100));
+}
+
+// A stretch the log does not hold to its end (it shrank since the analysis) is a read failure,
+// EIO, also when the log shrinks while it is open; the reads after it go on.
+TEST_F(LogReaderTest, AStretchPastTheLogsEndIsAReadFailure) {
+  const std::string a = log("a.log", 100000, 1);
+  dostext::LogReader logs(4, 8192);
+  std::string bytes;
+  int err = 0;
+  EXPECT_FALSE(logs.Read(a.c_str(), 99990, 20, &bytes, &err));
+  EXPECT_EQ(err, EIO);
+  EXPECT_FALSE(logs.Read(a.c_str(), 200000, 1, &bytes, &err));
+  EXPECT_EQ(err, EIO);
+  err = 0;
+  EXPECT_FALSE(logs.Read(a.c_str(), -1, 1, &bytes, &err));
+  EXPECT_EQ(err, EINVAL);
+  ASSERT_TRUE(logs.Read(a.c_str(), 0, 10, &bytes, &err));
+  EXPECT_EQ(bytes, contents[a].substr(0, 10));
+  ASSERT_EQ(truncate(a.c_str(), 50000), 0);
+  EXPECT_FALSE(logs.Read(a.c_str(), 49990, 20, &bytes, &err));
+  EXPECT_EQ(err, EIO);
+  ASSERT_TRUE(logs.Read(a.c_str(), 49990, 10, &bytes, &err));
+  EXPECT_EQ(bytes, contents[a].substr(49990, 10));
 }
 
 TEST_F(ArticleText, WriteDosLineEndsWithCrLf) {
