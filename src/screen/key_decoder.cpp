@@ -20,6 +20,10 @@ KeyEvent Chr(uint8_t c, bool shift = false) { return KeyEvent{c, shift}; }
 bool ShiftIn(int mods) { return mods > 1 && ((mods - 1) & 1); }
 bool CtrlIn(int mods) { return mods > 1 && ((mods - 1) & 4); }
 
+// Enter with its modifiers: Ctrl+Enter is LF, as the PC keyboard gives it (line input ends with
+// it as with Enter; a menu has no line bound to it), Shift+Enter is Enter shifted.
+KeyEvent Enter(int mods) { return CtrlIn(mods) ? Chr(10) : Chr(13, ShiftIn(mods)); }
+
 // The keys of "CSI n ~" (and rxvt's "CSI n $", "CSI n ^", "CSI n @").
 bool TildeKey(int n, KeyEvent* k, bool shift) {
   uint8_t scan = 0;
@@ -167,7 +171,7 @@ Decoder::Parse Decoder::text(std::vector<KeyEvent>& out) {
     return Parse::Done;
   }
   size_t len = text::Utf8Length(c);  // c is not ASCII here
-  if (len == 0) {  // not the start of a UTF-8 character
+  if (len == 0) {                    // not the start of a UTF-8 character
     held_.erase(0, 1);
     return Parse::Done;
   }
@@ -254,7 +258,7 @@ Decoder::Parse Decoder::escape(std::vector<KeyEvent>& out) {
     if (LetterKey(final, &k, ShiftIn(mods))) {
       out.push_back(k);
     } else if (final == 'M') {
-      out.push_back(Chr(13, ShiftIn(mods)));  // keypad Enter
+      out.push_back(Enter(mods));  // keypad Enter
     } else if (final >= 'p' && final <= 'y') {
       out.push_back(Chr(static_cast<uint8_t>('0' + final - 'p')));
     } else {
@@ -269,7 +273,7 @@ Decoder::Parse Decoder::escape(std::vector<KeyEvent>& out) {
     case '~':
       if (p[0] == 27 && count >= 3) {  // modifyOtherKeys: CSI 27 ; modifiers ; character ~
         int ch = p[2];
-        if (ch == 13) out.push_back(Chr(13, ShiftIn(mods)));
+        if (ch == 13) out.push_back(Enter(mods));
         else if (ch == 127 || ch == 8) out.push_back(Chr(8));
         else if (CtrlIn(mods) && ((ch >= '@' && ch <= '_') || (ch >= 'a' && ch <= 'z')))
           out.push_back(Chr(ch & 0x1F));
@@ -300,7 +304,7 @@ Decoder::Parse Decoder::escape(std::vector<KeyEvent>& out) {
     case 'u': {  // kitty: CSI code ; modifiers u
       int ch = p[0];
       bool shift = ShiftIn(mods);
-      if (ch == 13 || ch == 57414) out.push_back(Chr(13, shift));
+      if (ch == 13 || ch == 57414) out.push_back(Enter(mods));
       else if (ch == 27) out.push_back(Chr(27));
       else if (ch == 9) out.push_back(shift ? Ext(kScanBackTab, true) : Chr(9));
       else if (ch == 127 || ch == 8) out.push_back(Chr(8));

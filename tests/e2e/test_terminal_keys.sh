@@ -103,6 +103,24 @@ for how in option env; do
   E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
 done
 
+# --- Ctrl+Enter is LF, as on the PC keyboard: a menu has no line bound to it, line input ends ---
+e2e_start 80 25 "$REVUVA" call.log
+_tmux set-option -s extended-keys on
+e2e_wait "(0030) #21 木構造"
+e2e_keys C-Enter
+sleep 0.5
+e2e_screen | grep -qF "［#21 木構造］" && e2e_fail "Ctrl+Enter opened the board as Enter does"
+e2e_keys /
+e2e_wait "検索語："
+e2e_literal "話題"
+e2e_keys C-Enter
+e2e_wait "［検索結果］"
+e2e_keys Escape
+e2e_wait "(0030) #21 木構造"
+e2e_quit_reading
+e2e_stop
+E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
+
 # --- colours: the bar (bright white on light grey) in each palette ---
 check_palette() {  # ENV SEQUENCE ABSENT
   OUT=$E2E_DIR/pane.out

@@ -104,6 +104,12 @@ TEST(Keys, EveryKeyInTheUsualEncodings) {
       {"\x1b[13u", {K(13)}},
       {"\x1bOM", {K(13)}},
       {"\n", {K(10)}},
+      // Ctrl+Enter is LF, as the PC keyboard gives it: line input takes it as Enter, menus do not
+      {"\x1b[27;5;13~", {K(10)}},
+      {"\x1b[13;5u", {K(10)}},
+      {"\x1b[13;6u", {K(10)}},
+      {"\x1b[57414;5u", {K(10)}},
+      {"\x1bO5M", {K(10)}},
       {"\x7f", {K(8)}},
       {"\b", {K(8)}},
       // kitty forms of plain keys (disambiguate mode)
