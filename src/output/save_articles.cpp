@@ -40,6 +40,7 @@ ProgressPane::ProgressPane(ReaderContext* rc) {
   con::gotoxy(left_ + 2, top_ + 2);
   con::cputs("アーティクル番号：");
   con::flush();  // the save runs without a key wait: the pane must show now
+  clock_gettime(CLOCK_MONOTONIC, &shownAt_);
 }
 
 ProgressPane::~ProgressPane() { close(); }
@@ -64,7 +65,7 @@ void ProgressPane::board(const std::string& name) {
   con::textattr(15);
   con::gotoxy(left_ + 20, top_ + 1);
   con::cputsText(field.c_str());
-  con::flushEvery(50);
+  show();
 }
 
 void ProgressPane::article(int number, unsigned flags) {
@@ -77,7 +78,24 @@ void ProgressPane::article(int number, unsigned flags) {
   numberWidth_ = std::max(numberWidth_, shown.size());
   shown.resize(numberWidth_, ' ');
   con::cputs(shown.c_str());
-  con::flushEvery(50);
+  show();
+}
+
+namespace {
+constexpr int64_t kShowEveryMs = 50;
+int64_t MsSince(const struct timespec& t0) {
+  struct timespec t {};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (t.tv_sec - t0.tv_sec) * 1000 + (t.tv_nsec - t0.tv_nsec) / 1000000;
+}
+}  // namespace
+
+bool ProgressPane::showsNext() const { return open_ && MsSince(shownAt_) >= kShowEveryMs; }
+
+void ProgressPane::show() {
+  if (!showsNext()) return;
+  clock_gettime(CLOCK_MONOTONIC, &shownAt_);
+  con::flush();
 }
 
 namespace {
@@ -253,10 +271,20 @@ int SaveUnreadArticles(ReaderContext* rc) {
     ProgressPane pane(rc);
     if (!pane.open()) return 0;
     dostext::LogReader logs;
-    for (Board* b = rc->firstBoard; b && !logFailed && !saveFailed; b = b->next) {
+    // The articles gathered go out before the pane shows it has gone past them: a signal that
+    // ends the reader then leaves them in the file, as a save of each at once did.
+    auto writtenBeforeShown = [&] {
+      if (pane.showsNext() && !out.flush()) {
+        saveFailed = true;
+        failedErr = errno;
+      }
+      return !saveFailed;
+    };
+    for (Board* b = rc->firstBoard; b && !logFailed && writtenBeforeShown(); b = b->next) {
       pane.board(b->name);
       for (Article* a = b->firstArticle; a; a = a->next) {
         if (!Chosen(a)) continue;
+        if (!writtenBeforeShown()) break;
         pane.article(a->number, a->flags);
         int err = 0;
         std::string_view bytes;

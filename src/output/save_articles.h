@@ -2,6 +2,7 @@
 // resume file.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -28,12 +29,17 @@ class ProgressPane {
   void board(const std::string& name);
   // The number in the article's state colour: green marked, yellow attention, else white.
   void article(int number, unsigned flags);
+  // Whether the next board or article is drawn on the terminal (it is every 50 ms): what the
+  // pane went past must be in the file by then.
+  bool showsNext() const;
   ProgressPane(const ProgressPane&) = delete;
   ProgressPane& operator=(const ProgressPane&) = delete;
 
  private:
   void restoreConsole();
+  void show();
   int top_ = 0, left_ = 0;
+  struct timespec shownAt_ {};
   size_t numberWidth_ = 4;
   bool open_ = false;
   SavedArea saved_;
