@@ -40,7 +40,6 @@ ProgressPane::ProgressPane(ReaderContext* rc) {
   con::gotoxy(left_ + 2, top_ + 2);
   con::cputs("アーティクル番号：");
   con::flush();  // the save runs without a key wait: the pane must show now
-  clock_gettime(CLOCK_MONOTONIC, &shownAt_);
 }
 
 ProgressPane::~ProgressPane() { close(); }
@@ -82,21 +81,12 @@ void ProgressPane::article(int number, unsigned flags) {
 }
 
 namespace {
-constexpr int64_t kShowEveryMs = 50;
-int64_t MsSince(const struct timespec& t0) {
-  struct timespec t {};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (t.tv_sec - t0.tv_sec) * 1000 + (t.tv_nsec - t0.tv_nsec) / 1000000;
-}
+constexpr int kShowEveryMs = 50;
 }  // namespace
 
-bool ProgressPane::showsNext() const { return open_ && MsSince(shownAt_) >= kShowEveryMs; }
+bool ProgressPane::showsNext() const { return open_ && con::flushDue(kShowEveryMs); }
 
-void ProgressPane::show() {
-  if (!showsNext()) return;
-  clock_gettime(CLOCK_MONOTONIC, &shownAt_);
-  con::flush();
-}
+void ProgressPane::show() { con::flushEvery(kShowEveryMs); }
 
 namespace {
 

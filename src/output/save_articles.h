@@ -2,7 +2,6 @@
 // resume file.
 #pragma once
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -39,7 +38,6 @@ class ProgressPane {
   void restoreConsole();
   void show();
   int top_ = 0, left_ = 0;
-  struct timespec shownAt_ {};
   size_t numberWidth_ = 4;
   bool open_ = false;
   SavedArea saved_;

@@ -621,13 +621,21 @@ bool takeRelayoutRequest() {
   return r;
 }
 bool terminalFits() { return !g_backend || g_backend->fits(); }
-void flushEvery(int ms) {
-  static struct timespec last {};
+namespace {
+struct timespec g_lastPaced {};  // the last flush of flushEvery
+int64_t MsSincePaced(struct timespec* now) {
+  clock_gettime(CLOCK_MONOTONIC, now);
+  return (now->tv_sec - g_lastPaced.tv_sec) * 1000 + (now->tv_nsec - g_lastPaced.tv_nsec) / 1000000;
+}
+}  // namespace
+bool flushDue(int ms) {
   struct timespec t {};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  int64_t since = (t.tv_sec - last.tv_sec) * 1000 + (t.tv_nsec - last.tv_nsec) / 1000000;
-  if (since < ms) return;
-  last = t;
+  return MsSincePaced(&t) >= ms;
+}
+void flushEvery(int ms) {
+  struct timespec t {};
+  if (MsSincePaced(&t) < ms) return;
+  g_lastPaced = t;
   flush();
 }
 void suspend() {

@@ -98,6 +98,8 @@ bool takeRelayoutRequest();
 bool terminalFits();
 // A flush when the last one is at least `ms` milliseconds ago: for a pane updated in a loop.
 void flushEvery(int ms);
+// Whether flushEvery(ms) would flush now: a loop may first finish what the pane will claim done.
+bool flushDue(int ms);
 // Mouse reporting (SGR), asked for and undone with the keyboard protocols; on unless turned off
 // before the full screen is entered (also by a non-empty REVUVA_NO_MOUSE).
 void setMouse(bool on);
