@@ -216,18 +216,18 @@ bool ReadTimeLine(const std::string& line, int out[6]) {
 }
 
 // A board's articles with their numbers, in list order.
-using ListedArticles = std::vector<std::pair<int32_t, Article*>>;
+using ArticlesByPlace = std::vector<std::pair<int32_t, Article*>>;
 
-ListedArticles ListOf(const Board* b) {
-  ListedArticles listed;
+ArticlesByPlace ListOf(const Board* b) {
+  ArticlesByPlace listed;
   for (Article* a = b->firstArticle; a; a = a->next) listed.emplace_back(a->number, a);
   return listed;
 }
 
 // The same for every board, on a few threads each walking several lists in turns: the walk of one
 // list waits on a cache miss a record, and a year of calls has hundreds of thousands.
-std::vector<ListedArticles> ListsOf(const std::vector<Board*>& boards) {
-  std::vector<ListedArticles> lists(boards.size());
+std::vector<ArticlesByPlace> ListsOf(const std::vector<Board*>& boards) {
+  std::vector<ArticlesByPlace> lists(boards.size());
   for (size_t i = 0; i < boards.size(); ++i)
     lists[i].reserve(static_cast<size_t>(std::max(boards[i]->articleCount, 0)));
   WalkBoards(boards, true, [&](size_t i, Article* a) { lists[i].emplace_back(a->number, a); });
@@ -242,7 +242,7 @@ std::vector<ListedArticles> ListsOf(const std::vector<Board*>& boards) {
 class NumberedArticles {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
-  explicit NumberedArticles(const ListedArticles& listed) {
+  explicit NumberedArticles(const ArticlesByPlace& listed) {
     places_.resize(listed.size());
     for (uint32_t i = 0; i < places_.size(); ++i) places_[i] = i;
     // Sorted boards are in number order already; the stable sort keeps a number's list order.
@@ -288,7 +288,7 @@ class NumberedArticles {
 // records ahead, put them on in a fraction of that, and articles given no bit are not touched.
 class FlagWords {
  public:
-  explicit FlagWords(const std::vector<ListedArticles>& lists) : lists_(lists), words_(lists.size()) {}
+  explicit FlagWords(const std::vector<ArticlesByPlace>& lists) : lists_(lists), words_(lists.size()) {}
   void add(size_t board, uint32_t place, uint16_t word) {
     std::vector<uint16_t>& words = words_[board];
     if (words.empty()) words.resize(lists_[board].size());
@@ -300,7 +300,7 @@ class FlagWords {
     cpus::RunShared(cpus::Helpers(words_.size(), 8), [&](unsigned) {
       for (size_t b; (b = next++) < words_.size();) {
         const std::vector<uint16_t>& words = words_[b];
-        const ListedArticles& listed = lists_[b];
+        const ArticlesByPlace& listed = lists_[b];
         for (size_t i = 0; i < words.size(); ++i) {
           if (i + kAhead < words.size() && words[i + kAhead])
             __builtin_prefetch(&listed[i + kAhead].second->flags, 1);
@@ -312,7 +312,7 @@ class FlagWords {
   }
 
  private:
-  const std::vector<ListedArticles>& lists_;
+  const std::vector<ArticlesByPlace>& lists_;
   std::vector<std::vector<uint16_t>> words_;
 };
 
@@ -554,7 +554,7 @@ int ApplyResumeFile(ReaderContext* rc) {
   rc->resumeArticle = head.article;
 
   const BoardsByName boards(rc->firstBoard);
-  const std::vector<ListedArticles> lists = ListsOf(boards.list);
+  const std::vector<ArticlesByPlace> lists = ListsOf(boards.list);
   std::unique_ptr<NumberedArticles> index;
   size_t indexed = 0;  // the board of the index, its place in the board list
   FlagWords flagWords(lists);
@@ -673,7 +673,7 @@ bool ReadResumeState(const char* path, Board* firstBoard, ResumeState* state, st
 void ApplyResumeState(Board* b, const ResumeState& state, uint16_t keep) {
   for (const ResumeState::Block& block : state.blocks) {
     if (block.board != b) continue;
-    const ListedArticles listed = ListOf(b);
+    const ArticlesByPlace listed = ListOf(b);
     NumberedArticles index(listed);
     for (const auto& [number, word] : block.lines)
       if (const uint32_t place = index.next(number); place != NumberedArticles::kNone)

@@ -685,6 +685,29 @@ int64_t MsSince(const struct timespec& t0) {
   return (t.tv_sec - t0.tv_sec) * 1000 + (t.tv_nsec - t0.tv_nsec) / 1000000;
 }
 
+// The terminal's settings with keys taken as typed: no echo, no line held until Enter, CR kept as
+// CR, a key at a time. Ctrl+C still ends the reader, through the handler that gives the terminal
+// back; Ctrl+Z is off: a stopped reader would leave the terminal in these settings.
+struct termios KeysAsTyped() {
+  struct termios t = g_saved;
+  t.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ICRNL);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  t.c_lflag |= ISIG;
+  t.c_cc[VSUSP] = _POSIX_VDISABLE;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+// Until the full screen begins, the start-up prints its progress as any program does (the
+// terminal driver still makes its line ends), but keys typed meanwhile are neither echoed over
+// those lines nor held back as a line with Enter turned into LF: they wait, as typed, for the
+// board menu.
+void KeysWaitQuietly() {
+  struct termios quiet = KeysAsTyped();
+  tcsetattr(g_in, TCSANOW, &quiet);
+}
+
 class Terminal final : public detail::Backend {
  public:
   Terminal()
@@ -863,16 +886,11 @@ class Terminal final : public detail::Backend {
 
  private:
   void rawMode() {
-    struct termios raw = g_saved;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    struct termios raw = KeysAsTyped();
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | IXON);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-    raw.c_lflag |= ISIG;  // Ctrl+C still ends the reader, through the handler that gives the terminal back
-    raw.c_cc[VSUSP] = _POSIX_VDISABLE;  // a stopped reader would leave the terminal in raw mode
     raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
     tcsetattr(g_in, TCSADRAIN, &raw);
     WriteLit(kAltOn);
     g_alt = 1;
@@ -963,21 +981,6 @@ class Terminal final : public detail::Backend {
   bool noticeShown_ = false;
   int termCols_ = 80, termRows_ = 25;
 };
-
-// Until the full screen begins, the start-up prints its progress as any program does (the
-// terminal driver still makes its line ends), but keys typed meanwhile are neither echoed over
-// those lines nor held back as a line with Enter turned into LF: they wait as typed, for the board
-// menu. Ctrl+Z is off already, as in the full screen: a reader stopped now would come back with
-// its keys echoed.
-void KeysWaitQuietly() {
-  struct termios quiet = g_saved;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-  quiet.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ICRNL);
-  quiet.c_cc[VMIN] = 1;
-  quiet.c_cc[VTIME] = 0;
-  quiet.c_cc[VSUSP] = _POSIX_VDISABLE;
-  tcsetattr(g_in, TCSANOW, &quiet);
-}
 
 Terminal* g_terminal = nullptr;  // never destroyed: endTerminal may run from atexit
 
