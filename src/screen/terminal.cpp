@@ -664,17 +664,21 @@ void OnWinch(int) { g_winch = 1; }
 
 void KeysWaitQuietly();
 
-// Continued after a stop (the handler below, or SIGSTOP from outside): the start-up takes its
-// quiet input and its screen again here, since no key wait follows that would; the full screen's
-// next flush sets every mode again and repaints.
+// The start-up's quiet input and screen again, when the terminal is the reader's to take: no key
+// wait follows that would set them, as the full screen's next flush sets its modes.
+void TakeStartUpAgain() {
+  if (!g_up || !g_startingUp || !InForeground()) return;
+  KeysWaitQuietly();
+  if (!g_alt) WriteLit(kAltOn);
+  g_alt = 1;
+}
+
+// Continued after a stop (the handler below, or SIGSTOP from outside, while the shell may have set
+// modes of its own).
 void OnCont(int) {
   const int savedErrno = errno;
   g_cont = 1;
-  if (g_up && g_startingUp && InForeground()) {
-    KeysWaitQuietly();
-    if (!g_alt) WriteLit(kAltOn);
-    g_alt = 1;
-  }
+  TakeStartUpAgain();
   errno = savedErrno;
 }
 
@@ -682,7 +686,8 @@ void OnCont(int) {
 // reader stops as the signal's default action would stop it, and goes on here when continued.
 void OnStop(int) {
   const int savedErrno = errno;
-  if (g_up && g_held && InForeground()) ReleaseTerminal();
+  const bool released = g_up && g_held && InForeground();
+  if (released) ReleaseTerminal();
   struct sigaction stopNow {
   }, mine{};
   stopNow.sa_handler = SIG_DFL;
@@ -695,6 +700,12 @@ void OnStop(int) {
   pthread_sigmask(SIG_UNBLOCK, &stop, &old);  // ...and taken here: the process stops
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   sigaction(SIGTSTP, &mine, nullptr);
+  // Not stopped at all where no shell could continue it (an orphaned process group): the reader
+  // goes on at once, and takes its terminal back as after a continue.
+  if (released && !g_held) {
+    g_cont = 1;
+    TakeStartUpAgain();
+  }
   errno = savedErrno;
 }
 

@@ -38,16 +38,20 @@ screen_state() { _tmux display -p -t e2e '#{cursor_flag} #{alternate_on}'; }
 # The reader of this pane (its session), started with ARGS.
 reader_pid() { pgrep -s "$(e2e_pid)" -f "^$REVUVA ${1:--v call0.log}" | head -1; }
 
-# The start-up held with its quiet input on: as soon as the reader has set it, the output is
-# stopped, and the reader soon waits in a write of its progress (a held write in raw mode would
-# be the full screen's).
-hold_startup() {
-  local end=$((SECONDS + E2E_TIMEOUT)) mode=other pid
+# Until the terminal leaves the modes it was given in: the start-up's quiet input is expected.
+wait_quiet() {  # WHAT-IF-NOT
+  local end=$((SECONDS + E2E_TIMEOUT)) mode=other
   while ((SECONDS < end)); do
     mode=$(tty_mode)
     [ "$mode" = other ] || break
   done
-  [ "$mode" = quiet ] || e2e_fail "no quiet input seen during the start-up (terminal: $mode)"
+  [ "$mode" = quiet ] || e2e_fail "$1 (terminal: $mode)"
+}
+
+# The output stopped (Ctrl+S): the reader soon waits in a write of its progress, its input still
+# quiet (a write held in raw mode would be the full screen's).
+hold_output() {
+  local end=$((SECONDS + E2E_TIMEOUT)) pid mode
   e2e_keys C-s
   pid=$(reader_pid)
   [ -n "$pid" ] || e2e_fail "no reader process"
@@ -58,6 +62,12 @@ hold_startup() {
   [ "$(cat "/proc/$pid/wchan" 2>/dev/null)" = wait_woken ] || e2e_fail "the reader's output was not held"
   mode=$(tty_mode)
   [ "$mode" = quiet ] || e2e_fail "the start-up was over before its output was held (terminal: $mode)"
+}
+
+# The start-up held with its quiet input on, as soon as the reader has set it.
+hold_startup() {
+  wait_quiet "no quiet input seen during the start-up"
+  hold_output
 }
 
 # A command typed at dash's prompt; "<MARK>" shows once it succeeded (the line typed holds no
@@ -112,13 +122,7 @@ for how in ctrl-z kill; do
   e2e_literal "fg"
   e2e_keys Enter
   # Back in the start-up, its input quiet again before the full screen (raw) begins.
-  end=$((SECONDS + E2E_TIMEOUT))
-  mode=other
-  while ((SECONDS < end)); do
-    mode=$(tty_mode)
-    [ "$mode" = other ] || break
-  done
-  [ "$mode" = quiet ] || e2e_fail "$how: continued without its quiet input (terminal: $mode)"
+  wait_quiet "$how: continued without its quiet input"
   # Keys typed now wait for the board menu as typed: two Downs to #01, Enter (not LF) opens it.
   e2e_keys Down Down Enter
   e2e_wait "［#01 お知らせ］" 60
@@ -145,6 +149,26 @@ e2e_wait "(0002) #21 木構造"
 e2e_keys Enter
 e2e_wait "［#21 木構造］"
 quit_to_shell
+e2e_stop
+E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
+
+# --- where no shell could continue it (started without job control: its process group is
+# orphaned), a stop is ignored, and the reader goes on at once with its own modes ---
+e2e_start 80 25 "$REVUVA" $LOGS
+hold_startup
+pid=$(reader_pid)
+kill -TSTP "$pid"
+e2e_keys C-q
+hold_output
+[[ "$(ps -o stat= -p "$pid")" != T* ]] || e2e_fail "stopped with nobody to continue it"
+e2e_keys C-q
+e2e_keys Down Down Enter
+e2e_wait "［#01 お知らせ］" 60
+kill -TSTP "$pid"
+e2e_keys Escape
+e2e_wait "［ボード選択メニュー］"
+[ "$(screen_state) $(tty_mode)" = "0 1 raw" ] || e2e_fail "after an ignored stop: $(screen_state) $(tty_mode)"
+e2e_quit_reading
 e2e_stop
 E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
 
