@@ -51,7 +51,9 @@ static int Append(Article** head, Article** tail, const Draft& draft);
 
 namespace {
 
-enum ScanState { ScanNormal = 0, ScanBoard = 1, ScanIgnore = 2 };
+// Where the scan stands between lines: at the top (menus, board lists), in a numbered board
+// section, or in a stretch it passes over until the main menu comes back.
+enum ScanState { ScanNormal, ScanBoard, ScanIgnore };
 
 constexpr int64_t kNone = INT64_MAX;
 
@@ -74,15 +76,15 @@ struct Scan {
   BoardList* boards;
   const char* name;
   LineReader reader;
-  int state = ScanNormal;
+  ScanState state = ScanNormal;
   const LogFile* log = nullptr;  // the log and its size, for the records
   uint16_t flags = 0;            // the settings' flags
   std::vector<std::string> attention;
   std::optional<logscan::AttentionMatch> attentionMatch;  // made when there are strings
   bool attentionOn = false;
   // Attention of the line last examined, worked out once even when the line is read again.
-  int64_t attnLineNo = -1;
-  bool attnLine = false;
+  int64_t attentionLineNo = -1;
+  bool attentionInLine = false;
   // The articles of each numbered board by number, so that a showing of a number the board
   // already holds is found without walking the board; kept across logs by the caller.
   BoardNumbers* byNumber = nullptr;
@@ -136,7 +138,7 @@ bool Contains(const Line& l, const char (&lit)[N], size_t* at = nullptr) {
 
 // Whether the line holds an attention string, worked out once even when the line is read again.
 bool LineAttentionSearched(Scan& sc, const Line& l) {
-  if (sc.attnLineNo == l.no) return sc.attnLine;
+  if (sc.attentionLineNo == l.no) return sc.attentionInLine;
   bool hit = false;
   if (l.whole) {
     // A line too long to hold was searched piece by piece as it went by.
@@ -150,8 +152,8 @@ bool LineAttentionSearched(Scan& sc, const Line& l) {
   } else {
     hit = sc.attentionMatch->foundIn(l.s, l.n);
   }
-  sc.attnLineNo = l.no;
-  sc.attnLine = hit;
+  sc.attentionLineNo = l.no;
+  sc.attentionInLine = hit;
   return hit;
 }
 
@@ -216,6 +218,28 @@ Markers FindMarkers(const Line& l) {
     p = q + 1;
   }
   return m;
+}
+
+// The state a board-list line's marker leads to, and where that marker lies; false when the line
+// carries none of them.
+bool StateAfterMarker(const Markers& m, ScanState* state, size_t* at) {
+  if (m.first(Markers::Empty, Markers::NoMessages, Markers::Searching, at)) {
+    *state = ScanNormal;
+    return true;
+  }
+  if (m.first(Markers::Skip, Markers::Skipped, at)) {
+    *state = ScanBoard;
+    return true;
+  }
+  return false;
+}
+
+// A line of the host's list of boards begins with the board's number (up to four digits) and ": ".
+inline bool BoardListNumber(const Line& l, int32_t* number) {
+  if (!logscan::ReadNumber(l.s, l.n, 0, false, 4, number)) return false;
+  size_t digits = 0;
+  while (digits < l.n && digits < 4 && l.s[digits] >= '0' && l.s[digits] <= '9') ++digits;
+  return digits + 1 < l.n && l.s[digits] == ':' && l.s[digits + 1] == ' ';
 }
 
 // "*CH" followed by a decimal number.
@@ -312,25 +336,37 @@ void Duplicate(Scan& sc, Board* board, int64_t lineNo, int32_t number) {
   progress::Duplicate(sc.name, lineNo, number, sc.flags);
 }
 
-// A log analysed apart reports nothing: it is analysed again as usual, which does.
-void ReportMessage(const char* cp932) {
+// A log analysed apart reports nothing: it is analysed again as usual, which does. Else the
+// status line is cleared and the progress written, so that the report stands after them.
+bool MayReport() {
   if (t_events) {
     t_events->reported = true;
-    return;
+    return false;
   }
   progress::ClearStatus();
   progress::Flush();
-  text::Report(cp932, ENOMEM);
+  return true;
+}
+
+void ReportMessage(const char* cp932) {
+  if (MayReport()) text::Report(cp932, ENOMEM);
 }
 
 void ReportName(const char* name, int err) {
-  if (t_events) {
-    t_events->reported = true;
-    return;
+  if (MayReport()) text::ReportPath(name, err);
+}
+
+// Whether a writer and a title of these sizes can be had; false after the report when not.
+bool TextsAvailable(size_t writerSize, size_t titleSize) {
+  if (!mem::Available(writerSize + 1)) {
+    ReportMessage("書き込み者領域不足です");
+    return false;
   }
-  progress::ClearStatus();
-  progress::Flush();
-  text::ReportPath(name, err);
+  if (!mem::Available(titleSize + 1)) {
+    ReportMessage("アーティクルのタイトル領域不足です");
+    return false;
+  }
+  return true;
 }
 
 // The texts of a header being read and of the article pending, kept across headers so that their
@@ -345,14 +381,7 @@ class HeaderTexts {
   // when they cannot be had.
   bool pass(Draft* draft) {
     Pair& read = pairs_[reading_];
-    if (!mem::Available(read.writer.size() + 1)) {
-      ReportMessage("書き込み者領域不足です");
-      return false;
-    }
-    if (!mem::Available(read.title.size() + 1)) {
-      ReportMessage("アーティクルのタイトル領域不足です");
-      return false;
-    }
+    if (!TextsAvailable(read.writer.size(), read.title.size())) return false;
     draft->writer = read.writer.view();
     draft->title = read.title.view();
     reading_ ^= 1;
@@ -401,20 +430,20 @@ bool MailHeaderId(const Line& l, int32_t* id) {
 }
 
 // Appends the finished article and shows its progress.
-void Finish(Draft& draft, Board* board, int64_t end, int64_t attnMin) {
-  Article& tmpl = draft.fields;
-  if (tmpl.offset < 0 || !board) return;
-  tmpl.length = LengthBetween(tmpl.offset, end);
-  if (attnMin < end) tmpl.flags |= ArticleAttention;
+void Finish(Draft& draft, Board* board, int64_t end, int64_t firstAttention) {
+  Article& fields = draft.fields;
+  if (fields.offset < 0 || !board) return;
+  fields.length = LengthBetween(fields.offset, end);
+  if (firstAttention < end) fields.flags |= ArticleAttention;
   Append(&board->firstArticle, &board->lastArticle, draft);
-  tmpl.offset = -1;
+  fields.offset = -1;
 }
 
 // The same for a numbered board, whose articles are indexed by number.
-void FinishNumbered(Scan& sc, Draft& draft, Board* board, int64_t end, int64_t attnMin) {
+void FinishNumbered(Scan& sc, Draft& draft, Board* board, int64_t end, int64_t firstAttention) {
   if (draft.fields.offset < 0 || !board) return;
   Article* before = board->lastArticle;
-  Finish(draft, board, end, attnMin);
+  Finish(draft, board, end, firstAttention);
   if (board->lastArticle != before) sc.numbers(board).add(board->lastArticle);
 }
 
@@ -429,22 +458,22 @@ struct Section {
   Board* pendingBoard = nullptr;
   // Smallest offset of a line holding an attention string since the pending article began: the
   // article holds one exactly when that line lies before the article's end.
-  int64_t attnMin = kNone;
+  int64_t firstAttention = kNone;
   int64_t refLine = 0;  // the section's opening line, then each header's time line
   bool refSet = false;
   int64_t lastHeaderPos = -1;
 
   explicit Section(HeaderTexts& t) : texts(t) { draft.fields.offset = -1; }
   // A line read: its attention string, if any, counts for the pending article and for the header
-  // being read (hdrMin).
-  void note(Scan& sc, const Line& x, int64_t* hdrMin) {
+  // being read (headerAttention).
+  void note(Scan& sc, const Line& x, int64_t* headerAttention) {
     if (LineAttention(sc, x)) {
-      if (attnMin == kNone) attnMin = x.start;
-      if (hdrMin && *hdrMin == kNone) *hdrMin = x.start;
+      if (firstAttention == kNone) firstAttention = x.start;
+      if (headerAttention && *headerAttention == kNone) *headerAttention = x.start;
     }
   }
   // The pending article ends at `end`.
-  void finish(Scan& sc, int64_t end) { FinishNumbered(sc, draft, pendingBoard, end, attnMin); }
+  void finish(Scan& sc, int64_t end) { FinishNumbered(sc, draft, pendingBoard, end, firstAttention); }
 };
 
 // A header as the host prints it: "Message  #", the time line with the board, the subject line,
@@ -537,18 +566,15 @@ int TakeHeader(Scan& sc, Section& sec, const Header& h) {
   }
 
   sec.finish(sc, h.pos);
-  sec.attnMin = h.attention;
+  sec.firstAttention = h.attention;
 
-  Article& tmpl = sec.draft.fields;
-  tmpl = Article();
   if (!sec.texts.pass(&sec.draft)) return exit_status::NoTextSpace;
-  tmpl.offset = h.pos;
-  tmpl.flags = 0;
-  tmpl.log = sc.log;
-  tmpl.board = board;
-  tmpl.number = h.number;
-  tmpl.parentNumber = h.parent;
-  tmpl.lineNo = lineNo;
+  sec.draft.fields = {.number = h.number,
+                      .parentNumber = h.parent,
+                      .offset = h.pos,
+                      .lineNo = lineNo,
+                      .board = board,
+                      .log = sc.log};
   ++board->articleCount;
   sec.pendingBoard = board;
   return 0;
@@ -577,28 +603,20 @@ bool EndsSection(Scan& sc, Section& sec, const Line& l, int* result) {
     sec.finish(sc, l.start);
     return true;
   }
-  if (l.n > 0 && l.s[0] >= '0' && l.s[0] <= '9') {
-    int32_t bn;
-    if (logscan::ReadNumber(l.s, l.n, 0, false, 4, &bn)) {
-      size_t d = 0;
-      while (d < l.n && d < 4 && l.s[d] >= '0' && l.s[d] <= '9') ++d;
-      Markers m;
-      if (d + 1 < l.n && l.s[d] == ':' && l.s[d + 1] == ' ' &&
-          (m = FindMarkers(l)).lead != std::string::npos) {
-        int found = -1;
-        size_t at;
-        if (m.first(Markers::Empty, Markers::NoMessages, Markers::Searching, &at)) found = ScanNormal;
-        else if (m.first(Markers::Skip, Markers::Skipped, &at)) found = ScanBoard;
-        if (found >= 0) {
-          sc.state = found;
-          sec.finish(sc, l.start);
-          sc.reader.handBack(l);
-          return true;
-        }
-        sec.finish(sc, l.start);
-        return true;
-      }
+  // A board-list line with a marker; one with the markers' lead alone ends the section too.
+  int32_t boardNo;
+  if (l.n > 0 && l.s[0] >= '0' && l.s[0] <= '9' && BoardListNumber(l, &boardNo)) {
+    const Markers m = FindMarkers(l);
+    if (m.lead == std::string::npos) return false;
+    ScanState next;
+    size_t at;
+    const bool marked = StateAfterMarker(m, &next, &at);
+    sec.finish(sc, l.start);
+    if (marked) {
+      sc.state = next;
+      sc.reader.handBack(l);
     }
+    return true;
   }
   return false;
 }
@@ -648,8 +666,7 @@ int ParseBoardSection(Scan& sc) {
 
 int ParseMail(Scan& sc) {
   Draft draft;
-  Article& tmpl = draft.fields;
-  tmpl.offset = -1;
+  draft.fields.offset = -1;  // no mail pending
   HeaderTexts& texts = *sc.texts;
   Board* mailBoard = nullptr;
   Line l;
@@ -698,15 +715,8 @@ int ParseMail(Scan& sc) {
     if (mailBoard) Finish(draft, mailBoard, pos, kNone);
     mailBoard = board;
 
-    tmpl = Article();
     if (!texts.pass(&draft)) return exit_status::NoTextSpace;
-    tmpl.board = board;
-    tmpl.log = sc.log;
-    tmpl.offset = pos;
-    tmpl.flags = 0;
-    tmpl.number = id;
-    tmpl.parentNumber = -1;
-    tmpl.lineNo = headerLine + 3;
+    draft.fields = {.number = id, .offset = pos, .lineNo = headerLine + 3, .board = board, .log = sc.log};
     ++board->articleCount;
     board->flags |= BoardMail;
   }
@@ -718,14 +728,8 @@ int ParseMail(Scan& sc) {
 int ParseFreeBoard(Scan& sc) {
   static constexpr std::string_view kWriter = "Free Post", kTitle = FreeBoardName;
   Line l;
-  if (!mem::Available(kWriter.size() + 1)) {
-    ReportMessage("書き込み者領域不足です");
+  if (!TextsAvailable(kWriter.size(), kTitle.size())) {
     sc.reader.next(&l);  // the visit is lost; scanning goes on after its first line
-    return exit_status::NoTextSpace;
-  }
-  if (!mem::Available(kTitle.size() + 1)) {
-    ReportMessage("アーティクルのタイトル領域不足です");
-    sc.reader.next(&l);
     return exit_status::NoTextSpace;
   }
   Board* board = FindOrAddBoard(FreeBoardName, sc.boards);
@@ -737,61 +741,46 @@ int ParseFreeBoard(Scan& sc) {
   Draft draft;
   draft.writer = kWriter;
   draft.title = kTitle;
-  Article& tmpl = draft.fields;
-  tmpl.board = board;
-  tmpl.log = sc.log;
-  tmpl.offset = l.start;
-  tmpl.flags = 0;
   // The visits are numbered over the whole run; the board counts every visit taken.
-  tmpl.number = board->articleCount + 1;
-  tmpl.parentNumber = -1;
-  tmpl.lineNo = l.no;
+  draft.fields = {
+      .number = board->articleCount + 1, .offset = l.start, .lineNo = l.no, .board = board, .log = sc.log};
   ++board->articleCount;
   board->flags |= BoardFreePost;
 
-  int64_t attnMin = kNone;
+  int64_t firstAttention = kNone;
   for (bool first = true;; first = false) {
     if (!first && !sc.reader.next(&l)) break;
     if (IsChannelMark(l)) {
       sc.closedBy(l);
       sc.state = ScanNormal;
-      Finish(draft, board, l.start, attnMin);
+      Finish(draft, board, l.start, firstAttention);
       return 0;
     }
     int32_t id;
     if ((l.begins("Private Message") && MailHeaderId(l, &id)) || l.begins("Message  #")) {
       sc.reader.handBack(l);
       sc.state = ScanNormal;
-      Finish(draft, board, l.start, attnMin);
+      Finish(draft, board, l.start, firstAttention);
       return 0;
     }
-    if (attnMin == kNone && LineAttention(sc, l)) attnMin = l.start;
+    if (firstAttention == kNone && LineAttention(sc, l)) firstAttention = l.start;
   }
-  Finish(draft, board, sc.reader.lastStart(), attnMin);
+  Finish(draft, board, sc.reader.lastStart(), firstAttention);
   return 0;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The host's list of boards: "0012: ", nine more bytes, the title from column 15, a marker.
 
-void BoardListLine(Scan& sc, const Line& l) {
-  int32_t number;
-  if (!logscan::ReadNumber(l.s, l.n, 0, false, 4, &number)) return;
-  size_t d = 0;
-  while (d < l.n && d < 4 && l.s[d] >= '0' && l.s[d] <= '9') ++d;
-  if (!(d + 1 < l.n && l.s[d] == ':' && l.s[d + 1] == ' ')) return;
-  size_t cut;
-  const Markers m = FindMarkers(l);
-  if (m.first(Markers::Empty, Markers::NoMessages, Markers::Searching, &cut)) sc.state = ScanNormal;
-  else if (m.first(Markers::Skip, Markers::Skipped, &cut)) sc.state = ScanBoard;
-  else return;
-  // Blanks, half-width dots and full stops go from the end, a character at a time: a 0xA5 that is
-  // the second byte of a double-byte character (け is 82 A5) stays, or the name would end in half
-  // a character and no longer match the board's "Section" name.
-  // The characters are walked once, and the end of the last one that stays is kept. The walk
-  // begins after the last byte that is no lead byte, nor a blank or a dot: such a byte ends a
-  // character wherever the walk from the line's start stands (a character of its own or the
-  // second byte of a pair), a character that stays, and that walk would pass there too.
+// Where the text before `cut` ends once blanks, half-width dots and full stops are taken from its
+// end, a character at a time: a 0xA5 that is the second byte of a double-byte character (け is
+// 82 A5) stays, or the name would end in half a character and no longer match the board's
+// "Section" name.
+// The characters are walked once, and the end of the last one that stays is kept. The walk begins
+// after the last byte that is no lead byte, nor a blank or a dot: such a byte ends a character
+// wherever the walk from the line's start stands (a character of its own or the second byte of a
+// pair), a character that stays, and that walk would pass there too.
+size_t TrimmedEnd(const Line& l, size_t cut) {
   auto goes = [](unsigned char c) { return c == ' ' || c == 0xA5 || c == '.'; };  // as a single byte
   size_t from = cut;
   while (from > 0) {
@@ -806,7 +795,17 @@ void BoardListLine(Scan& sc, const Line& l) {
     i += pair ? 2 : 1;
     if (pair || !goes(c)) kept = i;
   }
-  cut = kept;
+  return kept;
+}
+
+// A board-list line with a marker sets the state the marker leads to, and its board is found or
+// added (its title runs from column 15 to the marker).
+void BoardListLine(Scan& sc, const Line& l) {
+  int32_t number;
+  if (!BoardListNumber(l, &number)) return;
+  size_t markerAt;
+  if (!StateAfterMarker(FindMarkers(l), &sc.state, &markerAt)) return;
+  const size_t cut = TrimmedEnd(l, markerAt);
   const char* title = l.s + 15;
   const size_t titleLen = cut > 15 ? cut - 15 : 0;
   const Board* known = KnownBoard(sc, number, title, titleLen);
@@ -879,52 +878,29 @@ int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
 
 namespace {
 
-int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name, BoardNumbers* numbers,
-              LogPart* part) {
-  Scan sc;
-  HeaderTexts texts;
-  sc.texts = &texts;
-  sc.boards = boards;
-  sc.byNumber = numbers;
-  sc.part = part;
-  sc.name = name;
-  sc.flags = settings.flags;
-  t_scanFlags = sc.flags;
-  if ((settings.flags & FlagAttention) && settings.attentionList) {
-    for (const AttentionNode* n = settings.attentionList; n; n = n->next) sc.attention.push_back(n->text);
-    sc.attentionOn = !sc.attention.empty();
-    if (sc.attentionOn) sc.attentionMatch.emplace(sc.attention);
-  }
-
-  Board* mail = FindOrAddBoard(MailBoardName, boards);
-  if (!mail) return exit_status::NoBoardSpace;
-  mail->flags |= BoardMail;
-  if (!FindOrAddBoard(FreeBoardName, boards)) return exit_status::NoBoardSpace;
-
+// Opens the log (or the stretch of it) for the scan's reader and keeps its LogFile for the
+// records: 0, or the start-up code after the report.
+int OpenLog(Scan& sc, const ScanSettings& settings, const char* name, const LogPart* part) {
   // Never waiting for a pipe's writer: such a log cannot be measured and is reported below.
   int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     ReportName(name, errno);
     return exit_status::CannotOpen;
   }
+  auto fail = [&](int err, int code) {
+    ::close(fd);
+    ReportName(name, err);
+    return code;
+  };
   struct stat st;
   const bool statted = fstat(fd, &st) == 0;
   const bool regular = statted && S_ISREG(st.st_mode);
-  if (statted && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    ReportName(name, EISDIR);
-    return exit_status::CannotOpen;
-  }
+  if (statted && S_ISDIR(st.st_mode)) return fail(EISDIR, exit_status::CannotOpen);
   if (settings.firstBytes && regular && (!part || part->from == 0)) *settings.firstBytes = ReadLogStart(fd);
   int64_t logSize;
   if (part) {
     // Split where its size was found: the stretch's bytes are read from where it begins.
-    if (lseek(fd, part->from, SEEK_SET) != part->from) {
-      int e = errno;
-      ::close(fd);
-      ReportName(name, e);
-      return exit_status::CannotRewind;
-    }
+    if (lseek(fd, part->from, SEEK_SET) != part->from) return fail(errno, exit_status::CannotRewind);
     logSize = part->logSize;
     sc.reader.attach(fd, part->to - part->from, part->from, part->linesBefore);
   } else {
@@ -935,43 +911,35 @@ int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name,
       size = st.st_size;
     } else {
       size = lseek(fd, 0, SEEK_END);
-      if (size == static_cast<off_t>(-1)) {
-        int e = errno;
-        ::close(fd);
-        ReportName(name, e);
-        return exit_status::CannotMeasure;
-      }
+      if (size == static_cast<off_t>(-1)) return fail(errno, exit_status::CannotMeasure);
     }
-    if (size < 0) {
-      ::close(fd);
-      ReportName(name, EINVAL);
-      return exit_status::NegativeSize;
-    }
-    if (!regular && lseek(fd, 0, SEEK_SET) != 0) {
-      int e = errno;
-      ::close(fd);
-      ReportName(name, e);
-      return exit_status::CannotRewind;
-    }
+    if (size < 0) return fail(EINVAL, exit_status::NegativeSize);
+    if (!regular && lseek(fd, 0, SEEK_SET) != 0) return fail(errno, exit_status::CannotRewind);
     logSize = size;
     // Only the bytes that were there when the log was opened are read: the offsets and the size
     // recorded stay true, and a device without end cannot hold the analysis.
     sc.reader.attach(fd, size);
   }
   sc.log = logfiles::Keep(name, logSize);
-  {
-    // What a line is searched for anywhere in it, for a line too long to hold.
-    std::vector<logscan::LongLine::Needle> watched;
-    for (const std::string& a : sc.attention) watched.push_back({a, true, ""});
-    // The markers matter only in a board-list line, which begins with a digit.
-    for (const char* m :
-         {kMarkerLead, kMarkerEmpty, kMarkerNoMessages, kMarkerSearching, kMarkerSkip, kMarkerSkipped})
-      watched.push_back({m, false, "0123456789"});
-    sc.reader.watch(std::move(watched));
-  }
+  return 0;
+}
 
+// What a line too long to hold is searched for anywhere in it, as it goes by.
+void WatchLongLines(Scan& sc) {
+  std::vector<logscan::LongLine::Needle> watched;
+  for (const std::string& a : sc.attention) watched.push_back({a, true, ""});
+  // The markers matter only in a board-list line, which begins with a digit.
+  for (const char* m :
+       {kMarkerLead, kMarkerEmpty, kMarkerNoMessages, kMarkerSearching, kMarkerSkip, kMarkerSkipped})
+    watched.push_back({m, false, "0123456789"});
+  sc.reader.watch(std::move(watched));
+}
+
+// The lines at the top of the log, each section handed to its parser, to the end of the log (or
+// of the stretch).
+void ScanLines(Scan& sc) {
+  LogPart* part = sc.part;
   sc.state = part && part->startIgnoring ? ScanIgnore : ScanNormal;
-  if (!part || !part->continues) progress::BeginLog();
   Line l;
   while (sc.reader.next(&l)) {
     if (part && l.start == part->boundary) {
@@ -1006,6 +974,34 @@ int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name,
   if (part)
     part->reached =
         part->boundary >= 0 && sc.reader.linesRead() > 0 && sc.reader.lastStart() == part->boundary;
+}
+
+int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name, BoardNumbers* numbers,
+              LogPart* part) {
+  Scan sc;
+  HeaderTexts texts;
+  sc.texts = &texts;
+  sc.boards = boards;
+  sc.byNumber = numbers;
+  sc.part = part;
+  sc.name = name;
+  sc.flags = settings.flags;
+  t_scanFlags = sc.flags;
+  if ((settings.flags & FlagAttention) && settings.attentionList) {
+    for (const AttentionNode* n = settings.attentionList; n; n = n->next) sc.attention.push_back(n->text);
+    sc.attentionOn = !sc.attention.empty();
+    if (sc.attentionOn) sc.attentionMatch.emplace(sc.attention);
+  }
+
+  Board* mail = FindOrAddBoard(MailBoardName, boards);
+  if (!mail) return exit_status::NoBoardSpace;
+  mail->flags |= BoardMail;
+  if (!FindOrAddBoard(FreeBoardName, boards)) return exit_status::NoBoardSpace;
+
+  if (int code = OpenLog(sc, settings, name, part)) return code;
+  WatchLongLines(sc);
+  if (!part || !part->continues) progress::BeginLog();
+  ScanLines(sc);
   progress::EndLog(name);
   if (int e = sc.reader.error()) {
     sc.reader.close();
