@@ -78,6 +78,23 @@ const char* (*const gFindSpecial)(const char*, const char*) =
                 return FindSpecial(p, e);
               });
 
+namespace {
+
+// The bytes of [b, e), which hold no LF, appended to `out` without their CRs and up to a NUL
+// (true when one ended them): runs between CRs are copied at once.
+bool AppendWithoutCRs(const char* b, const char* e, std::string* out) {
+  for (const char* q = b; q < e;) {
+    const char* special = gFindSpecial(q, e);
+    out->append(q, static_cast<size_t>(special - q));
+    if (special == e) return false;
+    if (*special == '\0') return true;
+    q = special + 1;  // a CR
+  }
+  return false;
+}
+
+}  // namespace
+
 LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -163,18 +180,8 @@ bool LineReader::nextLong(Line* line) {
     const char* lf = static_cast<const char*>(memchr(b, '\n', static_cast<size_t>(e - b)));
     const char* stop = lf ? lf : e;
     if (!nul) {
-      // Runs between CRs copied at once; a NUL ends the text.
       piece.clear();
-      for (const char* q = b; q < stop;) {
-        const char* special = gFindSpecial(q, stop);
-        piece.append(q, static_cast<size_t>(special - q));
-        if (special == stop) break;
-        if (*special == '\0') {
-          nul = true;
-          break;
-        }
-        q = special + 1;  // a CR
-      }
+      nul = AppendWithoutCRs(b, stop, &piece);
       size_t room = kHeldLine > scratch_.size() ? kHeldLine - scratch_.size() : 0;
       scratch_.append(piece, 0, std::min(room, piece.size()));
       if (!begun && !piece.empty()) {
@@ -248,15 +255,7 @@ bool LineReader::nextSlow(Line* line) {
     }
     const char* le = lfp ? lfp : e;
     scratch_.clear();
-    bool nul = false;
-    for (const char* q = b; q < le; ++q) {
-      if (*q == '\r') continue;
-      if (*q == '\0') {
-        nul = true;
-        break;
-      }
-      scratch_ += *q;
-    }
+    const bool nul = AppendWithoutCRs(b, le, &scratch_);
     bool nulFirst = nul && scratch_.empty();
     pos_ = static_cast<size_t>((lfp ? lfp + 1 : e) - buf_.data());
     if (!lfp && !nul && scratch_.empty()) return false;  // only CRs before the end
