@@ -459,8 +459,10 @@ struct Section {
   // Smallest offset of a line holding an attention string since the pending article began: the
   // article holds one exactly when that line lies before the article's end.
   int64_t firstAttention = kNone;
-  int64_t refLine = 0;  // the section's opening line, then each header's time line
-  bool refSet = false;
+  // The line a posting prompt is counted from (it stands four lines after): the section's opening
+  // line, then each header's time line.
+  int64_t promptBase = 0;
+  bool promptBaseSet = false;
   int64_t lastHeaderPos = -1;
 
   explicit Section(HeaderTexts& t) : texts(t) { draft.fields.offset = -1; }
@@ -502,7 +504,7 @@ HeaderRead ReadHeader(Scan& sc, Section& sec, Line& l, int32_t number, Header* h
   h->attention = LineAttention(sc, l) ? l.start : kNone;
 
   if (!sc.reader.next(&l)) return HeaderRead::LogEnded;
-  sec.refLine = l.no;
+  sec.promptBase = l.no;
   sec.note(sc, l, &h->attention);
   int32_t boardNo;
   if (!l.begins("Time: ") || l.n < 32 || memcmp(l.s + 24, "Section ", 8) != 0 ||
@@ -581,12 +583,12 @@ int TakeHeader(Scan& sc, Section& sec, const Header& h) {
 }
 
 // A line that ends the section (a posting prompt, a channel mark, a screen clear, mail, a
-// board-list line with a marker): true, with the section's result.
-bool EndsSection(Scan& sc, Section& sec, const Line& l, int* result) {
-  *result = 0;
+// board-list line with a marker): true, the pending article finished and the state the line
+// leads to set.
+bool EndsSection(Scan& sc, Section& sec, const Line& l) {
   // The host asks for a message: the header before it began a posting, not a reading. The
   // article that was pending is complete and ends where the posting's header began.
-  if (l.no == sec.refLine + 4 && l.begins(kPrompt)) {
+  if (l.no == sec.promptBase + 4 && l.begins(kPrompt)) {
     sc.state = ScanNormal;
     sec.finish(sc, sec.lastHeaderPos > sec.draft.fields.offset ? sec.lastHeaderPos : l.start);
     return true;
@@ -627,19 +629,18 @@ int ParseBoardSection(Scan& sc) {
   for (;;) {
     // Past a header's posting prompt, and with no attention strings to look for, a line of
     // article text matters only when its first byte could begin a pattern.
-    if (sec.refSet && !sc.attentionOn && sc.reader.linesRead() + 1 > sec.refLine + 4)
+    if (sec.promptBaseSet && !sc.attentionOn && sc.reader.linesRead() + 1 > sec.promptBase + 4)
       sc.reader.skipWhile(kSectionStop);
     if (!sc.reader.next(&l)) {
       sec.finish(sc, sc.reader.lastStart());
       return 0;
     }
-    if (!sec.refSet) {
-      sec.refLine = l.no;  // the section's opening line
-      sec.refSet = true;
+    if (!sec.promptBaseSet) {
+      sec.promptBase = l.no;  // the section's opening line
+      sec.promptBaseSet = true;
     }
     sec.note(sc, l, nullptr);
-    int result;
-    if (EndsSection(sc, sec, l, &result)) return result;
+    if (EndsSection(sc, sec, l)) return 0;
 
     int32_t number;
     if (!(l.begins("Message  #") && logscan::ReadNumber(l.s, l.n, 10, true, 4, &number))) continue;
@@ -957,6 +958,8 @@ void ScanLines(Scan& sc) {
       sc.state = ScanIgnore;
       continue;
     }
+    // A section that ran out of memory for a record's texts has reported it and ended; the scan
+    // goes on after it.
     if (l.begins(FreeBoardName)) {
       sc.reader.handBack(l);
       ParseFreeBoard(sc);

@@ -19,7 +19,8 @@ struct ScanSettings {
   std::string* firstBytes = nullptr;
 };
 
-// 0 when the log was read to its end; else the start-up code (251, 253, 245, 244, 243, 254).
+// 0 when the log was read to its end; else the start-up code of model/exit_status.h after its
+// report (NoBoardSpace, CannotOpen, CannotMeasure, NegativeSize, CannotRewind, NoTerminal).
 int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name);
 // The same with the boards' number indexes kept by the caller from one log to the next (the
 // boards must change only through them).
