@@ -396,13 +396,16 @@ class HeaderTexts {
   int reading_ = 0;
 };
 
-// The subject line: the title, and the parent number when it answers another article.
+// The text of a subject line after "Subj: "; an empty subject is a blank.
+void SubjectText(const Line& l, short_texts::Text* title) {
+  if (l.withEnd() <= 7) title->assign(" ", 1);
+  else RestInto(title, l, 6);
+}
+
+// The subject line of a board's header: the title, and the parent number when it answers another
+// article.
 void ParseSubject(const Line& l, short_texts::Text* title, int32_t* parent) {
   *parent = -1;
-  if (l.withEnd() <= 7) {
-    title->assign(" ", 1);
-    return;
-  }
   int32_t v;
   if (l.n >= 9 && memcmp(l.s + 6, "Re:", 3) == 0 && logscan::ReadNumber(l.s, l.n, 9, false, 0, &v)) {
     *parent = v;
@@ -412,7 +415,22 @@ void ParseSubject(const Line& l, short_texts::Text* title, int32_t* parent) {
     RestInto(title, l, close != std::string::npos ? close + 1 : 6);
     return;
   }
-  RestInto(title, l, 6);
+  SubjectText(l, title);
+}
+
+// The sender's name on a "Private Message" line: the first word after its first blank from
+// column 25 on; false when there is none. A word that ends the line keeps the line end.
+bool MailWriter(const Line& l, short_texts::Text* writer) {
+  const size_t blank = BlankFrom(l, 25);
+  if (blank == std::string::npos) return false;
+  size_t from = blank + 1;
+  while (from < l.n && l.s[from] == ' ') ++from;
+  if (from >= l.n) return false;
+  size_t to = from;
+  while (to < l.n && l.s[to] != ' ') ++to;
+  writer->assign(l.s + from, to - from);
+  if (to == l.n && l.lf) writer->push_back('\n');
+  return true;
 }
 
 // A "Private Message" line that carries a sender: its ID (0 for the system operator).
@@ -692,23 +710,13 @@ int ParseMail(Scan& sc) {
 
     const int64_t pos = l.start;
     const int64_t headerLine = l.no;
-    size_t blank = BlankFrom(l, 25);
-    if (blank == std::string::npos) continue;
-    size_t w = blank + 1;
-    while (w < l.n && l.s[w] == ' ') ++w;
-    if (w >= l.n) continue;  // no word
-    size_t we = w;
-    while (we < l.n && l.s[we] != ' ') ++we;
-    short_texts::Text& writer = texts.writer();
-    writer.assign(l.s + w, we - w);
-    if (we == l.n && l.lf) writer.push_back('\n');  // a word that ends the line keeps the line end
+    if (!MailWriter(l, &texts.writer())) continue;
 
     if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
     if (!l.begins("Time: ")) continue;
     if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
     if (!l.begins("Subj: ")) continue;
-    if (l.withEnd() <= 7) texts.title().assign(" ", 1);
-    else RestInto(&texts.title(), l, 6);
+    SubjectText(l, &texts.title());
 
     Board* board = FindOrAddBoard(MailBoardName, sc.boards);
     if (!board) continue;
