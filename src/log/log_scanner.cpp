@@ -39,23 +39,20 @@ using logscan::Line;
 using logscan::LineReader;
 
 namespace {
+
 // An article being read: the fields its record gets, and its texts (in the scan's buffers, or
 // constant) until the record is made.
 struct Draft {
   Article fields;
   std::string_view writer, title;
 };
-}  // namespace
-
-static int Append(Article** head, Article** tail, const Draft& draft);
-
-namespace {
 
 // Where the scan stands between lines: at the top (menus, board lists), in a numbered board
 // section, or in a stretch it passes over until the main menu comes back.
 enum ScanState { ScanNormal, ScanBoard, ScanIgnore };
 
-constexpr int64_t kNone = INT64_MAX;
+// An offset past every line: no line holding an attention string (yet).
+constexpr int64_t kNoAttention = INT64_MAX;
 
 const char kPrompt[] = "メッセージを入力して下さい";
 const char kMarkerEmpty[] = "･･･ 未読なし";
@@ -95,7 +92,7 @@ struct Scan {
   // (KnownBoard). Boards are never removed.
   struct KnownName {
     Board* board = nullptr;
-    int32_t no = -1;
+    int32_t number = -1;
     size_t titleAt = 0;
   };
   std::array<KnownName, 256> boardByNumber{};
@@ -289,7 +286,7 @@ void MakeBoardName(std::string* name, int32_t no, const char* title, size_t n) {
 // `no` and the title; else NULL.
 Board* KnownBoard(const Scan& sc, int32_t no, const char* title, size_t n) {
   const Scan::KnownName& k = sc.boardByNumber[static_cast<uint32_t>(no) & 255];
-  return k.board && k.no == no && k.board->name.size() == k.titleAt + n &&
+  return k.board && k.number == no && k.board->name.size() == k.titleAt + n &&
                  memcmp(k.board->name.data() + k.titleAt, title, n) == 0
              ? k.board
              : nullptr;
@@ -447,7 +444,23 @@ bool MailHeaderId(const Line& l, int32_t* id) {
   return read;
 }
 
-// Appends the finished article and shows its progress.
+// The record of the draft, appended to the list head..tail and shown on the status line; reported
+// when memory ran out. The record keeps copies of the draft's texts: a parser reuses its buffers.
+void Append(Article** head, Article** tail, const Draft& draft) {
+  Article* a = nullptr;
+  if (mem::Available(sizeof(Article))) a = article_pool::Make(draft.fields, draft.writer, draft.title);
+  if (!a) {
+    ReportMessage("ＡＣＢ領域不足です");
+    return;
+  }
+  a->threadNext = a->threadPrev = nullptr;
+  a->lineNo += t_lineTag;
+  LinkArticle(head, tail, a);
+  progress::Status(a, t_scanFlags);
+}
+
+// The draft's article, if it holds one (and has a board), ends at `end`: its record is made,
+// marked when a line holding an attention string began before `end`, and the draft is emptied.
 void Finish(Draft& draft, Board* board, int64_t end, int64_t firstAttention) {
   Article& fields = draft.fields;
   if (fields.offset < 0 || !board) return;
@@ -476,7 +489,7 @@ struct Section {
   Board* pendingBoard = nullptr;
   // Smallest offset of a line holding an attention string since the pending article began: the
   // article holds one exactly when that line lies before the article's end.
-  int64_t firstAttention = kNone;
+  int64_t firstAttention = kNoAttention;
   // The line a posting prompt is counted from (it stands four lines after): the section's opening
   // line, then each header's time line.
   int64_t promptBase = 0;
@@ -488,8 +501,8 @@ struct Section {
   // being read (headerAttention).
   void note(Scan& sc, const Line& x, int64_t* headerAttention) {
     if (LineAttention(sc, x)) {
-      if (firstAttention == kNone) firstAttention = x.start;
-      if (headerAttention && *headerAttention == kNone) *headerAttention = x.start;
+      if (firstAttention == kNoAttention) firstAttention = x.start;
+      if (headerAttention && *headerAttention == kNoAttention) *headerAttention = x.start;
     }
   }
   // The pending article ends at `end`.
@@ -505,8 +518,8 @@ struct Header {
   Board* board = nullptr;  // the board, when known without a name made (else boardName)
   int32_t boardNo = 0;
   std::string boardName;
-  int64_t lastLine = 0;       // the last line of the header read
-  int64_t attention = kNone;  // offset of its first line holding an attention string
+  int64_t lastLine = 0;              // the last line of the header read
+  int64_t attention = kNoAttention;  // offset of its first line holding an attention string
 };
 enum class HeaderRead { Header, NotAHeader, Posting, LogEnded };
 
@@ -519,7 +532,7 @@ HeaderRead ReadHeader(Scan& sc, Section& sec, Line& l, int32_t number, Header* h
   size_t blank = BlankFrom(l, 24);
   if (blank == std::string::npos) return HeaderRead::NotAHeader;
   RestInto(&sec.texts.writer(), l, blank + 1);
-  h->attention = LineAttention(sc, l) ? l.start : kNone;
+  h->attention = LineAttention(sc, l) ? l.start : kNoAttention;
 
   if (!sc.reader.next(&l)) return HeaderRead::LogEnded;
   sec.promptBase = l.no;
@@ -690,7 +703,7 @@ int ParseMail(Scan& sc) {
   Board* mailBoard = nullptr;
   Line l;
   auto endSection = [&](int64_t end) {
-    Finish(draft, mailBoard, end, kNone);  // mail is not looked at for attention strings
+    Finish(draft, mailBoard, end, kNoAttention);  // mail is not looked at for attention strings
     return 0;
   };
   for (;;) {
@@ -721,7 +734,7 @@ int ParseMail(Scan& sc) {
     Board* board = FindOrAddBoard(MailBoardName, sc.boards);
     if (!board) continue;
     // The mail pending ends where this header starts.
-    if (mailBoard) Finish(draft, mailBoard, pos, kNone);
+    if (mailBoard) Finish(draft, mailBoard, pos, kNoAttention);
     mailBoard = board;
 
     if (!texts.pass(&draft)) return exit_status::NoTextSpace;
@@ -756,7 +769,7 @@ int ParseFreeBoard(Scan& sc) {
   ++board->articleCount;
   board->flags |= BoardFreePost;
 
-  int64_t firstAttention = kNone;
+  int64_t firstAttention = kNoAttention;
   for (bool first = true;; first = false) {
     if (!first && !sc.reader.next(&l)) break;
     if (IsChannelMark(l)) {
@@ -772,7 +785,7 @@ int ParseFreeBoard(Scan& sc) {
       Finish(draft, board, l.start, firstAttention);
       return 0;
     }
-    if (firstAttention == kNone && LineAttention(sc, l)) firstAttention = l.start;
+    if (firstAttention == kNoAttention && LineAttention(sc, l)) firstAttention = l.start;
   }
   Finish(draft, board, sc.reader.lastStart(), firstAttention);
   return 0;
@@ -861,23 +874,6 @@ Board* FindOrAddBoard(const std::string& name, BoardList* boards) {
     boards->boardIndex->clear();  // indexed afresh when asked next
   }
   return b;
-}
-
-// The record keeps copies of the draft's texts: a parser reuses its text buffers.
-static int Append(Article** head, Article** tail, const Draft& draft) {
-  Article* a = nullptr;
-  if (mem::Available(sizeof(Article))) {
-    a = article_pool::Make(draft.fields, draft.writer, draft.title);
-  }
-  if (!a) {
-    ReportMessage("ＡＣＢ領域不足です");
-    return -1;
-  }
-  a->threadNext = a->threadPrev = nullptr;
-  a->lineNo += t_lineTag;
-  LinkArticle(head, tail, a);
-  progress::Status(a, t_scanFlags);
-  return 0;
 }
 
 int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
