@@ -593,6 +593,24 @@ int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>&
   return 0;
 }
 
+// A whole log, piece `piece`, joined once it is done. A log that failed or reported on its thread,
+// or that is not a regular file, is analysed again as usual, which fails and reports alike. 0, or
+// the code of the log's failure.
+int JoinWholeLog(BoardList* boards, Workers& workers, size_t piece, const LogJob& job, BoardNumbers& numbers,
+                 std::optional<LogStart>* start) {
+  std::unique_ptr<Apart> log = workers.take(piece);
+  if (!log || log->code != 0 || log->events.reported) {
+    log.reset();
+    return AnalyseAsUsual(boards, job, &numbers, start);
+  }
+  const int code = Join(boards, *log, job, numbers);
+  if (start) *start = log->start;
+  if (code == 0) workers.discard(std::move(log));
+  log.reset();
+  article_pool::Share();  // the room of the records replaced, for the logs being analysed
+  return code;
+}
+
 int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
                bool announce, LogStarts* starts) {
   if (starts) starts->assign(jobs.size(), std::nullopt);
@@ -645,18 +663,7 @@ int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std:
     if (pieces[first].split) {
       code = JoinStretches(boards, workers, pieces, first, next, jobs[i], numbers, lines, StartOf(starts, i));
     } else {
-      std::unique_ptr<Apart> log = workers.take(first);
-      code = -1;
-      if (log && log->code == 0 && !log->events.reported) {
-        code = Join(boards, *log, jobs[i], numbers);
-        if (starts) (*starts)[i] = log->start;
-        if (code == 0) workers.discard(std::move(log));
-      }
-      log.reset();
-      // A log that fails or reports, or that is not a regular file, is analysed as usual, which
-      // fails and reports alike.
-      if (code == -1) code = AnalyseAsUsual(boards, jobs[i], &numbers, StartOf(starts, i));
-      else article_pool::Share();  // the room of the records replaced, for the logs being analysed
+      code = JoinWholeLog(boards, workers, first, jobs[i], numbers, StartOf(starts, i));
     }
     end();
     if (code != 0) return code;
