@@ -19,7 +19,9 @@
 namespace logscan {
 namespace {
 
-constexpr size_t kChunk = 1 << 17;
+// The reader's buffer, and so the most one read takes (64 or 256 KB were no faster); it grows
+// only for a line longer than it.
+constexpr size_t kReadBlock = 1 << 17;
 
 // The first LF, CR or NUL in [p, e), or e. Almost every line of a log ends in CR LF and holds
 // neither of the others, so one pass finds the line end and tells whether the line needs care.
@@ -104,7 +106,7 @@ void LineReader::attach(int fd, int64_t limit, int64_t offset, int64_t linesBefo
   limit_ = limit < 0 ? 0 : limit;
   bufOffset_ = offset;
   cur_.no = linesBefore;
-  buf_.resize(kChunk);
+  buf_.resize(kReadBlock);
 }
 
 int LineReader::close() {
@@ -150,14 +152,19 @@ bool LineReader::fill() {
   return true;
 }
 
-void LineReader::makeLine(const char* b, const char* e, bool lf) {
-  cur_.start = bufOffset_ + (b - buf_.data());
+void LineReader::holdLine(int64_t start, const char* s, size_t n, bool lf, bool nulFirst,
+                          const LongLine* whole) {
+  cur_.start = start;
   ++cur_.no;
-  cur_.s = b;
-  cur_.n = static_cast<size_t>(e - b);
+  cur_.s = s;
+  cur_.n = n;
   cur_.lf = lf;
-  cur_.nulFirst = false;
-  cur_.whole = nullptr;
+  cur_.nulFirst = nulFirst;
+  cur_.whole = whole;
+}
+
+void LineReader::makeLine(const char* b, const char* e, bool lf) {
+  holdLine(bufOffset_ + (b - buf_.data()), b, static_cast<size_t>(e - b), lf, false, nullptr);
 }
 
 // A line of a megabyte and more is article text that no pattern of a header could match: it is
@@ -200,13 +207,8 @@ bool LineReader::nextLong(Line* line) {
   // A megabyte of bytes that were mostly CRs can leave a short line: that one is held whole, with
   // its line end, as it would be without the CRs.
   const bool held = scratch_.size() < kHeldLine;
-  cur_.start = start;
-  ++cur_.no;
-  cur_.s = scratch_.data();
-  cur_.n = scratch_.size();
-  cur_.lf = held && ended && !nul;
-  cur_.nulFirst = nul && scratch_.empty();
-  cur_.whole = held ? nullptr : &long_;
+  holdLine(start, scratch_.data(), scratch_.size(), held && ended && !nul, nul && scratch_.empty(),
+           held ? nullptr : &long_);
   *line = cur_;
   return true;
 }
@@ -247,25 +249,18 @@ bool LineReader::nextSlow(Line* line) {
       return true;
     }
     // A CR inside the line or a NUL: find the whole line first.
-    const char* lfp = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(e - p)));
-    if (!lfp && !eof_) {
+    const char* lf = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(e - p)));
+    if (!lf && !eof_) {
       if (static_cast<size_t>(e - b) >= kHeldLine) return nextLong(line);
       fill();
       continue;
     }
-    const char* le = lfp ? lfp : e;
     scratch_.clear();
-    const bool nul = AppendWithoutCRs(b, le, &scratch_);
-    bool nulFirst = nul && scratch_.empty();
-    pos_ = static_cast<size_t>((lfp ? lfp + 1 : e) - buf_.data());
-    if (!lfp && !nul && scratch_.empty()) return false;  // only CRs before the end
-    cur_.start = bufOffset_ + (b - buf_.data());
-    ++cur_.no;
-    cur_.s = scratch_.data();
-    cur_.n = scratch_.size();
-    cur_.lf = lfp && !nul;
-    cur_.nulFirst = nulFirst;
-    cur_.whole = nullptr;
+    const bool nul = AppendWithoutCRs(b, lf ? lf : e, &scratch_);
+    pos_ = static_cast<size_t>((lf ? lf + 1 : e) - buf_.data());
+    if (!lf && !nul && scratch_.empty()) return false;  // only CRs before the end
+    holdLine(bufOffset_ + (b - buf_.data()), scratch_.data(), scratch_.size(), lf && !nul,
+             nul && scratch_.empty(), nullptr);
     *line = cur_;
     return true;
   }

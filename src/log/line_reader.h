@@ -159,6 +159,9 @@ class LineReader {
   bool fill();
   // next() for all but a whole CR LF line in the buffer.
   bool nextSlow(Line* line);
+  // The line read becomes cur_, numbered on.
+  void holdLine(int64_t start, const char* s, size_t n, bool lf, bool nulFirst, const LongLine* whole);
+  // The same for the bytes [b, e) of the buffer, held as they are.
   void makeLine(const char* b, const char* e, bool lf);
   // The line at pos_, whose first kHeldLine bytes hold no LF.
   bool nextLong(Line* line);
