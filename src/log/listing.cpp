@@ -570,6 +570,20 @@ bool ListInParallel(const std::vector<Board*>& boards, const ConversionTable& t,
   // otherwise hold most of the listing at once. The board to be written next is always made.
   constexpr size_t kAhead = 16 << 20;
   size_t pending = 0, writing = 0;
+  // A buffer with room for the board's lines: one written out already when there is one.
+  auto bufferFor = [&](const Board* b) {
+    std::unique_ptr<Sink> lines;
+    {
+      std::lock_guard<std::mutex> lock(m);
+      if (!spare.empty()) {
+        lines = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
+    if (lines) lines->room(ExpectedSize(b));
+    else lines = std::make_unique<Sink>(ExpectedSize(b));
+    return lines;
+  };
   auto work = [&] {
     try {
       LineFields fields(t);  // each thread its own
@@ -584,16 +598,7 @@ bool ListInParallel(const std::vector<Board*>& boards, const ConversionTable& t,
           pending += need;
         }
         SortAndChainBoard(b, &order);
-        std::unique_ptr<Sink> lines;
-        {
-          std::lock_guard<std::mutex> lock(m);
-          if (!spare.empty()) {
-            lines = std::move(spare.back());
-            spare.pop_back();
-          }
-        }
-        if (lines) lines->room(ExpectedSize(b));
-        else lines = std::make_unique<Sink>(ExpectedSize(b));
+        std::unique_ptr<Sink> lines = bufferFor(b);
         BoardLines(b, t, fields, *lines, &order);
         std::lock_guard<std::mutex> lock(m);
         done[i] = std::move(lines);

@@ -12,7 +12,7 @@ class BoardNumbers;
 
 // What a log is analysed with: the options in effect where it was named.
 struct ScanSettings {
-  uint16_t flags = 0;  // FlagVerbose, FlagAttention, FlagDebug
+  uint16_t flags = 0;  // FlagVerbose (progress), FlagAttention (with attentionList)
   const AttentionNode* attentionList = nullptr;
   // When set, a regular file's first bytes (ReadLogStart) are put there while the log is open (for
   // the start-up check of odd logs, which would otherwise open every log again).
