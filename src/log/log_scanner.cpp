@@ -494,7 +494,7 @@ struct Section {
   // line, then each header's time line.
   int64_t promptBase = 0;
   bool promptBaseSet = false;
-  int64_t lastHeaderPos = -1;
+  int64_t lastHeaderStart = -1;
 
   explicit Section(HeaderTexts& t) : texts(t) { draft.fields.offset = -1; }
   // A line read: its attention string, if any, counts for the pending article and for the header
@@ -512,7 +512,7 @@ struct Section {
 // A header as the host prints it: "Message  #", the time line with the board, the subject line,
 // three more.
 struct Header {
-  int64_t pos = 0;  // of the "Message  #" line
+  int64_t start = 0;  // offset of the "Message  #" line
   int32_t number = 0;
   int32_t parent = -1;
   Board* board = nullptr;  // the board, when known without a name made (else boardName)
@@ -526,9 +526,9 @@ enum class HeaderRead { Header, NotAHeader, Posting, LogEnded };
 // Reads the header that begins with `l`, a "Message  #" line with its number; the writer and
 // the title go to the section's texts. Posting: the host asked for a message after it.
 HeaderRead ReadHeader(Scan& sc, Section& sec, Line& l, int32_t number, Header* h) {
-  h->pos = l.start;
+  h->start = l.start;
   h->number = number;
-  sec.lastHeaderPos = h->pos;
+  sec.lastHeaderStart = h->start;
   size_t blank = BlankFrom(l, 24);
   if (blank == std::string::npos) return HeaderRead::NotAHeader;
   RestInto(&sec.texts.writer(), l, blank + 1);
@@ -541,11 +541,11 @@ HeaderRead ReadHeader(Scan& sc, Section& sec, Line& l, int32_t number, Header* h
   if (!l.begins("Time: ") || l.n < 32 || memcmp(l.s + 24, "Section ", 8) != 0 ||
       !logscan::ReadNumber(l.s, l.n, 32, true, 0, &boardNo))
     return HeaderRead::NotAHeader;
-  size_t tb = BlankFrom(l, 32);
-  if (tb == std::string::npos) return HeaderRead::NotAHeader;
+  const size_t blankBeforeTitle = BlankFrom(l, 32);
+  if (blankBeforeTitle == std::string::npos) return HeaderRead::NotAHeader;
   // The board last found under this number is asked first; a name is made only for another.
-  const char* title = l.s + tb + 1;
-  const size_t titleLen = l.n - tb - 1;
+  const char* title = l.s + blankBeforeTitle + 1;
+  const size_t titleLen = l.n - blankBeforeTitle - 1;
   h->board = KnownBoard(sc, boardNo, title, titleLen);
   h->boardNo = boardNo;
   h->boardName.clear();
@@ -598,13 +598,13 @@ int TakeHeader(Scan& sc, Section& sec, const Header& h) {
     sec.draft.fields.offset = -1;
   }
 
-  sec.finish(sc, h.pos);
+  sec.finish(sc, h.start);
   sec.firstAttention = h.attention;
 
   if (!sec.texts.pass(&sec.draft)) return exit_status::NoTextSpace;
   sec.draft.fields = {.number = h.number,
                       .parentNumber = h.parent,
-                      .offset = h.pos,
+                      .offset = h.start,
                       .lineNo = lineNo,
                       .board = board,
                       .log = sc.log};
@@ -621,7 +621,7 @@ bool EndsSection(Scan& sc, Section& sec, const Line& l) {
   // article that was pending is complete and ends where the posting's header began.
   if (l.no == sec.promptBase + 4 && l.begins(kPrompt)) {
     sc.state = ScanNormal;
-    sec.finish(sc, sec.lastHeaderPos > sec.draft.fields.offset ? sec.lastHeaderPos : l.start);
+    sec.finish(sc, sec.lastHeaderStart > sec.draft.fields.offset ? sec.lastHeaderStart : l.start);
     return true;
   }
   if (IsChannelMark(l) || l.begins("\x1b[2J")) {
@@ -684,7 +684,7 @@ int ParseBoardSection(Scan& sc) {
         return 0;
       case HeaderRead::Posting:
         sc.state = ScanNormal;
-        sec.finish(sc, h.pos);
+        sec.finish(sc, h.start);
         return 0;
       case HeaderRead::Header:
         break;
