@@ -141,7 +141,7 @@ class LineReader {
   // over too; any other line that begins with CR stops it (a CR dropped may bring a stop byte
   // first). It may stop early (at the end of the buffer, say), never late. For the long runs of
   // article text in which only a line's first byte can matter.
-  void skipWhile(const class StopSet& stop);
+  void skipWhile(const StopSet& stop);
   // `line`, the line last read, is read again by the next call, with the same number.
   void handBack(const Line& line) {
     cur_ = line;

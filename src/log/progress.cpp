@@ -225,20 +225,23 @@ void Status(std::string_view boardName, std::string_view what) {
 
 bool StatusOnTerminal() { return g_statusMayDraw && !t_quiet && !g_toStderr && isatty(STDOUT_FILENO); }
 
-void Put(std::string_view s) {
-  if (!g_on || t_quiet) return;
+// A line that stays, in the locale's characters already, after the lines for stderr before it and
+// in place of the status line.
+static void PutLasting(std::string_view local) {
   WriteErr();
   ClearStatus();
-  g_buf += text::ToLocale(s);
+  g_buf += local;
   if (g_buf.size() >= kFlushAt) Flush();
+}
+
+void Put(std::string_view s) {
+  if (!g_on || t_quiet) return;
+  PutLasting(text::ToLocale(s));
 }
 
 void PutLocal(const char* path) {
   if (!g_on || t_quiet) return;
-  WriteErr();
-  ClearStatus();
-  g_buf += path;
-  if (g_buf.size() >= kFlushAt) Flush();
+  PutLasting(path);
 }
 
 void Flush() {
