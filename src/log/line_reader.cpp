@@ -371,6 +371,17 @@ void LineReader::skipWhile(const StopSet& stop) {
   if (handed_) return;
   int64_t skipped = 0;
   size_t lastStart = 0;
+  // The lines passed over are counted as read, the last of them as the line last read (its start
+  // is what a caller asks of it).
+  auto countSkipped = [&] {
+    cur_.start = bufOffset_ + static_cast<int64_t>(lastStart);
+    cur_.no += skipped;
+    skipped = 0;
+    cur_.s = "";
+    cur_.n = 0;
+    cur_.lf = true;
+    cur_.nulFirst = false;
+  };
   for (;;) {
     const char* b = buf_.data() + pos_;
     const char* e = buf_.data() + end_;
@@ -392,14 +403,7 @@ void LineReader::skipWhile(const StopSet& stop) {
     if (!lf) {
       if (eof_) break;                                     // the last line: next() gives it
       if (static_cast<size_t>(e - b) >= kHeldLine) break;  // a line too long to hold: next()'s
-      if (skipped) {
-        // Keep the line last passed over (its start is still needed) before the bytes move.
-        cur_.start = bufOffset_ + static_cast<int64_t>(lastStart);
-        cur_.no += skipped;
-        skipped = 0;
-        cur_.s = "";
-        cur_.n = 0;
-      }
+      if (skipped) countSkipped();  // before the bytes move: lastStart is a place in the buffer
       fill();
       continue;
     }
@@ -407,14 +411,7 @@ void LineReader::skipWhile(const StopSet& stop) {
     ++skipped;
     pos_ = static_cast<size_t>(lf + 1 - buf_.data());
   }
-  if (skipped) {
-    cur_.start = bufOffset_ + static_cast<int64_t>(lastStart);
-    cur_.no += skipped;
-    cur_.s = "";
-    cur_.n = 0;
-    cur_.lf = true;
-    cur_.nulFirst = false;
-  }
+  if (skipped) countSkipped();
 }
 
 void LongLine::watch(std::vector<Needle> needles) {
