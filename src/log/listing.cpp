@@ -244,21 +244,21 @@ size_t ExpectedSize(const Board* b) { return 256 + 192 * static_cast<size_t>(std
 
 // What a byte is at the start of a character of a field: copied as it is (printable ASCII but the
 // backslash), escaped, a lead byte, or a single byte looked up in the table.
-enum : unsigned char { kPlain, kEscape, kLead, kSingle };
+enum ByteClass : unsigned char { kPlain, kEscape, kLead, kSingle };
 
-struct Classes {
-  unsigned char c[256];
-  Classes() {
+struct ByteClasses {
+  ByteClass of[256];
+  ByteClasses() {
     for (int b = 0; b < 256; ++b) {
       unsigned char u = static_cast<unsigned char>(b);
-      if (u < 0x20 || u == 0x7F || u == '\\') c[b] = kEscape;
-      else if (u < 0x80) c[b] = kPlain;
-      else if (sjis::IsLead(u)) c[b] = kLead;
-      else c[b] = kSingle;
+      if (u < 0x20 || u == 0x7F || u == '\\') of[b] = kEscape;
+      else if (u < 0x80) of[b] = kPlain;
+      else if (sjis::IsLead(u)) of[b] = kLead;
+      else of[b] = kSingle;
     }
   }
 };
-const Classes kClass;
+const ByteClasses kClass;
 
 // A byte as its \x escape.
 inline char* Hex(char* o, unsigned char c) {
@@ -291,7 +291,7 @@ inline char* Packed(char* o, uint32_t v) {
 char* Escaped(char* o, const unsigned char* p, size_t i, size_t n, const ConversionTable& t, size_t* took) {
   const unsigned char c = p[i];
   *took = 1;
-  switch (kClass.c[c]) {
+  switch (kClass.of[c]) {
     case kEscape:
       return EscapedControl(o, c);
     case kLead:
@@ -317,7 +317,7 @@ char* Field(char* o, std::string_view s, const ConversionTable& t) {
   size_t i = 0;
   while (i < n) {
     const unsigned char c = p[i];
-    const unsigned char cls = kClass.c[c];
+    const ByteClass cls = kClass.of[c];
     if (cls == kPlain) {
       *o++ = static_cast<char>(c);
       ++i;
@@ -346,7 +346,7 @@ std::string PathField(const char* s) {
   char* o = out.data();
   for (; *s; ++s) {
     const unsigned char c = static_cast<unsigned char>(*s);
-    if (kClass.c[c] == kEscape) o = EscapedControl(o, c);
+    if (kClass.of[c] == kEscape) o = EscapedControl(o, c);
     else *o++ = static_cast<char>(c);
   }
   out.resize(static_cast<size_t>(o - out.data()));
