@@ -1,6 +1,6 @@
 // Whether a line holds one of the attention strings, in one pass over the line whatever their
-// number. Searching the line for each string in turn made a start-up with a dozen strings six
-// times slower than one without.
+// number. Searching the line for each string in turn made `--list` with ten strings eight
+// times slower than without any (see HACKING).
 #pragma once
 #include <cstddef>
 #include <cstdint>

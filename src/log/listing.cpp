@@ -3,8 +3,6 @@
 #include "log/listing.h"
 
 #include <iconv.h>
-#include <langinfo.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <atomic>
@@ -43,13 +41,6 @@ uint32_t Pack(const char* p, size_t n) {
   uint32_t v = static_cast<uint32_t>(n) << 24;
   for (size_t i = 0; i < n; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
   return v;
-}
-
-std::string LocaleCodeset() {
-  const char* cs = nl_langinfo(CODESET);
-  std::string s = (cs && *cs) ? cs : "UTF-8";
-  if (s == "ANSI_X3.4-1968" || strcasecmp(s.c_str(), "ASCII") == 0) s = "UTF-8";
-  return s;
 }
 
 // Converts the characters of `codes` (each one or two bytes), one conversion for all of them:
@@ -105,7 +96,7 @@ const ConversionTable& LocaleConversionTable() {
     char b = static_cast<char>(c);
     t.single[c] = Pack(&b, 1);
   }
-  iconv_t cd = iconv_open(LocaleCodeset().c_str(), "CP932");
+  iconv_t cd = iconv_open(text::LocaleCodeset().c_str(), "CP932");
   if (cd == reinterpret_cast<iconv_t>(-1)) return t;
   std::vector<uint16_t> singles, pairs;
   for (int c = 0xA1; c <= 0xDF; ++c) singles.push_back(static_cast<uint16_t>(c));
