@@ -148,7 +148,10 @@ void ReadExtensionOptions(int argc, char** argv, ExtensionOptions* ext) {
     if (strncmp(arg, "--", 2) != 0) continue;
     if (int n = ExtensionValues(arg)) {
       if (i + n >= argc) {
-        if (ext->badOption.empty()) ext->badOption = arg;
+        if (ext->badOption.empty()) {
+          ext->badOption = arg;
+          ext->badOptionValueMissing = true;
+        }
         return;
       }
       if (n == 2) {
@@ -364,10 +367,12 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
   if (ext->badOption.empty() && !ext->resumeFile.empty() && !ext->exporting()) ext->badOption = "--resume";
   if (ext->badOption.empty() && ext->list && ext->exporting()) ext->badOption = "--list";
   if (!ext->badOption.empty()) {
-    const char* why = ext->badOption == "--resume" ? "--export と共に指定して下さい"
-                      : ext->badOption == "--list"
-                          ? "--export と同時には指定できません"
-                          : "--export mbox|maildir ディレクトリ の形で指定して下さい";
+    // A --resume at the end of the line lacks its file, whether --export was given or not.
+    const char* why = ext->badOption == "--list" ? "--export と同時には指定できません"
+                      : ext->badOption == "--export"
+                          ? "--export mbox|maildir ディレクトリ の形で指定して下さい"
+                      : ext->badOptionValueMissing ? "--resume ファイル の形で指定して下さい"
+                                                   : "--export と共に指定して下さい";
     text::Err(text::Format("%s : %s\n", text::ForDisplay(ext->badOption).c_str(), why));
     return exit_status::Usage;
   }
