@@ -274,6 +274,9 @@ void SetDefaults(ReaderContext* rc, int rows, int cols) {
 void ReadEnvironment(ReaderContext* rc) {
   const char* v;
   if ((v = getenv("EDITOR"))) rc->editorPath = v;
+  // Where only VISUAL names the user's editor, as some shells' set-ups leave it, that is the
+  // editor the user expects, not the default one.
+  else if ((v = getenv("VISUAL")) && *v) rc->editorPath = v;
   if ((v = getenv("PAGER"))) rc->pagerPath = v;
   if ((v = getenv("RES_PATH"))) rc->responsePath = v;
   if ((v = getenv("USER_HANDLE"))) rc->userHandle = text::FromLocale(v);

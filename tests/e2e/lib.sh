@@ -53,8 +53,9 @@ mv $E2E_DIR/rc.tmp $E2E_DIR/rc
 echo "__E2E_DONE__"
 sleep 600
 RUN
-  # The 16-colour palette unless a test asks for more (E2E_ENV="TERM=xterm-256color", ...).
-  _tmux -f /dev/null new-session -d -x "$cols" -y "$rows" -s e2e "env -u COLORTERM TERM=screen ${E2E_ENV:-} bash $E2E_DIR/run.sh"
+  # The 16-colour palette unless a test asks for more (E2E_ENV="TERM=xterm-256color", ...); the
+  # user's own VISUAL would stand in for the editor of tests that leave EDITOR unset.
+  _tmux -f /dev/null new-session -d -x "$cols" -y "$rows" -s e2e "env -u COLORTERM -u VISUAL TERM=screen ${E2E_ENV:-} bash $E2E_DIR/run.sh"
   _tmux set-option -t e2e status off >/dev/null
   _tmux resize-window -t e2e -x "$cols" -y "$rows" 2>/dev/null || true
 }
