@@ -449,6 +449,12 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
       jobs.push_back(std::move(job));
     }
   }
+  // A listing or an export of no log at all is a command line short of its logs, not an empty
+  // success. (The reader itself opens on its board menu, which says there are no boards.)
+  if (quiet && jobs.empty() && !missingOption) {
+    text::Err(text::Format("%s : ログファイルを指定して下さい\n", ext->list ? "--list" : "--export"));
+    return exit_status::Usage;
+  }
   // --list keeps standard output for the listing: the detailed analysis of -v goes to stderr.
   if (quiet && verbose) SetAnalysisProgressToStderr();
   std::vector<std::optional<LogStart>> starts;

@@ -159,7 +159,7 @@ EOF2
 "$REVUVA" --export 2>/dev/null && fail "--export without its values was taken"
 [ -e x ] && fail "a refused export made its directory"
 # Each of them says in one line what is amiss; a --resume that ends the line lacks its file,
-# --export or not.
+# --export or not; an export or a listing without a log is no empty success.
 while IFS=$'\t' read -r line want; do
   read -ra words <<<"$line"
   "$REVUVA" "${words[@]}" >/dev/null 2>amiss.err
@@ -173,6 +173,9 @@ done <<'EOF2'
 --export mbox x col.log --resume	--resume : --resume ファイル の形で指定して下さい
 col.log --resume	--resume : --resume ファイル の形で指定して下さい
 --list --export mbox x col.log	--list : --export と同時には指定できません
+--export mbox x	--export : ログファイルを指定して下さい
+--list -v -ns	--list : ログファイルを指定して下さい
+--list --	--list : ログファイルを指定して下さい
 EOF2
 [ -e x ] && fail "a refused export made its directory"
 
