@@ -7,3 +7,6 @@ int PrintListing(const BoardList* boards, FILE* out);
 // Sorts and chains every board, then lists them: boards are independent, so with progress off
 // several are done at once on threads of their own; the output is the same.
 int SortChainAndPrintListing(BoardList* boards, FILE* out);
+// The system's error of the first write of a listing that failed (a full disk, a closed
+// output), 0 when none did.
+int ListingWriteError();

@@ -17,12 +17,16 @@ out=$("$REVUVA" --version) || e2e_fail "--version: status $?"
 [[ "$(head -n 1 <<<"$out")" == "revuva 4.78" ]] || e2e_fail "--version said: $out"
 grep -q '^build: ' <<<"$out" || e2e_fail "--version without the build: $out"
 
-# --help and --version whose text cannot be written (a full disk) say so and do not end with 0.
-for opt in --help --version; do
-  "$REVUVA" "$opt" >/dev/full 2>"$WORK/err"
+# --help, --version and --list whose text cannot be written (a full disk) say so and do not end
+# with 0.
+for opt in --help --version --list; do
+  args=("$opt")
+  [ "$opt" = --list ] && args+=("$SAMPLE")
+  "$REVUVA" "${args[@]}" >/dev/full 2>"$WORK/err"
   rc=$?
   [ "$rc" = 1 ] || e2e_fail "$opt >/dev/full: status $rc"
-  grep -qF "標準出力: " "$WORK/err" || e2e_fail "$opt >/dev/full said: $(cat "$WORK/err")"
+  grep -qxF "標準出力: $(python3 -c 'import os; print(os.strerror(28))')" "$WORK/err" ||
+    e2e_fail "$opt >/dev/full said: $(cat "$WORK/err")"
 done
 
 # An unknown "--" option: named, then the usage on stderr, status 255; the usage names the
