@@ -60,6 +60,12 @@ e2e_screen | grep -qF -- "-dbg: No such file or directory (オプションでも
 [ "$E2E_RC" = 253 ] || e2e_fail "exit status $E2E_RC, expected 253"
 e2e_tty_intact
 e2e_stop
+# An empty argument (an unset variable) is named as the shell would write it.
+"$REVUVA" --list "" >/dev/null 2>"$WORK/err"
+rc=$?
+[ "$rc" = 253 ] || e2e_fail "an empty log name: status $rc"
+[ "$(cat "$WORK/err")" = "'': $(python3 -c 'import os; print(os.strerror(2))')" ] ||
+  e2e_fail "an empty log name said: $(cat "$WORK/err")"
 # A file of that name is read.
 cp "$SAMPLE" ./-dbg
 "$REVUVA" --list -dbg | grep -qF $'\t-dbg\t' || e2e_fail "a log named -dbg was not read"
