@@ -121,6 +121,16 @@ bool LooksLikeMissingOption(const char* name) {
   return name[0] == '-' && name[1] != '\0' && lstat(name, &st) != 0 && errno == ENOENT;
 }
 
+// An option of the table given alone, without its value ("-ep"): written the Unix way, as
+// "-ep vim", the value becomes the next argument, which is then taken for a log file.
+bool OptionWithoutValue(const char* arg) {
+  if (strlen(arg) != 3) return false;
+  for (const char* o :
+       {"-ep", "-pp", "-rp", "-hs", "-lp", "-as", "-qs", "-bc", "-bf", "-sc", "-st", "-ss", "-sp"})
+    if (Prefix(arg, o, 3)) return true;
+  return false;
+}
+
 // The end of --help and --version: a text that could not be written (a full disk, a closed
 // pipe) is no success.
 int FinishedOutput() {
@@ -421,7 +431,10 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
   // Each log is analysed with the options named before it.
   std::vector<LogJob> jobs;
   const char* missingOption = nullptr;  // stops the arguments, as a log that cannot be read does
-  bool verbose = false;                 // a log is analysed with -v in effect
+  int missingError = ENOENT;
+  std::string missingRemark = " (オプションでもありません)";
+  const char* valueless = nullptr;  // the option just before, given without its value
+  bool verbose = false;             // a log is analysed with -v in effect
   for (int i = 1; i < argc && !missingOption; ++i) {
     const char* arg = argv[i];
     const bool options = ext->endOfOptions == 0 || i < ext->endOfOptions;
@@ -431,10 +444,27 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
       i += n;
       continue;
     }
-    if (options && ApplyOption(rc, arg)) continue;
+    const char* optionBefore = valueless;
+    valueless = nullptr;
+    if (options && ApplyOption(rc, arg)) {
+      if (OptionWithoutValue(arg)) valueless = arg;
+      continue;
+    }
     for (std::string& name : ExpandArgument(arg)) {
       if (options && LooksLikeMissingOption(name.c_str())) {
         missingOption = arg;
+        break;
+      }
+      // "-ep vim": no log of that name, or a directory (-rp $HOME/up): the error says how the
+      // value is written, as it is the option's value that was meant.
+      struct stat st;
+      const int looked = optionBefore ? stat(name.c_str(), &st) : 0;
+      const int err = errno;
+      if (optionBefore && (looked != 0 || S_ISDIR(st.st_mode))) {
+        missingOption = arg;
+        missingError = looked != 0 ? err : EISDIR;
+        missingRemark =
+            text::Format(" (値は %s%s のように続けて書きます)", optionBefore, text::FromLocale(arg).c_str());
         break;
       }
       const char* stored = arg;
@@ -465,7 +495,7 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
       text::OutLocal(missingOption);
       text::Out(" : 解析中...\n");
     }
-    text::ReportPath(missingOption, ENOENT, " (オプションでもありません)");
+    text::ReportPath(missingOption, missingError, missingRemark);
     return exit_status::CannotOpen;
   }
   WarnOfOddLogs(rc, jobs, starts);
