@@ -55,23 +55,22 @@ e2e_stop
 # it is no option either; status 253.
 E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
 E2E_STDERR_TTY=1 e2e_start 80 25 "$REVUVA" "$SAMPLE" -dbg
-e2e_wait_exit
-e2e_wait "ＺＮＢ ログ・リーダー終了"
-e2e_screen | grep -qF -- "-dbg: No such file or directory (オプションでもありません)" || e2e_fail "no hint for -dbg"
-[ "$E2E_RC" = 253 ] || e2e_fail "exit status $E2E_RC, expected 253"
-e2e_tty_intact
+e2e_ended_saying "-dbg: No such file or directory (オプションでもありません)" 253
 e2e_stop
+# A file of that name is read.
+cp "$SAMPLE" ./-dbg
+"$REVUVA" --list -dbg | grep -qF $'\t-dbg\t' || e2e_fail "a log named -dbg was not read"
+
+ENOENT_TEXT=$(python3 -c 'import os; print(os.strerror(2))')
+EISDIR_TEXT=$(python3 -c 'import os; print(os.strerror(21))')
 # An empty argument (an unset variable) is named as the shell would write it.
 "$REVUVA" --list "" >/dev/null 2>"$WORK/err"
 rc=$?
 [ "$rc" = 253 ] || e2e_fail "an empty log name: status $rc"
-[ "$(cat "$WORK/err")" = "'': $(python3 -c 'import os; print(os.strerror(2))')" ] ||
-  e2e_fail "an empty log name said: $(cat "$WORK/err")"
+[ "$(cat "$WORK/err")" = "'': $ENOENT_TEXT" ] || e2e_fail "an empty log name said: $(cat "$WORK/err")"
 # An option given alone with its value as the next word, the Unix way ("-ep vim"): the word is
 # no log, and the error says how the value is written. The options before it count; a log after
 # an option that may stand alone (-as) is read as ever.
-ENOENT_TEXT=$(python3 -c 'import os; print(os.strerror(2))')
-EISDIR_TEXT=$(python3 -c 'import os; print(os.strerror(21))')
 mkdir -p up
 while IFS=$'\t' read -r line want; do
   read -ra words <<<"$line"
@@ -87,17 +86,10 @@ EOF2
 # The same at the reader's start in the terminal, which is given back as it was.
 E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
 E2E_STDERR_TTY=1 e2e_start 80 25 "$REVUVA" -ep vim "$SAMPLE"
-e2e_wait_exit
-e2e_wait "ＺＮＢ ログ・リーダー終了"
-e2e_screen | grep -qF "vim: $ENOENT_TEXT (値は -epvim のように続けて書きます)" || e2e_fail "no hint for -ep vim"
-[ "$E2E_RC" = 253 ] || e2e_fail "-ep vim: exit status $E2E_RC, expected 253"
-e2e_tty_intact
+e2e_ended_saying "vim: $ENOENT_TEXT (値は -epvim のように続けて書きます)" 253
 e2e_stop
 "$REVUVA" --list -as "$SAMPLE" >/dev/null 2>"$WORK/err" || e2e_fail "-as before a log: status $?"
 [ ! -s "$WORK/err" ] || e2e_fail "-as before a log said: $(cat "$WORK/err")"
-# A file of that name is read.
-cp "$SAMPLE" ./-dbg
-"$REVUVA" --list -dbg | grep -qF $'\t-dbg\t' || e2e_fail "a log named -dbg was not read"
 
 # Odd logs: no article, not text, UTF-8. One warning line each on stderr; --list keeps stdout
 # as it is without them, and the reader starts all the same.

@@ -61,23 +61,15 @@ e2e_stop
 # A terminal too small for the interface: it says why and ends cleanly.
 E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
 E2E_STDERR_TTY=1 e2e_start 60 20 "$REVUVA" "$(dirname "$0")/../../samples/znb-960502.log"
-e2e_wait_exit
-e2e_wait "ＺＮＢ ログ・リーダー終了"
-e2e_screen | grep -qF "端末の大きさが 60桁×20行です" || e2e_fail "no reason for not starting"
-[ "$E2E_RC" = 254 ] || e2e_fail "exit status $E2E_RC, expected 254"
-e2e_tty_intact
+e2e_ended_saying "端末の大きさが 60桁×20行です" 254
 e2e_stop
 
 # A terminal that calls itself dumb gets no escape sequences: it says why and ends the same way,
 # nothing of the full screen (the alternate screen) ever sent.
 E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
 E2E_ENV="TERM=dumb" E2E_STDERR_TTY=1 e2e_start 80 25 "$REVUVA" "$(dirname "$0")/../../samples/znb-960502.log"
-e2e_wait_exit
-e2e_wait "ＺＮＢ ログ・リーダー終了"
-e2e_screen | grep -qF "TERM=dumb の端末では全画面表示ができません" || e2e_fail "no reason for not starting on a dumb terminal"
-[ "$E2E_RC" = 254 ] || e2e_fail "TERM=dumb: exit status $E2E_RC, expected 254"
+e2e_ended_saying "TERM=dumb の端末では全画面表示ができません" 254
 [ "$(_tmux display -p -t e2e '#{alternate_on}')" = 0 ] || e2e_fail "the alternate screen is still on"
-e2e_tty_intact
 e2e_stop
 
 # The start-up progress: the duplicates of a log summed up (one log shown twice), with -v each of
