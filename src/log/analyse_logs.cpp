@@ -67,11 +67,15 @@ using LogStarts = std::vector<std::optional<LogStart>>;
 // Where the start of job `i` goes, or NULL when it is not asked for.
 std::optional<LogStart>* StartOf(LogStarts* all, size_t i) { return all ? &(*all)[i] : nullptr; }
 
-// ScanLog on the reader's boards with the job's options; the log's start classified into `start`.
-int AnalyseAsUsual(BoardList* boards, const LogJob& job, BoardNumbers* numbers, std::optional<LogStart>* start) {
+// ScanLog on the reader's boards with the job's options, or ScanPart from the stretch `rest` on;
+// the log's start classified into `start`.
+int AnalyseAsUsual(BoardList* boards, const LogJob& job, BoardNumbers* numbers,
+                   std::optional<LogStart>* start, LogPart* rest = nullptr) {
   AttentionList attention(job.attention);
   std::string head;
-  int code = ScanLog(boards, ScanSettings{job.flags, attention.head(), start ? &head : nullptr}, job.name, numbers);
+  const ScanSettings settings{job.flags, attention.head(), start ? &head : nullptr};
+  int code = rest ? ScanPart(boards, settings, job.name, numbers, rest)
+                  : ScanLog(boards, settings, job.name, numbers);
   if (start) *start = ClassifyLogStart(head);
   return code;
 }
@@ -120,24 +124,20 @@ class StretchLines {
   std::vector<int64_t> before_;  // by tag; 0: no stretch
 };
 
-// The log's boards join the reader's in the order the log named them, its events are settled in
-// their order, and its articles follow the reader's board by board. The events of a stretch of a
-// log are numbered on from the `lineBase` lines before it (its articles, by StretchLines); the
-// first stretch begins the log's summary of duplicates, the last ends it.
-int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers, int64_t lineBase = 0,
-         bool first = true, bool last = true) {
-  // The log's boards and the reader's, in the log's order. The logs of a member name mostly the
-  // same boards in the same order, so the board after the one found last is tried by name first.
-  // The log's boards were made on another thread: those a few places ahead are fetched, with
-  // their names, while one is matched (one after another, each was two cache misses).
-  const std::vector<Board*>& ownBoards = log.events.boards;
-  struct Mapped {
-    Board* own;
-    Board* board;                  // the reader's
-    NumberIndex* index = nullptr;  // the reader's board's, once asked for
-  };
-  std::vector<Mapped> to;  // by the events' board slots
-  to.reserve(ownBoards.size());
+// A board of a log analysed apart beside the reader's board of the same name.
+struct JoinedBoard {
+  Board* own;
+  Board* readerBoard;
+  NumberIndex* index = nullptr;  // the reader's board's, once asked for
+};
+
+// The log's boards and the reader's, in the log's order (the events' board slots), the boards
+// the reader lacks added. The logs of a member name mostly the same boards in the same order, so
+// the board after the one found last is tried by name first. The log's boards were made on
+// another thread: those a few places ahead are fetched, with their names, while one is matched
+// (one after another, each was two cache misses). False when memory ran out for a board.
+bool MatchBoards(BoardList* boards, const std::vector<Board*>& ownBoards, std::vector<JoinedBoard>* joined) {
+  joined->reserve(ownBoards.size());
   constexpr size_t kBoardsAhead = 4;
   for (size_t i = 0; i < ownBoards.size() && i < kBoardsAhead; ++i) __builtin_prefetch(ownBoards[i]);
   Board* found = nullptr;
@@ -147,22 +147,22 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
     Board* own = ownBoards[i];
     Board* guess = found ? found->next : boards->firstBoard;
     Board* b = guess && guess->name == own->name ? guess : FindOrAddBoard(own->name, boards);
-    if (!b) return exit_status::NoBoardSpace;
-    to.push_back({own, b});
+    if (!b) return false;
+    joined->push_back({own, b});
     found = b;
   }
-  // Free-board visits are numbered on from those of the logs before.
-  for (const Mapped& m : to) {
-    if (!(m.own->flags & BoardFreePost)) continue;
-    const int32_t before = m.board->articleCount;
-    for (Article* a = m.own->firstArticle; a; a = a->next) a->number += before;
-  }
-  if (first) progress::BeginLog();
-  // A number shown again unlinks a record written on another thread: cache misses this thread
-  // waits for, a log of many repeats at a time. The record of the probe a few events ahead is
-  // asked for while these are settled (a look that only reads: what the settling changes in
-  // between makes it a wasted fetch, no more).
-  const std::vector<LogEvents::Event>& events = log.events.events;
+  return true;
+}
+
+// The log's events in their order: a number shown again is reported, and a number probed is
+// settled against the reader's index (the reader's article of that number, if any, is a duplicate
+// the log's replaces). Line numbers count on from the `lineBase` lines before the piece.
+// A number shown again unlinks a record written on another thread: cache misses this thread
+// waits for, a log of many repeats at a time. The record of the probe a few events ahead is
+// asked for while these are settled (a look that only reads: what the settling changes in
+// between makes it a wasted fetch, no more).
+void SettleEvents(const std::vector<LogEvents::Event>& events, std::vector<JoinedBoard>& joined,
+                  const LogJob& job, BoardNumbers& numbers, int64_t lineBase) {
   constexpr size_t kAhead = 8;
   uint32_t aheadSlot = UINT32_MAX;
   const NumberIndex* aheadIndex = nullptr;
@@ -170,8 +170,8 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
     if (e.kind != LogEvents::Probe) return;
     if (e.boardSlot != aheadSlot) {
       aheadSlot = e.boardSlot;
-      const Mapped& m = to[aheadSlot];
-      aheadIndex = m.index ? m.index : numbers.made(m.board);
+      const JoinedBoard& j = joined[aheadSlot];
+      aheadIndex = j.index ? j.index : numbers.made(j.readerBoard);
     }
     if (aheadIndex)
       if (const Article* dup = aheadIndex->find(e.number)) __builtin_prefetch(dup, 1);
@@ -184,10 +184,10 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
       progress::Duplicate(job.name, lineNo, e.number, job.flags);
       continue;
     }
-    Mapped& m = to[e.boardSlot];
-    Board* b = m.board;
-    if (!m.index) m.index = &numbers.of(b);
-    NumberIndex& known = *m.index;
+    JoinedBoard& j = joined[e.boardSlot];
+    Board* b = j.readerBoard;
+    if (!j.index) j.index = &numbers.of(b);
+    NumberIndex& known = *j.index;
     // The log's own article is indexed as its number is settled, from the probe (its record,
     // written on another thread, is not read here); a number probed twice finds it the second
     // time, which is no duplicate.
@@ -201,12 +201,15 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
     }
     if (e.article) known.add(e.number, e.article);
   }
-  if (last) progress::EndLog(job.name);
-  // The articles' board (and a stretch's line numbers) are set once all logs are joined
-  // (PointAtBoards).
-  for (const Mapped& m : to) {
-    Board* own = m.own;
-    Board* b = m.board;
+}
+
+// Each board's articles follow the reader's board's, its counts and flags added; the log's board
+// is left empty. The articles' board (and a stretch's line numbers) are set once all logs are
+// joined (PointAtBoards): only the last article's is set here, for the status line.
+void MoveArticlesToReaderBoards(const std::vector<JoinedBoard>& joined, const LogJob& job) {
+  for (const JoinedBoard& j : joined) {
+    Board* own = j.own;
+    Board* b = j.readerBoard;
     SpliceArticles(&b->firstArticle, &b->lastArticle, own->firstArticle, own->lastArticle);
     b->articleCount += own->articleCount;
     b->flags |= own->flags;
@@ -216,6 +219,26 @@ int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers
     }
     own->firstArticle = own->lastArticle = nullptr;
   }
+}
+
+// The log's boards join the reader's in the order the log named them, its events are settled in
+// their order, and its articles follow the reader's board by board. The events of a stretch of a
+// log are numbered on from the `lineBase` lines before it (its articles, by StretchLines); the
+// first stretch begins the log's summary of duplicates, the last ends it.
+int Join(BoardList* boards, Apart& log, const LogJob& job, BoardNumbers& numbers, int64_t lineBase = 0,
+         bool first = true, bool last = true) {
+  std::vector<JoinedBoard> joined;  // by the events' board slots
+  if (!MatchBoards(boards, log.events.boards, &joined)) return exit_status::NoBoardSpace;
+  // Free-board visits are numbered on from those of the logs before.
+  for (const JoinedBoard& j : joined) {
+    if (!(j.own->flags & BoardFreePost)) continue;
+    const int32_t before = j.readerBoard->articleCount;
+    for (Article* a = j.own->firstArticle; a; a = a->next) a->number += before;
+  }
+  if (first) progress::BeginLog();
+  SettleEvents(log.events.events, joined, job, numbers, lineBase);
+  if (last) progress::EndLog(job.name);
+  MoveArticlesToReaderBoards(joined, job);
   return 0;
 }
 
@@ -378,10 +401,9 @@ std::vector<Piece> Plan(const std::vector<LogJob>& jobs, size_t threads) {
   return pieces;
 }
 
-// Analyses a piece apart on the calling thread.
-// The analysis of a piece on a thread of its own. Memory running out there is not reported: the
-// piece comes back failed (or NULL when not even its record could be made) and its log is
-// analysed again as usual, where running out is reported.
+// The analysis of a piece apart, on the calling thread (a helper's, or the joining one's). Memory running out
+// there is not reported: the piece comes back failed (or NULL when not even its record could be made) and its
+// log is analysed again as usual, where running out is reported.
 std::unique_ptr<Apart> AnalyseApart(const LogJob& job, const Piece& piece) {
   std::unique_ptr<Apart> log;
   try {
@@ -417,7 +439,8 @@ class Workers {
     stretchesAhead_ = want_ + 4;
     try {
       team_ = std::make_unique<cpus::Team>(
-          static_cast<unsigned>(want_), [](void* self, unsigned) { static_cast<Workers*>(self)->run(); }, this);
+          static_cast<unsigned>(want_), [](void* self, unsigned) { static_cast<Workers*>(self)->run(); },
+          this);
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -497,7 +520,7 @@ class Workers {
   const std::vector<Piece>& pieces_;
   std::vector<std::unique_ptr<Apart>> done_;
   std::vector<std::unique_ptr<Apart>> discarded_;  // freed by the next thread to begin a piece
-  std::vector<char> finished_;  // set with done_: a NULL piece ran out of memory
+  std::vector<char> finished_;                     // set with done_: a NULL piece ran out of memory
   size_t want_;
   std::unique_ptr<cpus::Team> team_;  // the threads running run()
   std::mutex m_;
@@ -548,12 +571,7 @@ int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>&
       rest.linesBefore = base;
       rest.lineTag = 0;  // analysed as usual: its lines are numbered from the log's start
       rest.continues = k != first;
-      AttentionList attention(job.attention);
-      std::string head;
-      const bool classify = start && k == first;
-      int code = ScanPart(boards, ScanSettings{job.flags, attention.head(), classify ? &head : nullptr}, job.name,
-                          &numbers, &rest);
-      if (classify) *start = ClassifyLogStart(head);
+      int code = AnalyseAsUsual(boards, job, &numbers, k == first ? start : nullptr, &rest);
       drop(k + 1);
       return code;
     }
@@ -573,6 +591,24 @@ int JoinStretches(BoardList* boards, Workers& workers, const std::vector<Piece>&
     ignoring = p.ignoring;
   }
   return 0;
+}
+
+// A whole log, piece `piece`, joined once it is done. A log that failed or reported on its thread,
+// or that is not a regular file, is analysed again as usual, which fails and reports alike. 0, or
+// the code of the log's failure.
+int JoinWholeLog(BoardList* boards, Workers& workers, size_t piece, const LogJob& job, BoardNumbers& numbers,
+                 std::optional<LogStart>* start) {
+  std::unique_ptr<Apart> log = workers.take(piece);
+  if (!log || log->code != 0 || log->events.reported) {
+    log.reset();
+    return AnalyseAsUsual(boards, job, &numbers, start);
+  }
+  const int code = Join(boards, *log, job, numbers);
+  if (start) *start = log->start;
+  if (code == 0) workers.discard(std::move(log));
+  log.reset();
+  article_pool::Share();  // the room of the records replaced, for the logs being analysed
+  return code;
 }
 
 int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std::vector<LogJob>& jobs,
@@ -627,18 +663,7 @@ int AnalyseAll(BoardList* boards, std::vector<const char*>* logFiles, const std:
     if (pieces[first].split) {
       code = JoinStretches(boards, workers, pieces, first, next, jobs[i], numbers, lines, StartOf(starts, i));
     } else {
-      std::unique_ptr<Apart> log = workers.take(first);
-      code = -1;
-      if (log && log->code == 0 && !log->events.reported) {
-        code = Join(boards, *log, jobs[i], numbers);
-        if (starts) (*starts)[i] = log->start;
-        if (code == 0) workers.discard(std::move(log));
-      }
-      log.reset();
-      // A log that fails or reports, or that is not a regular file, is analysed as usual, which
-      // fails and reports alike.
-      if (code == -1) code = AnalyseAsUsual(boards, jobs[i], &numbers, StartOf(starts, i));
-      else article_pool::Share();  // the room of the records replaced, for the logs being analysed
+      code = JoinWholeLog(boards, workers, first, jobs[i], numbers, StartOf(starts, i));
     }
     end();
     if (code != 0) return code;

@@ -40,8 +40,8 @@ constexpr size_t kStretch = 16 * 1024;  // made present at a time
 // Records start on 8 bytes, their alignment: on cache-line starts the records of short articles
 // took a third more memory (its pages' clearing a fifth of the analysis of one log on one CPU),
 // on 16 bytes some 3% more.
-constexpr size_t kLine = alignof(Article);
-static_assert(kLine == 8, "the size classes count in steps of 8 bytes");
+constexpr size_t kRecordAlign = alignof(Article);
+static_assert(kRecordAlign == 8, "the size classes count in steps of 8 bytes");
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -49,7 +49,7 @@ static_assert(kLine == 8, "the size classes count in steps of 8 bytes");
 
 static_assert(std::is_trivially_destructible_v<Article>, "records are given up without a destructor");
 
-constexpr size_t Round(size_t n) { return (n + kLine - 1) / kLine * kLine; }
+constexpr size_t Round(size_t n) { return (n + kRecordAlign - 1) / kRecordAlign * kRecordAlign; }
 constexpr size_t kFirst = Round(sizeof(Block));
 
 Arena g_process;
@@ -87,9 +87,9 @@ Arena::Slot* TakeShared(size_t c, Arena::Slot** tail) {
   return head;
 }
 
-// The size class of a record of `need` bytes (a multiple of kLine), or kClasses when too large.
+// The size class of a record of `need` bytes (a multiple of kRecordAlign), or kClasses when too large.
 constexpr size_t ClassOf(size_t need) {
-  return need / kLine < Arena::kClasses ? need / kLine : Arena::kClasses;
+  return need / kRecordAlign < Arena::kClasses ? need / kRecordAlign : Arena::kClasses;
 }
 size_t Need(size_t writer, size_t title);
 
@@ -203,7 +203,7 @@ void DropBlock(Block* b) {
   const size_t size = b->size;
   if (size == kBlock) {
     const bool huge = b->huge;
-    madvise(b, size, MADV_DONTNEED);  // the pages go, the place stays
+    madvise(b, size, MADV_DONTNEED);              // the pages go, the place stays
     if (huge) madvise(b, size, MADV_NOHUGEPAGE);  // for an arena's first block, maybe
   }
   std::lock_guard<std::mutex> lock(g_lock);
@@ -236,6 +236,19 @@ bool IsBlock(uintptr_t base) {
   return true;
 }
 
+// Where the block of a record of the pool begins.
+inline uintptr_t BlockStart(const void* record) {
+  return reinterpret_cast<uintptr_t>(record) & ~static_cast<uintptr_t>(kBlock - 1);
+}
+
+// A record of `b` was given up for good: an empty block still being filled is used again from its
+// start, any other empty block goes.
+inline void OneRecordFewer(Block* b) {
+  if (--b->live > 0) return;
+  if (b->filling) b->used = kFirst;
+  else DropBlock(b);
+}
+
 // The arena stops filling its block; the block goes now if no record is left in it.
 void GiveUp(Block* b) {
   b->filling = nullptr;
@@ -258,14 +271,16 @@ size_t Need(size_t writer, size_t title) { return Round(sizeof(Article) + writer
 
 }  // namespace
 
+void Arena::shareRoom() {
+  for (size_t c = 0; c < kClasses; ++c) {
+    ShareList(c, free_[c], freeTail_[c]);
+    free_[c] = freeTail_[c] = nullptr;
+  }
+}
+
 Arena::~Arena() {
   if (current_) GiveUp(current_);
-  if (this != &g_process) {
-    for (size_t c = 0; c < kClasses; ++c) {
-      ShareList(c, free_[c], freeTail_[c]);
-      free_[c] = freeTail_[c] = nullptr;
-    }
-  }
+  if (this != &g_process) shareRoom();
 }
 
 UseArena::UseArena(Arena* arena) : before_(t_arena) { t_arena = arena; }
@@ -278,10 +293,10 @@ Article* Make(const Article& from, std::string_view writer, std::string_view tit
   if (c < Arena::kClasses) {
     if (!arena->free_[c] && g_shared.any[c].load(std::memory_order_relaxed))
       arena->free_[c] = TakeShared(c, &arena->freeTail_[c]);
-    if (Arena::Slot* sl = arena->free_[c]) {
-      arena->free_[c] = sl->next;
-      if (!sl->next) arena->freeTail_[c] = nullptr;
-      return Place(reinterpret_cast<char*>(sl), from, writer, title);
+    if (Arena::Slot* slot = arena->free_[c]) {
+      arena->free_[c] = slot->next;
+      if (!slot->next) arena->freeTail_[c] = nullptr;
+      return Place(reinterpret_cast<char*>(slot), from, writer, title);
     }
   }
   Block* b = arena->current_;
@@ -307,7 +322,7 @@ Article* Make(const Article& from, std::string_view writer, std::string_view tit
 
 void Release(Article* a) {
   if (!a) return;
-  uintptr_t base = reinterpret_cast<uintptr_t>(a) & ~static_cast<uintptr_t>(kBlock - 1);
+  const uintptr_t base = BlockStart(a);
   if (!IsBlock(base)) {
     delete a;
     return;
@@ -316,28 +331,16 @@ void Release(Article* a) {
   const size_t c = ClassOf(Need(a->writerSize, a->titleSize));
   if (c < Arena::kClasses && a->texts == reinterpret_cast<char*>(a) + sizeof(Article)) {
     Arena* arena = t_arena ? t_arena : &g_process;
-    auto* sl = reinterpret_cast<Arena::Slot*>(a);
-    if (!arena->free_[c]) arena->freeTail_[c] = sl;
-    sl->next = arena->free_[c];
-    arena->free_[c] = sl;
+    auto* slot = reinterpret_cast<Arena::Slot*>(a);
+    if (!arena->free_[c]) arena->freeTail_[c] = slot;
+    slot->next = arena->free_[c];
+    arena->free_[c] = slot;
     return;
   }
-  Block* b = reinterpret_cast<Block*>(base);
-  if (--b->live > 0) return;
-  if (b->filling) {
-    // Empty and still being filled: its room is used again from the start.
-    b->used = kFirst;
-    return;
-  }
-  DropBlock(b);
+  OneRecordFewer(reinterpret_cast<Block*>(base));
 }
 
-void Share() {
-  for (size_t c = 0; c < Arena::kClasses; ++c) {
-    ShareList(c, g_process.free_[c], g_process.freeTail_[c]);
-    g_process.free_[c] = g_process.freeTail_[c] = nullptr;
-  }
-}
+void Share() { g_process.shareRoom(); }
 
 void Trim() {
   Share();
@@ -347,13 +350,9 @@ void Trim() {
     all[c] = TakeShared(c, &tail);
   }
   for (Arena::Slot* list : all) {
-    while (Arena::Slot* sl = list) {
-      list = sl->next;
-      Block* b =
-          reinterpret_cast<Block*>(reinterpret_cast<uintptr_t>(sl) & ~static_cast<uintptr_t>(kBlock - 1));
-      if (--b->live > 0) continue;
-      if (b->filling) b->used = kFirst;
-      else DropBlock(b);
+    while (Arena::Slot* slot = list) {
+      list = slot->next;
+      OneRecordFewer(reinterpret_cast<Block*>(BlockStart(slot)));
     }
   }
 }

@@ -32,6 +32,8 @@ class Arena {
   friend void Release(Article* a);
   friend void Share();
   friend void Trim();
+  // The room kept here, of every size, goes to the room the threads share.
+  void shareRoom();
   Block* current_ = nullptr;
   bool filledOne_ = false;  // a block was filled here: the next ones get huge pages
   Slot* free_[kClasses] = {};

@@ -43,13 +43,10 @@ std::string FirstMatchingLine(std::string_view raw, std::string_view folded,
   return at == std::string_view::npos ? std::string() : LineAround(raw, at);
 }
 
-}  // namespace
-
-SearchRun SearchArticles(const std::vector<Article*>& scope, const std::vector<std::string>& words,
-                         const SearchTick& tick) {
-  SearchRun run;
-  if (words.empty()) return run;
-  // Log and offset of every article side by side, so that sorting does not chase the records.
+// The places in `scope` of its articles in reading order: log by log, each log's in offset order
+// (ties in the order of `scope`). Log and offset of every article are put side by side first, so
+// that sorting does not chase the records.
+std::vector<size_t> ReadingOrder(const std::vector<Article*>& scope) {
   struct Place {
     uintptr_t log;
     int64_t offset;
@@ -65,12 +62,14 @@ SearchRun SearchArticles(const std::vector<Article*>& scope, const std::vector<s
   });
   std::vector<size_t> order(scope.size());
   for (size_t i = 0; i < places.size(); ++i) order[i] = places[i].index;
-  places.clear();
-  places.shrink_to_fit();
+  return order;
+}
 
-  // Pieces of about kPiece bytes of text, each a run of one log in offset order: every thread
-  // takes the next piece and reads its stretch of the log front to back.
-  std::vector<std::pair<size_t, size_t>> pieces;  // [first, last) in order
+// Pieces of about kPiece bytes of text, each a run of one log in reading order, as [first, last)
+// in `order`: every thread takes the next piece and reads its stretch of the log front to back.
+std::vector<std::pair<size_t, size_t>> Pieces(const std::vector<Article*>& scope,
+                                              const std::vector<size_t>& order) {
+  std::vector<std::pair<size_t, size_t>> pieces;
   for (size_t k = 0; k < order.size();) {
     size_t begin = k, bytes = 0;
     const char* log = scope[order[k]]->logFile();
@@ -80,6 +79,25 @@ SearchRun SearchArticles(const std::vector<Article*>& scope, const std::vector<s
     }
     pieces.emplace_back(begin, k);
   }
+  return pieces;
+}
+
+// Whether the raw text holds every anchor: a text without one cannot hold all the words, and is
+// not folded.
+bool HoldsEveryAnchor(std::string_view text, const std::vector<std::string>& anchors) {
+  for (const std::string& anchor : anchors)
+    if (textfold::Find(text, anchor) == std::string_view::npos) return false;
+  return true;
+}
+
+}  // namespace
+
+SearchRun SearchArticles(const std::vector<Article*>& scope, const std::vector<std::string>& words,
+                         const SearchTick& tick) {
+  SearchRun run;
+  if (words.empty()) return run;
+  const std::vector<size_t> order = ReadingOrder(scope);
+  const std::vector<std::pair<size_t, size_t>> pieces = Pieces(scope, order);
 
   struct Found {
     size_t index;
@@ -111,13 +129,7 @@ SearchRun SearchArticles(const std::vector<Article*>& scope, const std::vector<s
           ++unreadable;
           continue;
         }
-        bool possible = true;
-        for (const std::string& anchor : anchors)
-          if (textfold::Find(text, anchor) == std::string_view::npos) {
-            possible = false;
-            break;
-          }
-        if (!possible) continue;
+        if (!HoldsEveryAnchor(text, anchors)) continue;
         std::string_view f = textfold::FoldInto(text, &folded);
         if (!textfold::HoldsAll(f, words)) continue;
         found[p].push_back(Found{order[k], FirstMatchingLine(text, f, words)});

@@ -7,9 +7,12 @@
 
 namespace {
 
-void DeleteBoards(BoardList* boards, bool articles) {
+// What becomes of the boards' article records when the boards are deleted.
+enum class Records { Released, LeftToTheProcess };
+
+void DeleteBoards(BoardList* boards, Records records) {
   for (Board* b = boards->firstBoard; b;) {
-    for (Article* a = articles ? b->firstArticle : nullptr; a;) {
+    for (Article* a = records == Records::Released ? b->firstArticle : nullptr; a;) {
       Article* next = a->next;
       article_pool::Release(a);
       a = next;
@@ -30,5 +33,5 @@ void RemoveArticle(Article** head, Article** tail, Article* a) {
   article_pool::Release(a);
 }
 
-void FreeBoards(BoardList* boards) { DeleteBoards(boards, true); }
-void DropBoards(BoardList* boards) { DeleteBoards(boards, false); }
+void FreeBoards(BoardList* boards) { DeleteBoards(boards, Records::Released); }
+void DropBoards(BoardList* boards) { DeleteBoards(boards, Records::LeftToTheProcess); }

@@ -19,7 +19,9 @@
 namespace logscan {
 namespace {
 
-constexpr size_t kChunk = 1 << 17;
+// The reader's buffer, and so the most one read takes (64 or 256 KB were no faster); it grows
+// only for a line longer than it.
+constexpr size_t kReadBlock = 1 << 17;
 
 // The first LF, CR or NUL in [p, e), or e. Almost every line of a log ends in CR LF and holds
 // neither of the others, so one pass finds the line end and tells whether the line needs care.
@@ -78,6 +80,23 @@ const char* (*const gFindSpecial)(const char*, const char*) =
                 return FindSpecial(p, e);
               });
 
+namespace {
+
+// The bytes of [b, e), which hold no LF, appended to `out` without their CRs and up to a NUL
+// (true when one ended them): runs between CRs are copied at once.
+bool AppendWithoutCRs(const char* b, const char* e, std::string* out) {
+  for (const char* q = b; q < e;) {
+    const char* special = gFindSpecial(q, e);
+    out->append(q, static_cast<size_t>(special - q));
+    if (special == e) return false;
+    if (*special == '\0') return true;
+    q = special + 1;  // a CR
+  }
+  return false;
+}
+
+}  // namespace
+
 LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -87,7 +106,7 @@ void LineReader::attach(int fd, int64_t limit, int64_t offset, int64_t linesBefo
   limit_ = limit < 0 ? 0 : limit;
   bufOffset_ = offset;
   cur_.no = linesBefore;
-  buf_.resize(kChunk);
+  buf_.resize(kReadBlock);
 }
 
 int LineReader::close() {
@@ -133,14 +152,19 @@ bool LineReader::fill() {
   return true;
 }
 
-void LineReader::makeLine(const char* b, const char* e, bool lf) {
-  cur_.start = bufOffset_ + (b - buf_.data());
+void LineReader::holdLine(int64_t start, const char* s, size_t n, bool lf, bool nulFirst,
+                          const LongLine* whole) {
+  cur_.start = start;
   ++cur_.no;
-  cur_.s = b;
-  cur_.n = static_cast<size_t>(e - b);
+  cur_.s = s;
+  cur_.n = n;
   cur_.lf = lf;
-  cur_.nulFirst = false;
-  cur_.whole = nullptr;
+  cur_.nulFirst = nulFirst;
+  cur_.whole = whole;
+}
+
+void LineReader::makeLine(const char* b, const char* e, bool lf) {
+  holdLine(bufOffset_ + (b - buf_.data()), b, static_cast<size_t>(e - b), lf, false, nullptr);
 }
 
 // A line of a megabyte and more is article text that no pattern of a header could match: it is
@@ -163,18 +187,8 @@ bool LineReader::nextLong(Line* line) {
     const char* lf = static_cast<const char*>(memchr(b, '\n', static_cast<size_t>(e - b)));
     const char* stop = lf ? lf : e;
     if (!nul) {
-      // Runs between CRs copied at once; a NUL ends the text.
       piece.clear();
-      for (const char* q = b; q < stop;) {
-        const char* special = gFindSpecial(q, stop);
-        piece.append(q, static_cast<size_t>(special - q));
-        if (special == stop) break;
-        if (*special == '\0') {
-          nul = true;
-          break;
-        }
-        q = special + 1;  // a CR
-      }
+      nul = AppendWithoutCRs(b, stop, &piece);
       size_t room = kHeldLine > scratch_.size() ? kHeldLine - scratch_.size() : 0;
       scratch_.append(piece, 0, std::min(room, piece.size()));
       if (!begun && !piece.empty()) {
@@ -193,13 +207,8 @@ bool LineReader::nextLong(Line* line) {
   // A megabyte of bytes that were mostly CRs can leave a short line: that one is held whole, with
   // its line end, as it would be without the CRs.
   const bool held = scratch_.size() < kHeldLine;
-  cur_.start = start;
-  ++cur_.no;
-  cur_.s = scratch_.data();
-  cur_.n = scratch_.size();
-  cur_.lf = held && ended && !nul;
-  cur_.nulFirst = nul && scratch_.empty();
-  cur_.whole = held ? nullptr : &long_;
+  holdLine(start, scratch_.data(), scratch_.size(), held && ended && !nul, nul && scratch_.empty(),
+           held ? nullptr : &long_);
   *line = cur_;
   return true;
 }
@@ -240,33 +249,18 @@ bool LineReader::nextSlow(Line* line) {
       return true;
     }
     // A CR inside the line or a NUL: find the whole line first.
-    const char* lfp = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(e - p)));
-    if (!lfp && !eof_) {
+    const char* lf = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(e - p)));
+    if (!lf && !eof_) {
       if (static_cast<size_t>(e - b) >= kHeldLine) return nextLong(line);
       fill();
       continue;
     }
-    const char* le = lfp ? lfp : e;
     scratch_.clear();
-    bool nul = false;
-    for (const char* q = b; q < le; ++q) {
-      if (*q == '\r') continue;
-      if (*q == '\0') {
-        nul = true;
-        break;
-      }
-      scratch_ += *q;
-    }
-    bool nulFirst = nul && scratch_.empty();
-    pos_ = static_cast<size_t>((lfp ? lfp + 1 : e) - buf_.data());
-    if (!lfp && !nul && scratch_.empty()) return false;  // only CRs before the end
-    cur_.start = bufOffset_ + (b - buf_.data());
-    ++cur_.no;
-    cur_.s = scratch_.data();
-    cur_.n = scratch_.size();
-    cur_.lf = lfp && !nul;
-    cur_.nulFirst = nulFirst;
-    cur_.whole = nullptr;
+    const bool nul = AppendWithoutCRs(b, lf ? lf : e, &scratch_);
+    pos_ = static_cast<size_t>((lf ? lf + 1 : e) - buf_.data());
+    if (!lf && !nul && scratch_.empty()) return false;  // only CRs before the end
+    holdLine(bufOffset_ + (b - buf_.data()), scratch_.data(), scratch_.size(), lf && !nul,
+             nul && scratch_.empty(), nullptr);
     *line = cur_;
     return true;
   }
@@ -377,6 +371,17 @@ void LineReader::skipWhile(const StopSet& stop) {
   if (handed_) return;
   int64_t skipped = 0;
   size_t lastStart = 0;
+  // The lines passed over are counted as read, the last of them as the line last read (its start
+  // is what a caller asks of it).
+  auto countSkipped = [&] {
+    cur_.start = bufOffset_ + static_cast<int64_t>(lastStart);
+    cur_.no += skipped;
+    skipped = 0;
+    cur_.s = "";
+    cur_.n = 0;
+    cur_.lf = true;
+    cur_.nulFirst = false;
+  };
   for (;;) {
     const char* b = buf_.data() + pos_;
     const char* e = buf_.data() + end_;
@@ -398,14 +403,7 @@ void LineReader::skipWhile(const StopSet& stop) {
     if (!lf) {
       if (eof_) break;                                     // the last line: next() gives it
       if (static_cast<size_t>(e - b) >= kHeldLine) break;  // a line too long to hold: next()'s
-      if (skipped) {
-        // Keep the line last passed over (its start is still needed) before the bytes move.
-        cur_.start = bufOffset_ + static_cast<int64_t>(lastStart);
-        cur_.no += skipped;
-        skipped = 0;
-        cur_.s = "";
-        cur_.n = 0;
-      }
+      if (skipped) countSkipped();  // before the bytes move: lastStart is a place in the buffer
       fill();
       continue;
     }
@@ -413,14 +411,7 @@ void LineReader::skipWhile(const StopSet& stop) {
     ++skipped;
     pos_ = static_cast<size_t>(lf + 1 - buf_.data());
   }
-  if (skipped) {
-    cur_.start = bufOffset_ + static_cast<int64_t>(lastStart);
-    cur_.no += skipped;
-    cur_.s = "";
-    cur_.n = 0;
-    cur_.lf = true;
-    cur_.nulFirst = false;
-  }
+  if (skipped) countSkipped();
 }
 
 void LongLine::watch(std::vector<Needle> needles) {

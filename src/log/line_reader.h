@@ -141,7 +141,7 @@ class LineReader {
   // over too; any other line that begins with CR stops it (a CR dropped may bring a stop byte
   // first). It may stop early (at the end of the buffer, say), never late. For the long runs of
   // article text in which only a line's first byte can matter.
-  void skipWhile(const class StopSet& stop);
+  void skipWhile(const StopSet& stop);
   // `line`, the line last read, is read again by the next call, with the same number.
   void handBack(const Line& line) {
     cur_ = line;
@@ -159,6 +159,9 @@ class LineReader {
   bool fill();
   // next() for all but a whole CR LF line in the buffer.
   bool nextSlow(Line* line);
+  // The line read becomes cur_, numbered on.
+  void holdLine(int64_t start, const char* s, size_t n, bool lf, bool nulFirst, const LongLine* whole);
+  // The same for the bytes [b, e) of the buffer, held as they are.
   void makeLine(const char* b, const char* e, bool lf);
   // The line at pos_, whose first kHeldLine bytes hold no LF.
   bool nextLong(Line* line);

@@ -32,7 +32,7 @@ namespace {
 // What each Shift-JIS character becomes in the locale's character set, packed as up to three
 // bytes and a length; length 0 means the character cannot be shown and is written as \x escapes.
 // Made once with iconv, all characters in one conversion.
-struct Table {
+struct ConversionTable {
   bool made = false;
   std::vector<uint32_t> single;  // 256
   std::vector<uint32_t> pair;    // lead << 8 | trail
@@ -95,8 +95,8 @@ void ConvertAll(iconv_t cd, const std::vector<uint16_t>& codes, std::vector<uint
   }
 }
 
-const Table& GetTable() {
-  static Table t;
+const ConversionTable& LocaleConversionTable() {
+  static ConversionTable t;
   if (t.made) return t;
   t.made = true;
   t.single.assign(256, 0);
@@ -199,12 +199,14 @@ inline __attribute__((always_inline)) char* Decimal(char* o, long long v) {
   return Digits(o, static_cast<uint64_t>(u));
 }
 
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// A flags word as exactly four hex digits.
 char* Hex4(char* o, unsigned v) {
-  static const char digits[] = "0123456789abcdef";
-  o[0] = digits[(v >> 12) & 15];
-  o[1] = digits[(v >> 8) & 15];
-  o[2] = digits[(v >> 4) & 15];
-  o[3] = digits[v & 15];
+  o[0] = kHexDigits[(v >> 12) & 15];
+  o[1] = kHexDigits[(v >> 8) & 15];
+  o[2] = kHexDigits[(v >> 4) & 15];
+  o[3] = kHexDigits[v & 15];
   return o + 4;
 }
 
@@ -242,29 +244,39 @@ size_t ExpectedSize(const Board* b) { return 256 + 192 * static_cast<size_t>(std
 
 // What a byte is at the start of a character of a field: copied as it is (printable ASCII but the
 // backslash), escaped, a lead byte, or a single byte looked up in the table.
-enum : unsigned char { kPlain, kEscape, kLead, kSingle };
+enum ByteClass : unsigned char { kPlain, kEscape, kLead, kSingle };
 
-struct Classes {
-  unsigned char c[256];
-  Classes() {
+struct ByteClasses {
+  ByteClass of[256];
+  ByteClasses() {
     for (int b = 0; b < 256; ++b) {
       unsigned char u = static_cast<unsigned char>(b);
-      if (u < 0x20 || u == 0x7F || u == '\\') c[b] = kEscape;
-      else if (u < 0x80) c[b] = kPlain;
-      else if (sjis::IsLead(u)) c[b] = kLead;
-      else c[b] = kSingle;
+      if (u < 0x20 || u == 0x7F || u == '\\') of[b] = kEscape;
+      else if (u < 0x80) of[b] = kPlain;
+      else if (sjis::IsLead(u)) of[b] = kLead;
+      else of[b] = kSingle;
     }
   }
 };
-const Classes kClass;
+const ByteClasses kClass;
 
+// A byte as its \x escape.
 inline char* Hex(char* o, unsigned char c) {
-  static const char digits[] = "0123456789abcdef";
   o[0] = '\\';
   o[1] = 'x';
-  o[2] = digits[c >> 4];
-  o[3] = digits[c & 15];
+  o[2] = kHexDigits[c >> 4];
+  o[3] = kHexDigits[c & 15];
   return o + 4;
+}
+
+// A control byte, DEL or the backslash as its escape: those that keep one record on one line,
+// whatever a field holds, by name, the others in hex. At most four bytes.
+inline char* EscapedControl(char* o, unsigned char c) {
+  const char named = c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : 0;
+  if (!named) return Hex(o, c);
+  o[0] = '\\';
+  o[1] = named;
+  return o + 2;
 }
 
 // A table entry written whole (its length byte too, overwritten by what follows: there is room
@@ -276,18 +288,12 @@ inline char* Packed(char* o, uint32_t v) {
 
 // The byte at p[i] that is neither plain ASCII nor the lead byte of a pair the table holds: its
 // output, and how many bytes it took.
-char* Escaped(char* o, const unsigned char* p, size_t i, size_t n, const Table& t, size_t* took) {
+char* Escaped(char* o, const unsigned char* p, size_t i, size_t n, const ConversionTable& t, size_t* took) {
   const unsigned char c = p[i];
   *took = 1;
-  switch (kClass.c[c]) {
-    case kEscape: {
-      // Escapes that keep one record on one line, whatever a field holds.
-      const char named = c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : 0;
-      if (!named) return Hex(o, c);
-      o[0] = '\\';
-      o[1] = named;
-      return o + 2;
-    }
+  switch (kClass.of[c]) {
+    case kEscape:
+      return EscapedControl(o, c);
     case kLead:
       // A real pair the locale cannot show; a lead byte without its trail stands alone.
       if (i + 1 < n && sjis::IsTrail(p[i + 1])) {
@@ -305,13 +311,13 @@ char* Escaped(char* o, const unsigned char* p, size_t i, size_t n, const Table& 
 // A text field of the system: Shift-JIS to the locale, with the escapes, written at o, which has
 // room for 4 * s.size() bytes (at most four are written for each byte read). Printable ASCII and
 // the pairs the table holds take the short way; everything else is Escaped().
-char* Field(char* o, std::string_view s, const Table& t) {
+char* Field(char* o, std::string_view s, const ConversionTable& t) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
   const size_t n = s.size();
   size_t i = 0;
   while (i < n) {
     const unsigned char c = p[i];
-    const unsigned char cls = kClass.c[c];
+    const ByteClass cls = kClass.of[c];
     if (cls == kPlain) {
       *o++ = static_cast<char>(c);
       ++i;
@@ -335,22 +341,15 @@ char* Field(char* o, std::string_view s, const Table& t) {
 
 // A path stays the bytes the system gave; only what would break the record is escaped.
 std::string PathField(const char* s) {
-  std::string out;
-  for (; s && *s; ++s) {
-    unsigned char c = static_cast<unsigned char>(*s);
-    if (c == '\\') out += "\\\\";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c < 0x20 || c == 0x7F) {
-      static const char digits[] = "0123456789abcdef";
-      out += "\\x";
-      out += digits[c >> 4];
-      out += digits[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
+  if (!s) return std::string();
+  std::string out(4 * strlen(s), '\0');
+  char* o = out.data();
+  for (; *s; ++s) {
+    const unsigned char c = static_cast<unsigned char>(*s);
+    if (kClass.of[c] == kEscape) o = EscapedControl(o, c);
+    else *o++ = static_cast<char>(c);
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
@@ -379,7 +378,7 @@ class PathFields {
 // table); a field too long for a slot is converted every time.
 class ConvertedTexts {
  public:
-  explicit ConvertedTexts(const Table& t) : t_(t), slots_(new Slot[kSlots]) {}
+  explicit ConvertedTexts(const ConversionTable& t) : t_(t), slots_(new Slot[kSlots]) {}
   // Field(o, s, t), with the same room at o.
   char* write(char* o, std::string_view s) {
     const size_t n = s.size();
@@ -455,13 +454,13 @@ class ConvertedTexts {
     return static_cast<size_t>(h >> 56);  // kSlots == 256
   }
 
-  const Table& t_;
+  const ConversionTable& t_;
   std::unique_ptr<Slot[]> slots_;
 };
 
 // What one thread's lines keep from line to line.
 struct LineFields {
-  explicit LineFields(const Table& t) : texts(t) {}
+  explicit LineFields(const ConversionTable& t) : texts(t) {}
   PathFields paths;
   ConvertedTexts texts;
 };
@@ -508,7 +507,7 @@ inline void Fetch(const Article* a) {
 // The board's line and those of its articles, in thread order: from `threadOrder` when the
 // chaining gave it, which lets the records some lines ahead be fetched meanwhile (the records
 // lie all over the heap), else along the thread links.
-void BoardLines(const Board* b, const Table& t, LineFields& fields, Sink& sink,
+void BoardLines(const Board* b, const ConversionTable& t, LineFields& fields, Sink& sink,
                 const std::vector<Article*>* threadOrder = nullptr) {
   sink.room(48 + 4 * b->name.size());
   char* o = sink.cursor();
@@ -552,7 +551,7 @@ bool Write(FILE* out, const Sink& lines) {
 }
 
 // A board's lines made in `lines` (emptied first) and written out.
-bool ListBoard(const Board* b, const Table& t, LineFields& fields, Sink& lines, FILE* out,
+bool ListBoard(const Board* b, const ConversionTable& t, LineFields& fields, Sink& lines, FILE* out,
                const std::vector<Article*>* threadOrder = nullptr) {
   lines.clear();
   lines.room(ExpectedSize(b));
@@ -560,7 +559,8 @@ bool ListBoard(const Board* b, const Table& t, LineFields& fields, Sink& lines, 
   return Write(out, lines);
 }
 
-bool Finish(FILE* out, bool ok) {
+// Whether everything was written, once what is buffered is.
+bool Flushed(FILE* out, bool ok) {
   if (fflush(out) != 0 || ferror(out)) {
     NoteWriteError();
     ok = false;
@@ -570,7 +570,7 @@ bool Finish(FILE* out, bool ok) {
 
 // The boards sorted, chained and listed on a few threads while this one writes their lines out
 // in board order. False when no thread could be started.
-bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out, bool* ok) {
+bool ListInParallel(const std::vector<Board*>& boards, const ConversionTable& t, FILE* out, bool* ok) {
   std::vector<std::unique_ptr<Sink>> done(boards.size());  // each board's lines, once made
   // Buffers written out are used again: fresh ones would each cost their pages' faults.
   std::vector<std::unique_ptr<Sink>> spare;
@@ -583,6 +583,20 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
   // otherwise hold most of the listing at once. The board to be written next is always made.
   constexpr size_t kAhead = 16 << 20;
   size_t pending = 0, writing = 0;
+  // A buffer with room for the board's lines: one written out already when there is one.
+  auto bufferFor = [&](const Board* b) {
+    std::unique_ptr<Sink> lines;
+    {
+      std::lock_guard<std::mutex> lock(m);
+      if (!spare.empty()) {
+        lines = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
+    if (lines) lines->room(ExpectedSize(b));
+    else lines = std::make_unique<Sink>(ExpectedSize(b));
+    return lines;
+  };
   auto work = [&] {
     try {
       LineFields fields(t);  // each thread its own
@@ -597,16 +611,7 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
           pending += need;
         }
         SortAndChainBoard(b, &order);
-        std::unique_ptr<Sink> lines;
-        {
-          std::lock_guard<std::mutex> lock(m);
-          if (!spare.empty()) {
-            lines = std::move(spare.back());
-            spare.pop_back();
-          }
-        }
-        if (lines) lines->room(ExpectedSize(b));
-        else lines = std::make_unique<Sink>(ExpectedSize(b));
+        std::unique_ptr<Sink> lines = bufferFor(b);
         BoardLines(b, t, fields, *lines, &order);
         std::lock_guard<std::mutex> lock(m);
         done[i] = std::move(lines);
@@ -647,16 +652,16 @@ bool ListInParallel(const std::vector<Board*>& boards, const Table& t, FILE* out
 }  // namespace
 
 int PrintListing(const BoardList* boards, FILE* out) {
-  const Table& t = GetTable();
+  const ConversionTable& t = LocaleConversionTable();
   bool ok = true;
   Sink lines;  // one buffer for all: fresh memory costs its pages' clearing
   LineFields fields(t);
   for (const Board* b = boards->firstBoard; b && ok; b = b->next) ok = ListBoard(b, t, fields, lines, out);
-  return Finish(out, ok) ? 0 : 1;
+  return Flushed(out, ok) ? 0 : 1;
 }
 
 int SortChainAndPrintListing(BoardList* list, FILE* out) {
-  const Table& t = GetTable();  // made before the threads share it
+  const ConversionTable& t = LocaleConversionTable();  // made before the threads share it
   std::vector<Board*> boards;
   for (Board* b = list->firstBoard; b; b = b->next) boards.push_back(b);
   bool ok = true;
@@ -670,7 +675,7 @@ int SortChainAndPrintListing(BoardList* list, FILE* out) {
       ok = ListBoard(boards[i], t, fields, lines, out, &order);
     }
   }
-  return Finish(out, ok) ? 0 : 1;
+  return Flushed(out, ok) ? 0 : 1;
 }
 
 int ListingWriteError() { return g_writeError; }

@@ -4,8 +4,10 @@
 struct BoardList;
 // The --list output of the analysed boards (sorted and chained); 0, or nonzero when writing failed.
 int PrintListing(const BoardList* boards, FILE* out);
-// Sorts and chains every board, then lists them: boards are independent, so with progress off
-// several are done at once on threads of their own; the output is the same.
+// The same, each board sorted and chained first (shown on no status line) and listed right after,
+// while its records are still in the cache. Boards are independent: where more than one
+// processor may be used, a few threads make the boards' lines while this one writes them out in
+// board order; the output is the same.
 int SortChainAndPrintListing(BoardList* boards, FILE* out);
 // The system's error of the first write of a listing that failed (a full disk, a closed
 // output), 0 when none did.

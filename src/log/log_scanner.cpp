@@ -39,21 +39,20 @@ using logscan::Line;
 using logscan::LineReader;
 
 namespace {
+
 // An article being read: the fields its record gets, and its texts (in the scan's buffers, or
 // constant) until the record is made.
 struct Draft {
   Article fields;
   std::string_view writer, title;
 };
-}  // namespace
 
-static int Append(Article** head, Article** tail, const Draft& draft);
+// Where the scan stands between lines: at the top (menus, board lists), in a numbered board
+// section, or in a stretch it passes over until the main menu comes back.
+enum ScanState { ScanNormal, ScanBoard, ScanIgnore };
 
-namespace {
-
-enum ScanState { ScanNormal = 0, ScanBoard = 1, ScanIgnore = 2 };
-
-constexpr int64_t kNone = INT64_MAX;
+// An offset past every line: no line holding an attention string (yet).
+constexpr int64_t kNoAttention = INT64_MAX;
 
 const char kPrompt[] = "メッセージを入力して下さい";
 const char kMarkerEmpty[] = "･･･ 未読なし";
@@ -74,15 +73,15 @@ struct Scan {
   BoardList* boards;
   const char* name;
   LineReader reader;
-  int state = ScanNormal;
+  ScanState state = ScanNormal;
   const LogFile* log = nullptr;  // the log and its size, for the records
   uint16_t flags = 0;            // the settings' flags
   std::vector<std::string> attention;
   std::optional<logscan::AttentionMatch> attentionMatch;  // made when there are strings
   bool attentionOn = false;
   // Attention of the line last examined, worked out once even when the line is read again.
-  int64_t attnLineNo = -1;
-  bool attnLine = false;
+  int64_t attentionLineNo = -1;
+  bool attentionInLine = false;
   // The articles of each numbered board by number, so that a showing of a number the board
   // already holds is found without walking the board; kept across logs by the caller.
   BoardNumbers* byNumber = nullptr;
@@ -93,7 +92,7 @@ struct Scan {
   // (KnownBoard). Boards are never removed.
   struct KnownName {
     Board* board = nullptr;
-    int32_t no = -1;
+    int32_t number = -1;
     size_t titleAt = 0;
   };
   std::array<KnownName, 256> boardByNumber{};
@@ -136,7 +135,7 @@ bool Contains(const Line& l, const char (&lit)[N], size_t* at = nullptr) {
 
 // Whether the line holds an attention string, worked out once even when the line is read again.
 bool LineAttentionSearched(Scan& sc, const Line& l) {
-  if (sc.attnLineNo == l.no) return sc.attnLine;
+  if (sc.attentionLineNo == l.no) return sc.attentionInLine;
   bool hit = false;
   if (l.whole) {
     // A line too long to hold was searched piece by piece as it went by.
@@ -150,8 +149,8 @@ bool LineAttentionSearched(Scan& sc, const Line& l) {
   } else {
     hit = sc.attentionMatch->foundIn(l.s, l.n);
   }
-  sc.attnLineNo = l.no;
-  sc.attnLine = hit;
+  sc.attentionLineNo = l.no;
+  sc.attentionInLine = hit;
   return hit;
 }
 
@@ -218,6 +217,28 @@ Markers FindMarkers(const Line& l) {
   return m;
 }
 
+// The state a board-list line's marker leads to, and where that marker lies; false when the line
+// carries none of them.
+bool StateAfterMarker(const Markers& m, ScanState* state, size_t* at) {
+  if (m.first(Markers::Empty, Markers::NoMessages, Markers::Searching, at)) {
+    *state = ScanNormal;
+    return true;
+  }
+  if (m.first(Markers::Skip, Markers::Skipped, at)) {
+    *state = ScanBoard;
+    return true;
+  }
+  return false;
+}
+
+// A line of the host's list of boards begins with the board's number (up to four digits) and ": ".
+inline bool BoardListNumber(const Line& l, int32_t* number) {
+  if (!logscan::ReadNumber(l.s, l.n, 0, false, 4, number)) return false;
+  size_t digits = 0;
+  while (digits < l.n && digits < 4 && l.s[digits] >= '0' && l.s[digits] <= '9') ++digits;
+  return digits + 1 < l.n && l.s[digits] == ':' && l.s[digits + 1] == ' ';
+}
+
 // "*CH" followed by a decimal number.
 inline bool IsChannelMark(const Line& l) {
   int32_t v;
@@ -265,7 +286,7 @@ void MakeBoardName(std::string* name, int32_t no, const char* title, size_t n) {
 // `no` and the title; else NULL.
 Board* KnownBoard(const Scan& sc, int32_t no, const char* title, size_t n) {
   const Scan::KnownName& k = sc.boardByNumber[static_cast<uint32_t>(no) & 255];
-  return k.board && k.no == no && k.board->name.size() == k.titleAt + n &&
+  return k.board && k.number == no && k.board->name.size() == k.titleAt + n &&
                  memcmp(k.board->name.data() + k.titleAt, title, n) == 0
              ? k.board
              : nullptr;
@@ -312,25 +333,37 @@ void Duplicate(Scan& sc, Board* board, int64_t lineNo, int32_t number) {
   progress::Duplicate(sc.name, lineNo, number, sc.flags);
 }
 
-// A log analysed apart reports nothing: it is analysed again as usual, which does.
-void ReportMessage(const char* cp932) {
+// A log analysed apart reports nothing: it is analysed again as usual, which does. Else the
+// status line is cleared and the progress written, so that the report stands after them.
+bool MayReport() {
   if (t_events) {
     t_events->reported = true;
-    return;
+    return false;
   }
   progress::ClearStatus();
   progress::Flush();
-  text::Report(cp932, ENOMEM);
+  return true;
+}
+
+void ReportMessage(const char* cp932) {
+  if (MayReport()) text::Report(cp932, ENOMEM);
 }
 
 void ReportName(const char* name, int err) {
-  if (t_events) {
-    t_events->reported = true;
-    return;
+  if (MayReport()) text::ReportPath(name, err);
+}
+
+// Whether a writer and a title of these sizes can be had; false after the report when not.
+bool TextsAvailable(size_t writerSize, size_t titleSize) {
+  if (!mem::Available(writerSize + 1)) {
+    ReportMessage("書き込み者領域不足です");
+    return false;
   }
-  progress::ClearStatus();
-  progress::Flush();
-  text::ReportPath(name, err);
+  if (!mem::Available(titleSize + 1)) {
+    ReportMessage("アーティクルのタイトル領域不足です");
+    return false;
+  }
+  return true;
 }
 
 // The texts of a header being read and of the article pending, kept across headers so that their
@@ -345,14 +378,7 @@ class HeaderTexts {
   // when they cannot be had.
   bool pass(Draft* draft) {
     Pair& read = pairs_[reading_];
-    if (!mem::Available(read.writer.size() + 1)) {
-      ReportMessage("書き込み者領域不足です");
-      return false;
-    }
-    if (!mem::Available(read.title.size() + 1)) {
-      ReportMessage("アーティクルのタイトル領域不足です");
-      return false;
-    }
+    if (!TextsAvailable(read.writer.size(), read.title.size())) return false;
     draft->writer = read.writer.view();
     draft->title = read.title.view();
     reading_ ^= 1;
@@ -367,13 +393,16 @@ class HeaderTexts {
   int reading_ = 0;
 };
 
-// The subject line: the title, and the parent number when it answers another article.
+// The text of a subject line after "Subj: "; an empty subject is a blank.
+void SubjectText(const Line& l, short_texts::Text* title) {
+  if (l.withEnd() <= 7) title->assign(" ", 1);
+  else RestInto(title, l, 6);
+}
+
+// The subject line of a board's header: the title, and the parent number when it answers another
+// article.
 void ParseSubject(const Line& l, short_texts::Text* title, int32_t* parent) {
   *parent = -1;
-  if (l.withEnd() <= 7) {
-    title->assign(" ", 1);
-    return;
-  }
   int32_t v;
   if (l.n >= 9 && memcmp(l.s + 6, "Re:", 3) == 0 && logscan::ReadNumber(l.s, l.n, 9, false, 0, &v)) {
     *parent = v;
@@ -383,7 +412,22 @@ void ParseSubject(const Line& l, short_texts::Text* title, int32_t* parent) {
     RestInto(title, l, close != std::string::npos ? close + 1 : 6);
     return;
   }
-  RestInto(title, l, 6);
+  SubjectText(l, title);
+}
+
+// The sender's name on a "Private Message" line: the first word after its first blank from
+// column 25 on; false when there is none. A word that ends the line keeps the line end.
+bool MailWriter(const Line& l, short_texts::Text* writer) {
+  const size_t blank = BlankFrom(l, 25);
+  if (blank == std::string::npos) return false;
+  size_t from = blank + 1;
+  while (from < l.n && l.s[from] == ' ') ++from;
+  if (from >= l.n) return false;
+  size_t to = from;
+  while (to < l.n && l.s[to] != ' ') ++to;
+  writer->assign(l.s + from, to - from);
+  if (to == l.n && l.lf) writer->push_back('\n');
+  return true;
 }
 
 // A "Private Message" line that carries a sender: its ID (0 for the system operator).
@@ -400,21 +444,37 @@ bool MailHeaderId(const Line& l, int32_t* id) {
   return read;
 }
 
-// Appends the finished article and shows its progress.
-void Finish(Draft& draft, Board* board, int64_t end, int64_t attnMin) {
-  Article& tmpl = draft.fields;
-  if (tmpl.offset < 0 || !board) return;
-  tmpl.length = LengthBetween(tmpl.offset, end);
-  if (attnMin < end) tmpl.flags |= ArticleAttention;
+// The record of the draft, appended to the list head..tail and shown on the status line; reported
+// when memory ran out. The record keeps copies of the draft's texts: a parser reuses its buffers.
+void Append(Article** head, Article** tail, const Draft& draft) {
+  Article* a = nullptr;
+  if (mem::Available(sizeof(Article))) a = article_pool::Make(draft.fields, draft.writer, draft.title);
+  if (!a) {
+    ReportMessage("ＡＣＢ領域不足です");
+    return;
+  }
+  a->threadNext = a->threadPrev = nullptr;
+  a->lineNo += t_lineTag;
+  LinkArticle(head, tail, a);
+  progress::Status(a, t_scanFlags);
+}
+
+// The draft's article, if it holds one (and has a board), ends at `end`: its record is made,
+// marked when a line holding an attention string began before `end`, and the draft is emptied.
+void Finish(Draft& draft, Board* board, int64_t end, int64_t firstAttention) {
+  Article& fields = draft.fields;
+  if (fields.offset < 0 || !board) return;
+  fields.length = LengthBetween(fields.offset, end);
+  if (firstAttention < end) fields.flags |= ArticleAttention;
   Append(&board->firstArticle, &board->lastArticle, draft);
-  tmpl.offset = -1;
+  fields.offset = -1;
 }
 
 // The same for a numbered board, whose articles are indexed by number.
-void FinishNumbered(Scan& sc, Draft& draft, Board* board, int64_t end, int64_t attnMin) {
+void FinishNumbered(Scan& sc, Draft& draft, Board* board, int64_t end, int64_t firstAttention) {
   if (draft.fields.offset < 0 || !board) return;
   Article* before = board->lastArticle;
-  Finish(draft, board, end, attnMin);
+  Finish(draft, board, end, firstAttention);
   if (board->lastArticle != before) sc.numbers(board).add(board->lastArticle);
 }
 
@@ -429,61 +489,63 @@ struct Section {
   Board* pendingBoard = nullptr;
   // Smallest offset of a line holding an attention string since the pending article began: the
   // article holds one exactly when that line lies before the article's end.
-  int64_t attnMin = kNone;
-  int64_t refLine = 0;  // the section's opening line, then each header's time line
-  bool refSet = false;
-  int64_t lastHeaderPos = -1;
+  int64_t firstAttention = kNoAttention;
+  // The line a posting prompt is counted from (it stands four lines after): the section's opening
+  // line, then each header's time line.
+  int64_t promptBase = 0;
+  bool promptBaseSet = false;
+  int64_t lastHeaderStart = -1;
 
   explicit Section(HeaderTexts& t) : texts(t) { draft.fields.offset = -1; }
   // A line read: its attention string, if any, counts for the pending article and for the header
-  // being read (hdrMin).
-  void note(Scan& sc, const Line& x, int64_t* hdrMin) {
+  // being read (headerAttention).
+  void note(Scan& sc, const Line& x, int64_t* headerAttention) {
     if (LineAttention(sc, x)) {
-      if (attnMin == kNone) attnMin = x.start;
-      if (hdrMin && *hdrMin == kNone) *hdrMin = x.start;
+      if (firstAttention == kNoAttention) firstAttention = x.start;
+      if (headerAttention && *headerAttention == kNoAttention) *headerAttention = x.start;
     }
   }
   // The pending article ends at `end`.
-  void finish(Scan& sc, int64_t end) { FinishNumbered(sc, draft, pendingBoard, end, attnMin); }
+  void finish(Scan& sc, int64_t end) { FinishNumbered(sc, draft, pendingBoard, end, firstAttention); }
 };
 
 // A header as the host prints it: "Message  #", the time line with the board, the subject line,
 // three more.
 struct Header {
-  int64_t pos = 0;  // of the "Message  #" line
+  int64_t start = 0;  // offset of the "Message  #" line
   int32_t number = 0;
   int32_t parent = -1;
   Board* board = nullptr;  // the board, when known without a name made (else boardName)
   int32_t boardNo = 0;
   std::string boardName;
-  int64_t lastLine = 0;       // the last line of the header read
-  int64_t attention = kNone;  // offset of its first line holding an attention string
+  int64_t lastLine = 0;              // the last line of the header read
+  int64_t attention = kNoAttention;  // offset of its first line holding an attention string
 };
 enum class HeaderRead { Header, NotAHeader, Posting, LogEnded };
 
 // Reads the header that begins with `l`, a "Message  #" line with its number; the writer and
 // the title go to the section's texts. Posting: the host asked for a message after it.
 HeaderRead ReadHeader(Scan& sc, Section& sec, Line& l, int32_t number, Header* h) {
-  h->pos = l.start;
+  h->start = l.start;
   h->number = number;
-  sec.lastHeaderPos = h->pos;
+  sec.lastHeaderStart = h->start;
   size_t blank = BlankFrom(l, 24);
   if (blank == std::string::npos) return HeaderRead::NotAHeader;
   RestInto(&sec.texts.writer(), l, blank + 1);
-  h->attention = LineAttention(sc, l) ? l.start : kNone;
+  h->attention = LineAttention(sc, l) ? l.start : kNoAttention;
 
   if (!sc.reader.next(&l)) return HeaderRead::LogEnded;
-  sec.refLine = l.no;
+  sec.promptBase = l.no;
   sec.note(sc, l, &h->attention);
   int32_t boardNo;
   if (!l.begins("Time: ") || l.n < 32 || memcmp(l.s + 24, "Section ", 8) != 0 ||
       !logscan::ReadNumber(l.s, l.n, 32, true, 0, &boardNo))
     return HeaderRead::NotAHeader;
-  size_t tb = BlankFrom(l, 32);
-  if (tb == std::string::npos) return HeaderRead::NotAHeader;
+  const size_t blankBeforeTitle = BlankFrom(l, 32);
+  if (blankBeforeTitle == std::string::npos) return HeaderRead::NotAHeader;
   // The board last found under this number is asked first; a name is made only for another.
-  const char* title = l.s + tb + 1;
-  const size_t titleLen = l.n - tb - 1;
+  const char* title = l.s + blankBeforeTitle + 1;
+  const size_t titleLen = l.n - blankBeforeTitle - 1;
   h->board = KnownBoard(sc, boardNo, title, titleLen);
   h->boardNo = boardNo;
   h->boardName.clear();
@@ -536,33 +598,30 @@ int TakeHeader(Scan& sc, Section& sec, const Header& h) {
     sec.draft.fields.offset = -1;
   }
 
-  sec.finish(sc, h.pos);
-  sec.attnMin = h.attention;
+  sec.finish(sc, h.start);
+  sec.firstAttention = h.attention;
 
-  Article& tmpl = sec.draft.fields;
-  tmpl = Article();
   if (!sec.texts.pass(&sec.draft)) return exit_status::NoTextSpace;
-  tmpl.offset = h.pos;
-  tmpl.flags = 0;
-  tmpl.log = sc.log;
-  tmpl.board = board;
-  tmpl.number = h.number;
-  tmpl.parentNumber = h.parent;
-  tmpl.lineNo = lineNo;
+  sec.draft.fields = {.number = h.number,
+                      .parentNumber = h.parent,
+                      .offset = h.start,
+                      .lineNo = lineNo,
+                      .board = board,
+                      .log = sc.log};
   ++board->articleCount;
   sec.pendingBoard = board;
   return 0;
 }
 
 // A line that ends the section (a posting prompt, a channel mark, a screen clear, mail, a
-// board-list line with a marker): true, with the section's result.
-bool EndsSection(Scan& sc, Section& sec, const Line& l, int* result) {
-  *result = 0;
+// board-list line with a marker): true, the pending article finished and the state the line
+// leads to set.
+bool EndsSection(Scan& sc, Section& sec, const Line& l) {
   // The host asks for a message: the header before it began a posting, not a reading. The
   // article that was pending is complete and ends where the posting's header began.
-  if (l.no == sec.refLine + 4 && l.begins(kPrompt)) {
+  if (l.no == sec.promptBase + 4 && l.begins(kPrompt)) {
     sc.state = ScanNormal;
-    sec.finish(sc, sec.lastHeaderPos > sec.draft.fields.offset ? sec.lastHeaderPos : l.start);
+    sec.finish(sc, sec.lastHeaderStart > sec.draft.fields.offset ? sec.lastHeaderStart : l.start);
     return true;
   }
   if (IsChannelMark(l) || l.begins("\x1b[2J")) {
@@ -577,28 +636,20 @@ bool EndsSection(Scan& sc, Section& sec, const Line& l, int* result) {
     sec.finish(sc, l.start);
     return true;
   }
-  if (l.n > 0 && l.s[0] >= '0' && l.s[0] <= '9') {
-    int32_t bn;
-    if (logscan::ReadNumber(l.s, l.n, 0, false, 4, &bn)) {
-      size_t d = 0;
-      while (d < l.n && d < 4 && l.s[d] >= '0' && l.s[d] <= '9') ++d;
-      Markers m;
-      if (d + 1 < l.n && l.s[d] == ':' && l.s[d + 1] == ' ' &&
-          (m = FindMarkers(l)).lead != std::string::npos) {
-        int found = -1;
-        size_t at;
-        if (m.first(Markers::Empty, Markers::NoMessages, Markers::Searching, &at)) found = ScanNormal;
-        else if (m.first(Markers::Skip, Markers::Skipped, &at)) found = ScanBoard;
-        if (found >= 0) {
-          sc.state = found;
-          sec.finish(sc, l.start);
-          sc.reader.handBack(l);
-          return true;
-        }
-        sec.finish(sc, l.start);
-        return true;
-      }
+  // A board-list line with a marker; one with the markers' lead alone ends the section too.
+  int32_t boardNo;
+  if (l.n > 0 && l.s[0] >= '0' && l.s[0] <= '9' && BoardListNumber(l, &boardNo)) {
+    const Markers m = FindMarkers(l);
+    if (m.lead == std::string::npos) return false;
+    ScanState next;
+    size_t at;
+    const bool marked = StateAfterMarker(m, &next, &at);
+    sec.finish(sc, l.start);
+    if (marked) {
+      sc.state = next;
+      sc.reader.handBack(l);
     }
+    return true;
   }
   return false;
 }
@@ -609,19 +660,18 @@ int ParseBoardSection(Scan& sc) {
   for (;;) {
     // Past a header's posting prompt, and with no attention strings to look for, a line of
     // article text matters only when its first byte could begin a pattern.
-    if (sec.refSet && !sc.attentionOn && sc.reader.linesRead() + 1 > sec.refLine + 4)
+    if (sec.promptBaseSet && !sc.attentionOn && sc.reader.linesRead() + 1 > sec.promptBase + 4)
       sc.reader.skipWhile(kSectionStop);
     if (!sc.reader.next(&l)) {
       sec.finish(sc, sc.reader.lastStart());
       return 0;
     }
-    if (!sec.refSet) {
-      sec.refLine = l.no;  // the section's opening line
-      sec.refSet = true;
+    if (!sec.promptBaseSet) {
+      sec.promptBase = l.no;  // the section's opening line
+      sec.promptBaseSet = true;
     }
     sec.note(sc, l, nullptr);
-    int result;
-    if (EndsSection(sc, sec, l, &result)) return result;
+    if (EndsSection(sc, sec, l)) return 0;
 
     int32_t number;
     if (!(l.begins("Message  #") && logscan::ReadNumber(l.s, l.n, 10, true, 4, &number))) continue;
@@ -634,7 +684,7 @@ int ParseBoardSection(Scan& sc) {
         return 0;
       case HeaderRead::Posting:
         sc.state = ScanNormal;
-        sec.finish(sc, h.pos);
+        sec.finish(sc, h.start);
         return 0;
       case HeaderRead::Header:
         break;
@@ -648,13 +698,12 @@ int ParseBoardSection(Scan& sc) {
 
 int ParseMail(Scan& sc) {
   Draft draft;
-  Article& tmpl = draft.fields;
-  tmpl.offset = -1;
+  draft.fields.offset = -1;  // no mail pending
   HeaderTexts& texts = *sc.texts;
   Board* mailBoard = nullptr;
   Line l;
   auto endSection = [&](int64_t end) {
-    Finish(draft, mailBoard, end, kNone);  // mail is not looked at for attention strings
+    Finish(draft, mailBoard, end, kNoAttention);  // mail is not looked at for attention strings
     return 0;
   };
   for (;;) {
@@ -674,39 +723,22 @@ int ParseMail(Scan& sc) {
 
     const int64_t pos = l.start;
     const int64_t headerLine = l.no;
-    size_t blank = BlankFrom(l, 25);
-    if (blank == std::string::npos) continue;
-    size_t w = blank + 1;
-    while (w < l.n && l.s[w] == ' ') ++w;
-    if (w >= l.n) continue;  // no word
-    size_t we = w;
-    while (we < l.n && l.s[we] != ' ') ++we;
-    short_texts::Text& writer = texts.writer();
-    writer.assign(l.s + w, we - w);
-    if (we == l.n && l.lf) writer.push_back('\n');  // a word that ends the line keeps the line end
+    if (!MailWriter(l, &texts.writer())) continue;
 
     if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
     if (!l.begins("Time: ")) continue;
     if (!sc.reader.next(&l)) return endSection(sc.reader.lastStart());
     if (!l.begins("Subj: ")) continue;
-    if (l.withEnd() <= 7) texts.title().assign(" ", 1);
-    else RestInto(&texts.title(), l, 6);
+    SubjectText(l, &texts.title());
 
     Board* board = FindOrAddBoard(MailBoardName, sc.boards);
     if (!board) continue;
     // The mail pending ends where this header starts.
-    if (mailBoard) Finish(draft, mailBoard, pos, kNone);
+    if (mailBoard) Finish(draft, mailBoard, pos, kNoAttention);
     mailBoard = board;
 
-    tmpl = Article();
     if (!texts.pass(&draft)) return exit_status::NoTextSpace;
-    tmpl.board = board;
-    tmpl.log = sc.log;
-    tmpl.offset = pos;
-    tmpl.flags = 0;
-    tmpl.number = id;
-    tmpl.parentNumber = -1;
-    tmpl.lineNo = headerLine + 3;
+    draft.fields = {.number = id, .offset = pos, .lineNo = headerLine + 3, .board = board, .log = sc.log};
     ++board->articleCount;
     board->flags |= BoardMail;
   }
@@ -718,14 +750,8 @@ int ParseMail(Scan& sc) {
 int ParseFreeBoard(Scan& sc) {
   static constexpr std::string_view kWriter = "Free Post", kTitle = FreeBoardName;
   Line l;
-  if (!mem::Available(kWriter.size() + 1)) {
-    ReportMessage("書き込み者領域不足です");
+  if (!TextsAvailable(kWriter.size(), kTitle.size())) {
     sc.reader.next(&l);  // the visit is lost; scanning goes on after its first line
-    return exit_status::NoTextSpace;
-  }
-  if (!mem::Available(kTitle.size() + 1)) {
-    ReportMessage("アーティクルのタイトル領域不足です");
-    sc.reader.next(&l);
     return exit_status::NoTextSpace;
   }
   Board* board = FindOrAddBoard(FreeBoardName, sc.boards);
@@ -737,61 +763,46 @@ int ParseFreeBoard(Scan& sc) {
   Draft draft;
   draft.writer = kWriter;
   draft.title = kTitle;
-  Article& tmpl = draft.fields;
-  tmpl.board = board;
-  tmpl.log = sc.log;
-  tmpl.offset = l.start;
-  tmpl.flags = 0;
   // The visits are numbered over the whole run; the board counts every visit taken.
-  tmpl.number = board->articleCount + 1;
-  tmpl.parentNumber = -1;
-  tmpl.lineNo = l.no;
+  draft.fields = {
+      .number = board->articleCount + 1, .offset = l.start, .lineNo = l.no, .board = board, .log = sc.log};
   ++board->articleCount;
   board->flags |= BoardFreePost;
 
-  int64_t attnMin = kNone;
+  int64_t firstAttention = kNoAttention;
   for (bool first = true;; first = false) {
     if (!first && !sc.reader.next(&l)) break;
     if (IsChannelMark(l)) {
       sc.closedBy(l);
       sc.state = ScanNormal;
-      Finish(draft, board, l.start, attnMin);
+      Finish(draft, board, l.start, firstAttention);
       return 0;
     }
     int32_t id;
     if ((l.begins("Private Message") && MailHeaderId(l, &id)) || l.begins("Message  #")) {
       sc.reader.handBack(l);
       sc.state = ScanNormal;
-      Finish(draft, board, l.start, attnMin);
+      Finish(draft, board, l.start, firstAttention);
       return 0;
     }
-    if (attnMin == kNone && LineAttention(sc, l)) attnMin = l.start;
+    if (firstAttention == kNoAttention && LineAttention(sc, l)) firstAttention = l.start;
   }
-  Finish(draft, board, sc.reader.lastStart(), attnMin);
+  Finish(draft, board, sc.reader.lastStart(), firstAttention);
   return 0;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The host's list of boards: "0012: ", nine more bytes, the title from column 15, a marker.
 
-void BoardListLine(Scan& sc, const Line& l) {
-  int32_t number;
-  if (!logscan::ReadNumber(l.s, l.n, 0, false, 4, &number)) return;
-  size_t d = 0;
-  while (d < l.n && d < 4 && l.s[d] >= '0' && l.s[d] <= '9') ++d;
-  if (!(d + 1 < l.n && l.s[d] == ':' && l.s[d + 1] == ' ')) return;
-  size_t cut;
-  const Markers m = FindMarkers(l);
-  if (m.first(Markers::Empty, Markers::NoMessages, Markers::Searching, &cut)) sc.state = ScanNormal;
-  else if (m.first(Markers::Skip, Markers::Skipped, &cut)) sc.state = ScanBoard;
-  else return;
-  // Blanks, half-width dots and full stops go from the end, a character at a time: a 0xA5 that is
-  // the second byte of a double-byte character (け is 82 A5) stays, or the name would end in half
-  // a character and no longer match the board's "Section" name.
-  // The characters are walked once, and the end of the last one that stays is kept. The walk
-  // begins after the last byte that is no lead byte, nor a blank or a dot: such a byte ends a
-  // character wherever the walk from the line's start stands (a character of its own or the
-  // second byte of a pair), a character that stays, and that walk would pass there too.
+// Where the text before `cut` ends once blanks, half-width dots and full stops are taken from its
+// end, a character at a time: a 0xA5 that is the second byte of a double-byte character (け is
+// 82 A5) stays, or the name would end in half a character and no longer match the board's
+// "Section" name.
+// The characters are walked once, and the end of the last one that stays is kept. The walk begins
+// after the last byte that is no lead byte, nor a blank or a dot: such a byte ends a character
+// wherever the walk from the line's start stands (a character of its own or the second byte of a
+// pair), a character that stays, and that walk would pass there too.
+size_t TrimmedEnd(const Line& l, size_t cut) {
   auto goes = [](unsigned char c) { return c == ' ' || c == 0xA5 || c == '.'; };  // as a single byte
   size_t from = cut;
   while (from > 0) {
@@ -806,7 +817,17 @@ void BoardListLine(Scan& sc, const Line& l) {
     i += pair ? 2 : 1;
     if (pair || !goes(c)) kept = i;
   }
-  cut = kept;
+  return kept;
+}
+
+// A board-list line with a marker sets the state the marker leads to, and its board is found or
+// added (its title runs from column 15 to the marker).
+void BoardListLine(Scan& sc, const Line& l) {
+  int32_t number;
+  if (!BoardListNumber(l, &number)) return;
+  size_t markerAt;
+  if (!StateAfterMarker(FindMarkers(l), &sc.state, &markerAt)) return;
+  const size_t cut = TrimmedEnd(l, markerAt);
   const char* title = l.s + 15;
   const size_t titleLen = cut > 15 ? cut - 15 : 0;
   const Board* known = KnownBoard(sc, number, title, titleLen);
@@ -855,29 +876,112 @@ Board* FindOrAddBoard(const std::string& name, BoardList* boards) {
   return b;
 }
 
-// The record keeps copies of the draft's texts: a parser reuses its text buffers.
-static int Append(Article** head, Article** tail, const Draft& draft) {
-  Article* a = nullptr;
-  if (mem::Available(sizeof(Article))) {
-    a = article_pool::Make(draft.fields, draft.writer, draft.title);
-  }
-  if (!a) {
-    ReportMessage("ＡＣＢ領域不足です");
-    return -1;
-  }
-  a->threadNext = a->threadPrev = nullptr;
-  a->lineNo += t_lineTag;
-  LinkArticle(head, tail, a);
-  progress::Status(a, t_scanFlags);
-  return 0;
-}
-
 int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name) {
   BoardNumbers numbers;
   return ScanLog(boards, settings, name, &numbers);
 }
 
 namespace {
+
+// Opens the log (or the stretch of it) for the scan's reader and keeps its LogFile for the
+// records: 0, or the start-up code after the report.
+int OpenLog(Scan& sc, const ScanSettings& settings, const char* name, const LogPart* part) {
+  // Never waiting for a pipe's writer: such a log cannot be measured and is reported below.
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    ReportName(name, errno);
+    return exit_status::CannotOpen;
+  }
+  auto fail = [&](int err, int code) {
+    ::close(fd);
+    ReportName(name, err);
+    return code;
+  };
+  struct stat st;
+  const bool statted = fstat(fd, &st) == 0;
+  const bool regular = statted && S_ISREG(st.st_mode);
+  if (statted && S_ISDIR(st.st_mode)) return fail(EISDIR, exit_status::CannotOpen);
+  if (settings.firstBytes && regular && (!part || part->from == 0)) *settings.firstBytes = ReadLogStart(fd);
+  int64_t logSize;
+  if (part) {
+    // Split where its size was found: the stretch's bytes are read from where it begins.
+    if (lseek(fd, part->from, SEEK_SET) != part->from) return fail(errno, exit_status::CannotRewind);
+    logSize = part->logSize;
+    sc.reader.attach(fd, part->to - part->from, part->from, part->linesBefore);
+  } else {
+    // A regular file's size is the one just found; anything else is measured by seeking to its
+    // end and back (two calls a log, a year of logs at a start).
+    off_t size;
+    if (regular) {
+      size = st.st_size;
+    } else {
+      size = lseek(fd, 0, SEEK_END);
+      if (size == static_cast<off_t>(-1)) return fail(errno, exit_status::CannotMeasure);
+    }
+    if (size < 0) return fail(EINVAL, exit_status::NegativeSize);
+    if (!regular && lseek(fd, 0, SEEK_SET) != 0) return fail(errno, exit_status::CannotRewind);
+    logSize = size;
+    // Only the bytes that were there when the log was opened are read: the offsets and the size
+    // recorded stay true, and a device without end cannot hold the analysis.
+    sc.reader.attach(fd, size);
+  }
+  sc.log = logfiles::Keep(name, logSize);
+  return 0;
+}
+
+// What a line too long to hold is searched for anywhere in it, as it goes by.
+void WatchLongLines(Scan& sc) {
+  std::vector<logscan::LongLine::Needle> watched;
+  for (const std::string& a : sc.attention) watched.push_back({a, true, ""});
+  // The markers matter only in a board-list line, which begins with a digit.
+  for (const char* m :
+       {kMarkerLead, kMarkerEmpty, kMarkerNoMessages, kMarkerSearching, kMarkerSkip, kMarkerSkipped})
+    watched.push_back({m, false, "0123456789"});
+  sc.reader.watch(std::move(watched));
+}
+
+// The lines at the top of the log, each section handed to its parser, to the end of the log (or
+// of the stretch).
+void ScanLines(Scan& sc) {
+  LogPart* part = sc.part;
+  sc.state = part && part->startIgnoring ? ScanIgnore : ScanNormal;
+  Line l;
+  while (sc.reader.next(&l)) {
+    if (part && l.start == part->boundary) {
+      // At the top, a channel mark changes nothing: the next stretch begins here as it is.
+      part->boundaryLineNo = l.no;
+      if (sc.state == ScanIgnore) part->ignoring = true;
+      else part->synced = true;
+    }
+    if (l.nulFirst) continue;
+    if (sc.state == ScanIgnore) {
+      if (l.begins("MAIN (")) sc.state = ScanNormal;
+      continue;
+    }
+    if (l.begins("ENTER (") || l.begins("FILE NEWS:")) {
+      sc.state = ScanIgnore;
+      continue;
+    }
+    // A section that ran out of memory for a record's texts has reported it and ended; the scan
+    // goes on after it.
+    if (l.begins(FreeBoardName)) {
+      sc.reader.handBack(l);
+      ParseFreeBoard(sc);
+    } else if (l.begins("Private Message")) {
+      sc.reader.handBack(l);
+      ParseMail(sc);
+    } else if (l.begins("Message  #")) {
+      sc.reader.handBack(l);
+      sc.state = ScanBoard;
+      ParseBoardSection(sc);
+    } else if (l.n > 0 && l.s[0] >= '0' && l.s[0] <= '9') {
+      BoardListLine(sc, l);
+    }
+  }
+  if (part)
+    part->reached =
+        part->boundary >= 0 && sc.reader.linesRead() > 0 && sc.reader.lastStart() == part->boundary;
+}
 
 int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name, BoardNumbers* numbers,
               LogPart* part) {
@@ -901,111 +1005,10 @@ int ScanRange(BoardList* boards, const ScanSettings& settings, const char* name,
   mail->flags |= BoardMail;
   if (!FindOrAddBoard(FreeBoardName, boards)) return exit_status::NoBoardSpace;
 
-  // Never waiting for a pipe's writer: such a log cannot be measured and is reported below.
-  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    ReportName(name, errno);
-    return exit_status::CannotOpen;
-  }
-  struct stat st;
-  const bool statted = fstat(fd, &st) == 0;
-  const bool regular = statted && S_ISREG(st.st_mode);
-  if (statted && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    ReportName(name, EISDIR);
-    return exit_status::CannotOpen;
-  }
-  if (settings.firstBytes && regular && (!part || part->from == 0)) *settings.firstBytes = ReadLogStart(fd);
-  int64_t logSize;
-  if (part) {
-    // Split where its size was found: the stretch's bytes are read from where it begins.
-    if (lseek(fd, part->from, SEEK_SET) != part->from) {
-      int e = errno;
-      ::close(fd);
-      ReportName(name, e);
-      return exit_status::CannotRewind;
-    }
-    logSize = part->logSize;
-    sc.reader.attach(fd, part->to - part->from, part->from, part->linesBefore);
-  } else {
-    // A regular file's size is the one just found; anything else is measured by seeking to its
-    // end and back (two calls a log, a year of logs at a start).
-    off_t size;
-    if (regular) {
-      size = st.st_size;
-    } else {
-      size = lseek(fd, 0, SEEK_END);
-      if (size == static_cast<off_t>(-1)) {
-        int e = errno;
-        ::close(fd);
-        ReportName(name, e);
-        return exit_status::CannotMeasure;
-      }
-    }
-    if (size < 0) {
-      ::close(fd);
-      ReportName(name, EINVAL);
-      return exit_status::NegativeSize;
-    }
-    if (!regular && lseek(fd, 0, SEEK_SET) != 0) {
-      int e = errno;
-      ::close(fd);
-      ReportName(name, e);
-      return exit_status::CannotRewind;
-    }
-    logSize = size;
-    // Only the bytes that were there when the log was opened are read: the offsets and the size
-    // recorded stay true, and a device without end cannot hold the analysis.
-    sc.reader.attach(fd, size);
-  }
-  sc.log = logfiles::Keep(name, logSize);
-  {
-    // What a line is searched for anywhere in it, for a line too long to hold.
-    std::vector<logscan::LongLine::Needle> watched;
-    for (const std::string& a : sc.attention) watched.push_back({a, true, ""});
-    // The markers matter only in a board-list line, which begins with a digit.
-    for (const char* m :
-         {kMarkerLead, kMarkerEmpty, kMarkerNoMessages, kMarkerSearching, kMarkerSkip, kMarkerSkipped})
-      watched.push_back({m, false, "0123456789"});
-    sc.reader.watch(std::move(watched));
-  }
-
-  sc.state = part && part->startIgnoring ? ScanIgnore : ScanNormal;
+  if (int code = OpenLog(sc, settings, name, part)) return code;
+  WatchLongLines(sc);
   if (!part || !part->continues) progress::BeginLog();
-  Line l;
-  while (sc.reader.next(&l)) {
-    if (part && l.start == part->boundary) {
-      // At the top, a channel mark changes nothing: the next stretch begins here as it is.
-      part->boundaryLineNo = l.no;
-      if (sc.state == ScanIgnore) part->ignoring = true;
-      else part->synced = true;
-    }
-    if (l.nulFirst) continue;
-    if (sc.state == ScanIgnore) {
-      if (l.begins("MAIN (")) sc.state = ScanNormal;
-      continue;
-    }
-    if (l.begins("ENTER (") || l.begins("FILE NEWS:")) {
-      sc.state = ScanIgnore;
-      continue;
-    }
-    if (l.begins(FreeBoardName)) {
-      sc.reader.handBack(l);
-      ParseFreeBoard(sc);
-    } else if (l.begins("Private Message")) {
-      sc.reader.handBack(l);
-      ParseMail(sc);
-    } else if (l.begins("Message  #")) {
-      sc.reader.handBack(l);
-      sc.state = ScanBoard;
-      ParseBoardSection(sc);
-    } else if (l.n > 0 && l.s[0] >= '0' && l.s[0] <= '9') {
-      BoardListLine(sc, l);
-    }
-  }
-  if (part)
-    part->reached =
-        part->boundary >= 0 && sc.reader.linesRead() > 0 && sc.reader.lastStart() == part->boundary;
+  ScanLines(sc);
   progress::EndLog(name);
   if (int e = sc.reader.error()) {
     sc.reader.close();

@@ -12,14 +12,15 @@ class BoardNumbers;
 
 // What a log is analysed with: the options in effect where it was named.
 struct ScanSettings {
-  uint16_t flags = 0;  // FlagVerbose, FlagAttention, FlagDebug
+  uint16_t flags = 0;  // FlagVerbose (progress), FlagAttention (with attentionList)
   const AttentionNode* attentionList = nullptr;
   // When set, a regular file's first bytes (ReadLogStart) are put there while the log is open (for
   // the start-up check of odd logs, which would otherwise open every log again).
   std::string* firstBytes = nullptr;
 };
 
-// 0 when the log was read to its end; else the start-up code (251, 253, 245, 244, 243, 254).
+// 0 when the log was read to its end; else the start-up code of model/exit_status.h after its
+// report (NoBoardSpace, CannotOpen, CannotMeasure, NegativeSize, CannotRewind, NoTerminal).
 int ScanLog(BoardList* boards, const ScanSettings& settings, const char* name);
 // The same with the boards' number indexes kept by the caller from one log to the next (the
 // boards must change only through them).

@@ -12,6 +12,7 @@
 
 #include "log/log_scanner.h"
 #include "model/records.h"
+#include "platform/sjis.h"
 #include "platform/text.h"
 
 namespace {
@@ -63,6 +64,14 @@ void WriteOut() {
   text::FlushOut();
 }
 
+// The status line (g_status) drawn again at the start of its line, after what is gathered.
+void PutStatus() {
+  g_buf += kLineStart;
+  g_buf += g_status;
+  g_buf += kClearRest;
+  g_shown = true;
+}
+
 // The lines for stderr written out, after what stdout had before them and with the status line
 // taken off first. Whatever goes to stdout calls this first, so that the two keep their order.
 void WriteErr(bool redraw = false) {
@@ -79,22 +88,14 @@ void WriteErr(bool redraw = false) {
     // so no sequence: every control byte is shown), and are kept like every stderr line.
     text::KeepAsError(s);
     g_buf += s;
-    if (redraw && shown) {
-      g_buf += kLineStart;
-      g_buf += g_status;
-      g_buf += kClearRest;
-      g_shown = true;
-    }
+    if (redraw && shown) PutStatus();
     if (g_buf.size() >= kFlushAt) WriteOut();
     return;
   }
   WriteOut();
   text::ErrLocal(s);
   if (redraw && shown) {  // the status line again, below the lines written
-    g_buf += kLineStart;
-    g_buf += g_status;
-    g_buf += kClearRest;
-    g_shown = true;
+    PutStatus();
     WriteOut();
   }
 }
@@ -121,7 +122,7 @@ bool Due() {
 void AppendShown(std::string* out, std::string_view s, size_t room) {
   for (size_t i = 0; i < s.size() && out->size() < room;) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    bool pair = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < s.size();
+    const bool pair = sjis::IsLead(c) && i + 1 < s.size();
     if (pair) {
       if (out->size() + 2 > room) break;
       out->append(s.data() + i, 2);
@@ -136,10 +137,7 @@ void AppendShown(std::string* out, std::string_view s, size_t room) {
 void Draw(const std::string& line) {
   WriteErr();
   g_status = text::ToLocale(line);
-  g_buf += kLineStart;
-  g_buf += g_status;
-  g_buf += kClearRest;
-  g_shown = true;
+  PutStatus();
   progress::Flush();
 }
 
@@ -227,20 +225,23 @@ void Status(std::string_view boardName, std::string_view what) {
 
 bool StatusOnTerminal() { return g_statusMayDraw && !t_quiet && !g_toStderr && isatty(STDOUT_FILENO); }
 
-void Put(std::string_view s) {
-  if (!g_on || t_quiet) return;
+// A line that stays, in the locale's characters already, after the lines for stderr before it and
+// in place of the status line.
+static void PutLasting(std::string_view local) {
   WriteErr();
   ClearStatus();
-  g_buf += text::ToLocale(s);
+  g_buf += local;
   if (g_buf.size() >= kFlushAt) Flush();
+}
+
+void Put(std::string_view s) {
+  if (!g_on || t_quiet) return;
+  PutLasting(text::ToLocale(s));
 }
 
 void PutLocal(const char* path) {
   if (!g_on || t_quiet) return;
-  WriteErr();
-  ClearStatus();
-  g_buf += path;
-  if (g_buf.size() >= kFlushAt) Flush();
+  PutLasting(path);
 }
 
 void Flush() {

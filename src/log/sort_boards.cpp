@@ -1,3 +1,4 @@
+// Number order and thread order of the boards, each from one walk of its list.
 #include "log/sort_boards.h"
 
 #include <algorithm>
@@ -47,6 +48,13 @@ void SortListed(Board* b, ListedArticles& listed) {
   b->lastArticle = arts.back();
 }
 
+// An empty table with room for the board's articles.
+ListedArticles RoomFor(const Board* b) {
+  ListedArticles listed;
+  listed.reserve(static_cast<size_t>(std::max(b->articleCount, 0)));
+  return listed;
+}
+
 void SortAndChainListed(Board* b, ListedArticles& listed, std::vector<Article*>* inThreadOrder = nullptr) {
   SortListed(b, listed);
   ChainThreads(std::move(listed), inThreadOrder);
@@ -57,8 +65,7 @@ void SortAndChainListed(Board* b, ListedArticles& listed, std::vector<Article*>*
 void SortAndChainBoard(Board* b, std::vector<Article*>* inThreadOrder) {
   // The walk of a long list is a cache miss a record: it is walked once, for the records and their
   // numbers, which the sorting and the chaining then take from the table.
-  ListedArticles listed;
-  listed.reserve(static_cast<size_t>(std::max(b->articleCount, 0)));
+  ListedArticles listed = RoomFor(b);
   for (Article* a = b->firstArticle; a; a = a->next) listed.add(a);
   SortAndChainListed(b, listed, inThreadOrder);
 }
@@ -85,10 +92,7 @@ void SortAndChainBoards(BoardList* list) {
         mine.push_back(boards[i]);
       }
       if (mine.empty()) return;
-      for (size_t k = 0; k < mine.size(); ++k) {
-        listed[k] = ListedArticles();
-        listed[k].reserve(static_cast<size_t>(std::max(mine[k]->articleCount, 0)));
-      }
+      for (size_t k = 0; k < mine.size(); ++k) listed[k] = RoomFor(mine[k]);
       size_t taken = 0;
       WalkBoardsInTurns(
           mine.data(), together, [&] { return taken < mine.size() ? taken++ : SIZE_MAX; },

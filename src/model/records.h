@@ -13,7 +13,7 @@ class BoardIndex;
 // Settings bits the analysis reads (the reader keeps them in its flags word, beside its own).
 constexpr uint16_t FlagVerbose = 0x0004;    // detailed progress listing
 constexpr uint16_t FlagAttention = 0x0040;  // attention strings are looked for
-constexpr uint16_t FlagDebug = 0x8000;
+constexpr uint16_t FlagDebug = 0x8000;      // -debug: taken and kept, read by nothing
 
 // Board::flags
 constexpr uint16_t BoardMail = 0x0001;

@@ -57,9 +57,15 @@ inline bool PairAt(std::string_view s, size_t i) {
          sjis::IsTrail(static_cast<unsigned char>(s[i + 1]));
 }
 
-// Up to `limit` bytes of `src` in whole characters, control bytes as blanks (a log line may hold
-// anything), padded with blanks to `pad` bytes.
-void AppendCut(std::string& out, std::string_view src, size_t limit, size_t pad) {
+// What becomes of the control bytes of a text cut for a row. A log's text keeps them: the menu
+// and the progress pane write it with cputsText, which shows them as pictures, as the tree and
+// the viewer do (a NUL, which would end the row, is a blank). The words typed become blanks: the
+// line input they are given back to would act on them.
+enum class Controls { Pictures, Blanks };
+
+// Up to `limit` bytes of `src` in whole characters, a lead byte without its trail byte as a
+// blank, padded with blanks to `pad` bytes.
+void AppendCut(std::string& out, std::string_view src, size_t limit, size_t pad, Controls controls) {
   size_t before = out.size(), i = 0;
   while (i < src.size()) {
     size_t n = PairAt(src, i) ? 2 : 1;
@@ -68,7 +74,9 @@ void AppendCut(std::string& out, std::string_view src, size_t limit, size_t pad)
       out.append(src, i, 2);
     } else {
       unsigned char c = static_cast<unsigned char>(src[i]);
-      out.push_back(c < 0x20 || c == 0x7F || sjis::IsLead(c) ? ' ' : static_cast<char>(c));
+      bool control = c < 0x20 || c == 0x7F;
+      bool blank = sjis::IsLead(c) || c == 0 || (control && controls == Controls::Blanks);
+      out.push_back(blank ? ' ' : static_cast<char>(c));
     }
     i += n;
   }
@@ -187,7 +195,7 @@ bool AskWords(ReaderContext* rc, std::string* words) {
   const size_t capacity = static_cast<size_t>(std::max(2, pane.right - 1 - column));
   std::vector<char> buffer(capacity, '\0');
   std::string start;
-  AppendCut(start, g_lastWords, capacity - 1, 0);
+  AppendCut(start, g_lastWords, capacity - 1, 0, Controls::Blanks);
   std::memcpy(buffer.data(), start.data(), start.size());
   int got = EditLine(rc, buffer.data(), capacity, row, column, [&](int* r, int* c) { place(r, c); });
   con::window(1, 1, rc->screenCols, rc->screenRows);
@@ -233,10 +241,10 @@ class Progress {
     drawn_ = true;
     if (open_) {
       std::string name;
-      AppendCut(name, board ? std::string_view(board->name) : std::string_view(), 38, 38);
+      AppendCut(name, board ? std::string_view(board->name) : std::string_view(), 38, 38, Controls::Pictures);
       con::textattr(15);
       con::gotoxy(left_ + 10, top_ + 1);
-      con::cputs(name.c_str());
+      con::cputsText(name.c_str());
       con::gotoxy(left_ + 10, top_ + 2);
       con::cputs(text::Format("%-8zu件", hits).c_str());
       con::flush();
@@ -257,16 +265,16 @@ class Progress {
 std::string ResultLine(const SearchHit& h, int cols) {
   const Article* a = h.article;
   std::string s;
-  AppendCut(s, a->board ? std::string_view(a->board->name) : std::string_view(), 14, 14);
+  AppendCut(s, a->board ? std::string_view(a->board->name) : std::string_view(), 14, 14, Controls::Pictures);
   s += text::Format(" %04d 【", static_cast<int>(a->number));
-  AppendCut(s, a->writer(), 16, 16);
+  AppendCut(s, a->writer(), 16, 16, Controls::Pictures);
   s += "】";
-  AppendCut(s, a->title(), 20, 20);
+  AppendCut(s, a->title(), 20, 20, Controls::Pictures);
   s += ' ';
   std::string_view line(h.line);
   while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
   size_t room = cols > static_cast<int>(s.size()) + 1 ? static_cast<size_t>(cols) - s.size() - 1 : 0;
-  AppendCut(s, line, room, 0);
+  AppendCut(s, line, room, 0, Controls::Pictures);
   return s;
 }
 
@@ -300,7 +308,8 @@ void RunSearchScreens(ReaderContext* rc, std::vector<Article*> scope) {
   std::string title = "［検索結果］ ";
   title += text::Format("%zu件%s  ", run.hits.size(), run.stopped ? "（中止）" : "");
   AppendCut(title, typed,
-            static_cast<size_t>(std::max(0, rc->screenCols - 1 - static_cast<int>(title.size()))), 0);
+            static_cast<size_t>(std::max(0, rc->screenCols - 1 - static_cast<int>(title.size()))), 0,
+            Controls::Blanks);
   if (static_cast<int>(title.size()) < rc->screenCols - 1)
     title.append(rc->screenCols - 1 - title.size(), ' ');
 

@@ -252,7 +252,8 @@ int RunShell(const std::string& cmdline) {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGCONT}) sigaction(s, &dfl, nullptr);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGCONT, SIGTSTP})
+      sigaction(s, &dfl, nullptr);
     sigprocmask(SIG_SETMASK, &oldMask, nullptr);
     execl("/bin/sh", "sh", "-c", cmdline.c_str(), static_cast<char*>(nullptr));
     _exit(127);

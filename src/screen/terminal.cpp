@@ -516,12 +516,14 @@ constexpr size_t kTypeAheadLimit = 512;
 
 int g_in = 0, g_out = 1;
 struct termios g_saved;
-volatile sig_atomic_t g_up = 0;         // the terminal is ours and must be given back
-volatile sig_atomic_t g_alt = 0;        // on the alternate screen
-volatile sig_atomic_t g_protocols = 0;  // keyboard protocols asked for
-volatile sig_atomic_t g_winch = 0;      // the size changed
-volatile sig_atomic_t g_cont = 0;       // continued after a stop: modes may have been changed
-volatile sig_atomic_t g_mouse = 0;      // mouse reporting asked for
+volatile sig_atomic_t g_up = 0;          // the terminal is ours and must be given back
+volatile sig_atomic_t g_alt = 0;         // on the alternate screen
+volatile sig_atomic_t g_protocols = 0;   // keyboard protocols asked for
+volatile sig_atomic_t g_winch = 0;       // the size changed
+volatile sig_atomic_t g_cont = 0;        // continued after a stop: modes may have been changed
+volatile sig_atomic_t g_startingUp = 0;  // quiet input on the alternate screen, before the full screen
+volatile sig_atomic_t g_held = 0;   // the modes are the reader's (not the user's, nor a program's it runs)
+volatile sig_atomic_t g_mouse = 0;  // mouse reporting asked for
 bool g_mouseWanted = true;
 uint64_t g_bytes = 0;
 // The file removeOnAbort named; empty: none.
@@ -559,10 +561,8 @@ void WriteLit(const char (&s)[N]) {
   WriteRaw(s, N - 1);
 }
 
-// Everything back as it was: async-signal-safe.
-void GiveBack() {
-  if (!g_up) return;
-  g_up = 0;
+// The terminal's modes and screen as they were found, the session kept: async-signal-safe.
+void ReleaseTerminal() {
   if (g_protocols) WriteLit(kProtocolsOff);  // the kitty stack belongs to the alternate screen
   g_protocols = 0;
   if (g_mouse) WriteLit(kMouseOff);
@@ -571,7 +571,34 @@ void GiveBack() {
   if (g_alt) WriteLit(kAltOff);
   g_alt = 0;
   tcsetattr(g_in, TCSANOW, &g_saved);
+  g_held = 0;
 }
+
+// Everything back as it was: async-signal-safe.
+void GiveBack() {
+  if (!g_up) return;
+  g_up = 0;
+  ReleaseTerminal();
+}
+
+// A reader in the background must leave the modes alone: they are the shell's or another job's
+// (the handlers hold SIGTTOU, so the kernel would not stop them from changing them).
+bool InForeground() { return tcgetpgrp(g_in) == getpgrp(); }
+
+// SIGTSTP held while the modes change, so that a stop finds them either as they were or as set.
+class HoldStop {
+ public:
+  HoldStop() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_BLOCK, &stop, &old_);
+  }
+  ~HoldStop() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+ private:
+  sigset_t old_;
+};
 
 // An interactive shell run from the reader makes itself the terminal's foreground group; when it
 // dies without handing the terminal back, every read would fail with EIO and the reader would end
@@ -634,7 +661,53 @@ void OnCrash(int sig, siginfo_t* info, void*) {
 }
 
 void OnWinch(int) { g_winch = 1; }
-void OnCont(int) { g_cont = 1; }
+
+void KeysWaitQuietly();
+
+// The start-up's quiet input and screen again, when the terminal is the reader's to take: no key
+// wait follows that would set them, as the full screen's next flush sets its modes.
+void TakeStartUpAgain() {
+  if (!g_up || !g_startingUp || !InForeground()) return;
+  KeysWaitQuietly();
+  if (!g_alt) WriteLit(kAltOn);
+  g_alt = 1;
+}
+
+// Continued after a stop (the handler below, or SIGSTOP from outside, while the shell may have set
+// modes of its own).
+void OnCont(int) {
+  const int savedErrno = errno;
+  g_cont = 1;
+  TakeStartUpAgain();
+  errno = savedErrno;
+}
+
+// Ctrl+Z or SIGTSTP: the shell gets the terminal as it was before the reader began, then the
+// reader stops as the signal's default action would stop it, and goes on here when continued.
+void OnStop(int) {
+  const int savedErrno = errno;
+  const bool released = g_up && g_held && InForeground();
+  if (released) ReleaseTerminal();
+  struct sigaction stopNow {
+  }, mine{};
+  stopNow.sa_handler = SIG_DFL;
+  sigemptyset(&stopNow.sa_mask);
+  sigaction(SIGTSTP, &stopNow, &mine);
+  sigset_t stop, old;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  raise(SIGTSTP);                             // held while this handler runs...
+  pthread_sigmask(SIG_UNBLOCK, &stop, &old);  // ...and taken here: the process stops
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  sigaction(SIGTSTP, &mine, nullptr);
+  // Not stopped at all where no shell could continue it (an orphaned process group): the reader
+  // goes on at once, and takes its terminal back as after a continue.
+  if (released && !g_held) {
+    g_cont = 1;
+    TakeStartUpAgain();
+  }
+  errno = savedErrno;
+}
 
 void InstallHandlers() {
   static bool done = false;
@@ -649,6 +722,8 @@ void InstallHandlers() {
   sigaction(SIGWINCH, &sa, nullptr);
   sa.sa_handler = OnCont;
   sigaction(SIGCONT, &sa, nullptr);
+  sa.sa_handler = OnStop;
+  sigaction(SIGTSTP, &sa, nullptr);
   // A crash may come from a stack overflow: the handler gets a stack of its own.
   static char altStack[1 << 16];
   stack_t cur{};
@@ -687,13 +762,12 @@ int64_t MsSince(const struct timespec& t0) {
 
 // The terminal's settings with keys taken as typed: no echo, no line held until Enter, CR kept as
 // CR, a key at a time. Ctrl+C still ends the reader, through the handler that gives the terminal
-// back; Ctrl+Z is off: a stopped reader would leave the terminal in these settings.
+// back, and Ctrl+Z stops it through the one that gives the terminal back for the stop.
 struct termios KeysAsTyped() {
   struct termios t = g_saved;
   t.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ICRNL);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
   t.c_lflag |= ISIG;
-  t.c_cc[VSUSP] = _POSIX_VDISABLE;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   return t;
@@ -702,10 +776,11 @@ struct termios KeysAsTyped() {
 // Until the full screen begins, the start-up prints its progress as any program does (the
 // terminal driver still makes its line ends), but keys typed meanwhile are neither echoed over
 // those lines nor held back as a line with Enter turned into LF: they wait, as typed, for the
-// board menu.
+// board menu. Async-signal-safe (continued after a stop).
 void KeysWaitQuietly() {
   struct termios quiet = KeysAsTyped();
   tcsetattr(g_in, TCSANOW, &quiet);
+  g_held = 1;
 }
 
 class Terminal final : public detail::Backend {
@@ -728,6 +803,7 @@ class Terminal final : public detail::Backend {
 
   void enterFullScreen() {
     if (fullScreen) return;
+    g_startingUp = 0;
     rawMode();
     fullScreen = true;
     renderer_.invalidate();
@@ -835,6 +911,7 @@ class Terminal final : public detail::Backend {
   void suspend() override {
     if (!fullScreen || suspended_ || !g_up) return;
     flush();
+    HoldStop hold;
     if (g_protocols) WriteLit(kProtocolsOff);
     g_protocols = 0;
     if (g_mouse) WriteLit(kMouseOff);
@@ -848,6 +925,7 @@ class Terminal final : public detail::Backend {
                      std::clamp(vs.cursorX, 1, termCols_));
     WriteRaw(at, static_cast<size_t>(n));
     tcsetattr(g_in, TCSADRAIN, &g_saved);
+    g_held = 0;
     suspended_ = true;
   }
 
@@ -880,18 +958,23 @@ class Terminal final : public detail::Backend {
 
   void end() override {
     GiveBack();
+    g_startingUp = 0;
     fullScreen = suspended_ = false;
     if (detail::backend() == this) detail::setBackend(nullptr);
   }
 
  private:
   void rawMode() {
+    HoldStop hold;
     struct termios raw = KeysAsTyped();
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | IXON);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     raw.c_cflag |= CS8;
+    // Ctrl+Z stays a key of the screens, as on the console the reader was made for.
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
     tcsetattr(g_in, TCSADRAIN, &raw);
+    g_held = 1;
     WriteLit(kAltOn);
     g_alt = 1;
     WriteLit(kProtocolsOn);
@@ -1010,10 +1093,14 @@ bool startTerminal(std::string* why) {
   if (tcgetattr(g_in, &g_saved) < 0) return fail("端末の設定が読めません : " + text::ErrorText(errno));
   if (!g_terminal) g_terminal = new Terminal;
   InstallHandlers();
-  g_up = 1;
-  KeysWaitQuietly();
-  WriteLit(kAltOn);
-  g_alt = 1;
+  {
+    HoldStop hold;
+    g_up = 1;
+    KeysWaitQuietly();
+    WriteLit(kAltOn);
+    g_alt = 1;
+    g_startingUp = 1;
+  }
   const char* noMouse = getenv("REVUVA_NO_MOUSE");
   if (noMouse && *noMouse) g_mouseWanted = false;
   g_terminal->start(cols, rows);

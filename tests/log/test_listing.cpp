@@ -118,6 +118,30 @@ TEST(PrintListing, EachArticleShowsItsOwnLog) {
   EXPECT_EQ(shown, (std::vector<std::string>{plain, escaped, plain, escaped, plain})) << l;
 }
 
+// A log's path stays the system's bytes (a byte above 0x7F too, whatever the locale makes of it);
+// only what would break the record's line is escaped, as in a text field.
+TEST(PrintListing, PathFieldEscapesOnlyWhatBreaksTheLine) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"back\\slash.log", "back\\\\slash.log"},
+      {"new\nline.log", "new\\nline.log"},
+      {"carriage\rreturn.log", "carriage\\rreturn.log"},
+      {"ctl\x01\x1f.log", "ctl\\x01\\x1f.log"},
+      {"del\x7f.log", "del\\x7f.log"},
+      {"high\x82\xa0\xff.log", "high\x82\xa0\xff.log"},
+  };
+  for (const auto& c : cases) {
+    LogRun r;
+    const char* p = r.write(Header(1, "A", 12, "Prog", "t") + Join({"*CH01*"}), c.name);
+    ASSERT_EQ(ScanLog(&r.boards, r.settings, p), 0) << c.name;
+    const std::string l = r.listing();
+    const std::string field = "\t" + r.dir + "/" + c.shown + "\tA\tt\n";
+    EXPECT_NE(l.find(field), std::string::npos) << c.shown << "\n" << l;
+  }
+}
+
 // Every number field is written whole, whatever its count of digits: each side of each power of
 // ten, the 32-bit and 64-bit limits, negative parents.
 TEST(PrintListing, NumbersOfEveryLengthAreWrittenWhole) {
