@@ -1081,10 +1081,6 @@ bool startTerminal(std::string* why) {
   if (g_up && g_terminal && detail::backend() == g_terminal) return true;
   if (!isatty(g_in) || !isatty(g_out))
     return fail("全画面表示には標準入力と標準出力が端末である必要があります");
-  // A terminal that says it moves no cursor and draws no colour (an editor's shell buffer, say)
-  // would show the screens as a stream of escape sequences.
-  if (const char* term = getenv("TERM"); term && strcmp(term, "dumb") == 0)
-    return fail("TERM=dumb の端末では全画面表示ができません");
   int cols = 80, rows = 25;
   TermSize(&cols, &rows);
   if (cols < kMinCols || rows < kMinRows)

@@ -64,14 +64,6 @@ E2E_STDERR_TTY=1 e2e_start 60 20 "$REVUVA" "$(dirname "$0")/../../samples/znb-96
 e2e_ended_saying "端末の大きさが 60桁×20行です" 254
 e2e_stop
 
-# A terminal that calls itself dumb gets no escape sequences: it says why and ends the same way,
-# nothing of the full screen (the alternate screen) ever sent.
-E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
-E2E_ENV="TERM=dumb" E2E_STDERR_TTY=1 e2e_start 80 25 "$REVUVA" "$(dirname "$0")/../../samples/znb-960502.log"
-e2e_ended_saying "TERM=dumb の端末では全画面表示ができません" 254
-[ "$(_tmux display -p -t e2e '#{alternate_on}')" = 0 ] || e2e_fail "the alternate screen is still on"
-e2e_stop
-
 # The start-up progress: the duplicates of a log summed up (one log shown twice), with -v each of
 # them listed; they stay readable on the screen after the end, and no stream of article numbers
 # is left behind.
