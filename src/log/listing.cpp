@@ -527,8 +527,18 @@ void BoardLines(const Board* b, const ConversionTable& t, LineFields& fields, Si
   }
 }
 
+// The system's error of the listing's first failed write: kept where it happened, as later
+// calls may change errno before the caller can tell the user.
+int g_writeError = 0;
+
+void NoteWriteError() {
+  if (g_writeError == 0) g_writeError = errno != 0 ? errno : EIO;
+}
+
 bool Write(FILE* out, const Sink& lines) {
-  return lines.size() == 0 || fwrite(lines.data(), 1, lines.size(), out) == lines.size();
+  if (lines.size() == 0 || fwrite(lines.data(), 1, lines.size(), out) == lines.size()) return true;
+  NoteWriteError();
+  return false;
 }
 
 // A board's lines made in `lines` (emptied first) and written out.
@@ -542,7 +552,10 @@ bool ListBoard(const Board* b, const ConversionTable& t, LineFields& fields, Sin
 
 // Whether everything was written, once what is buffered is.
 bool Flushed(FILE* out, bool ok) {
-  if (fflush(out) != 0 || ferror(out)) ok = false;
+  if (fflush(out) != 0 || ferror(out)) {
+    NoteWriteError();
+    ok = false;
+  }
   return ok;
 }
 
@@ -655,3 +668,5 @@ int SortChainAndPrintListing(BoardList* list, FILE* out) {
   }
   return Flushed(out, ok) ? 0 : 1;
 }
+
+int ListingWriteError() { return g_writeError; }

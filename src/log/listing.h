@@ -9,3 +9,6 @@ int PrintListing(const BoardList* boards, FILE* out);
 // processor may be used, a few threads make the boards' lines while this one writes them out in
 // board order; the output is the same.
 int SortChainAndPrintListing(BoardList* boards, FILE* out);
+// The system's error of the first write of a listing that failed (a full disk, a closed
+// output), 0 when none did.
+int ListingWriteError();

@@ -121,6 +121,16 @@ bool LooksLikeMissingOption(const char* name) {
   return name[0] == '-' && name[1] != '\0' && lstat(name, &st) != 0 && errno == ENOENT;
 }
 
+// An option of the table given alone, without its value ("-ep"): written the Unix way, as
+// "-ep vim", the value becomes the next argument, which is then taken for a log file.
+bool OptionWithoutValue(const char* arg) {
+  if (strlen(arg) != 3) return false;
+  for (const char* o :
+       {"-ep", "-pp", "-rp", "-hs", "-lp", "-as", "-qs", "-bc", "-bf", "-sc", "-st", "-ss", "-sp"})
+    if (Prefix(arg, o, 3)) return true;
+  return false;
+}
+
 // The end of --help and --version: a text that could not be written (a full disk, a closed
 // pipe) is no success.
 int FinishedOutput() {
@@ -148,7 +158,10 @@ void ReadExtensionOptions(int argc, char** argv, ExtensionOptions* ext) {
     if (strncmp(arg, "--", 2) != 0) continue;
     if (int n = ExtensionValues(arg)) {
       if (i + n >= argc) {
-        if (ext->badOption.empty()) ext->badOption = arg;
+        if (ext->badOption.empty()) {
+          ext->badOption = arg;
+          ext->badOptionValueMissing = true;
+        }
         return;
       }
       if (n == 2) {
@@ -271,6 +284,9 @@ void SetDefaults(ReaderContext* rc, int rows, int cols) {
 void ReadEnvironment(ReaderContext* rc) {
   const char* v;
   if ((v = getenv("EDITOR"))) rc->editorPath = v;
+  // Where only VISUAL names the user's editor, as some shells' set-ups leave it, that is the
+  // editor the user expects, not the default one.
+  else if ((v = getenv("VISUAL")) && *v) rc->editorPath = v;
   if ((v = getenv("PAGER"))) rc->pagerPath = v;
   if ((v = getenv("RES_PATH"))) rc->responsePath = v;
   if ((v = getenv("USER_HANDLE"))) rc->userHandle = text::FromLocale(v);
@@ -364,10 +380,12 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
   if (ext->badOption.empty() && !ext->resumeFile.empty() && !ext->exporting()) ext->badOption = "--resume";
   if (ext->badOption.empty() && ext->list && ext->exporting()) ext->badOption = "--list";
   if (!ext->badOption.empty()) {
-    const char* why = ext->badOption == "--resume" ? "--export と共に指定して下さい"
-                      : ext->badOption == "--list"
-                          ? "--export と同時には指定できません"
-                          : "--export mbox|maildir ディレクトリ の形で指定して下さい";
+    // A --resume at the end of the line lacks its file, whether --export was given or not.
+    const char* why = ext->badOption == "--list" ? "--export と同時には指定できません"
+                      : ext->badOption == "--export"
+                          ? "--export mbox|maildir ディレクトリ の形で指定して下さい"
+                      : ext->badOptionValueMissing ? "--resume ファイル の形で指定して下さい"
+                                                   : "--export と共に指定して下さい";
     text::Err(text::Format("%s : %s\n", text::ForDisplay(ext->badOption).c_str(), why));
     return exit_status::Usage;
   }
@@ -413,7 +431,10 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
   // Each log is analysed with the options named before it.
   std::vector<LogJob> jobs;
   const char* missingOption = nullptr;  // stops the arguments, as a log that cannot be read does
-  bool verbose = false;                 // a log is analysed with -v in effect
+  int missingError = ENOENT;
+  std::string missingRemark = " (オプションでもありません)";
+  const char* valueless = nullptr;  // the option just before, given without its value
+  bool verbose = false;             // a log is analysed with -v in effect
   for (int i = 1; i < argc && !missingOption; ++i) {
     const char* arg = argv[i];
     const bool options = ext->endOfOptions == 0 || i < ext->endOfOptions;
@@ -423,10 +444,27 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
       i += n;
       continue;
     }
-    if (options && ApplyOption(rc, arg)) continue;
+    const char* optionBefore = valueless;
+    valueless = nullptr;
+    if (options && ApplyOption(rc, arg)) {
+      if (OptionWithoutValue(arg)) valueless = arg;
+      continue;
+    }
     for (std::string& name : ExpandArgument(arg)) {
       if (options && LooksLikeMissingOption(name.c_str())) {
         missingOption = arg;
+        break;
+      }
+      // "-ep vim": no log of that name, or a directory (-rp $HOME/up): the error says how the
+      // value is written, as it is the option's value that was meant.
+      struct stat st;
+      const int looked = optionBefore ? stat(name.c_str(), &st) : 0;
+      const int err = errno;
+      if (optionBefore && (looked != 0 || S_ISDIR(st.st_mode))) {
+        missingOption = arg;
+        missingError = looked != 0 ? err : EISDIR;
+        missingRemark =
+            text::Format(" (値は %s%s のように続けて書きます)", optionBefore, text::FromLocale(arg).c_str());
         break;
       }
       const char* stored = arg;
@@ -441,6 +479,12 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
       jobs.push_back(std::move(job));
     }
   }
+  // A listing or an export of no log at all is a command line short of its logs, not an empty
+  // success. (The reader itself opens on its board menu, which says there are no boards.)
+  if (quiet && jobs.empty() && !missingOption) {
+    text::Err(text::Format("%s : ログファイルを指定して下さい\n", ext->list ? "--list" : "--export"));
+    return exit_status::Usage;
+  }
   // --list keeps standard output for the listing: the detailed analysis of -v goes to stderr.
   if (quiet && verbose) SetAnalysisProgressToStderr();
   std::vector<std::optional<LogStart>> starts;
@@ -451,7 +495,7 @@ int StartUp(ReaderContext* rc, int argc, char** argv, ExtensionOptions* ext) {
       text::OutLocal(missingOption);
       text::Out(" : 解析中...\n");
     }
-    text::ReportPath(missingOption, ENOENT, " (オプションでもありません)");
+    text::ReportPath(missingOption, missingError, missingRemark);
     return exit_status::CannotOpen;
   }
   WarnOfOddLogs(rc, jobs, starts);

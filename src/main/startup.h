@@ -18,7 +18,8 @@ struct ExtensionOptions {
   // --export mbox|maildir DIR: analyse, write the mail folders, no full-screen interface;
   // --resume FILE gives the export the read and mark state of that resume file.
   std::string exportFormat, exportDir, resumeFile;
-  std::string badOption;  // an extension option given without its values, or a wrong value
+  std::string badOption;               // an extension option given without its values, or a wrong value
+  bool badOptionValueMissing = false;  // badOption ended the command line before its values
   bool exporting() const { return !exportFormat.empty(); }
 };
 

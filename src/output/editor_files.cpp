@@ -113,14 +113,14 @@ int ArticleLine(const ReaderContext* rc, const Article* a) {
 }
 
 bool OpensReplyFirst(const std::string& editor) {
-  std::string name = upload::ProgramName(editor);
+  std::string name = upload::ProgramFamily(editor);
   return name == "vim" || name == "nvim" || name == "emacs";
 }
 
 std::string ReplyFirstCommand(const std::string& editor, const std::string& log, int lineNo,
                               const std::string& uploadPath) {
   std::string reply = upload::FileWord(uploadPath), logWord = upload::FileWord(log);
-  if (upload::ProgramName(editor) == "emacs")
+  if (upload::ProgramFamily(editor) == "emacs")
     return text::Format("%s %s +%d %s", editor.c_str(), reply.c_str(), lineNo, logWord.c_str());
   // The commands run in the first window (the reply) once both files are read: go down to the
   // log, put its line at the top of its window, come back. As a preview window the log does not

@@ -94,6 +94,15 @@ std::string ResolvedName(const std::string& word) {
 
 std::string ProgramName(const std::string& command) { return BaseName(ProgramWord(command)); }
 
+std::string ProgramFamily(const std::string& command) {
+  std::string name = ProgramName(command);
+  // Debian's generic names are links, through /etc/alternatives, to the program chosen: what
+  // they run decides. The builds of vim, named or reached so, are files such as vim.basic and
+  // vim.tiny, which take vim's options.
+  if (name == "pager" || name == "editor") name = ResolvedName(ProgramWord(command));
+  return name.substr(0, name.find('.'));
+}
+
 bool BoardNumber(const std::string& name, int* number) {
   // All the digits: a board numbered 123 must not be taken for board 12.
   if (name.size() < 2 || name[0] != '#' || name[1] < '0' || name[1] > '9') return false;
@@ -114,14 +123,7 @@ bool TakesPlusLine(const std::string& command) {
       if (name == k) return true;
     return false;
   };
-  const std::string name = ProgramName(command);
-  if (name == "pager" || name == "editor") {
-    // Debian's generic names are links, through /etc/alternatives, to the program chosen: what
-    // they run decides. The builds of vim they reach are files such as vim.basic and vim.tiny.
-    const std::string real = ResolvedName(ProgramWord(command));
-    return isKnown(real.substr(0, real.find('.')));
-  }
-  return isKnown(name);
+  return isKnown(ProgramFamily(command));
 }
 
 bool IsSe3(const std::string& command) {

@@ -22,6 +22,10 @@ bool BoardNumber(const std::string& name, int* number);
 
 // The command's program name: the first word, without quotes and directory.
 std::string ProgramName(const std::string& command);
+// The program the command runs as the editor and pager families know it: Debian's generic
+// "editor" and "pager" as the program they lead to, and a build's name without its suffix
+// ("vim.basic", "vim.tiny": vim).
+std::string ProgramFamily(const std::string& command);
 
 // The editor families that change the command line, judged by the basename of the command's
 // first word.

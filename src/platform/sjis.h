@@ -65,4 +65,14 @@ inline std::string CutToBytesTrailChecked(std::string_view s, size_t n) {
   return std::string(s.substr(0, i));
 }
 
+// The last bytes of s, at most n, from the start of a character: s is walked from its start as
+// CutToBytes walks it, so a trail byte is never taken for the first byte of one. The end of a
+// path kept where its start has no room.
+inline std::string LastBytes(std::string_view s, size_t n) {
+  size_t i = 0;
+  while (i < s.size() && s.size() - i > n)
+    i += IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+  return std::string(s.substr(i));
+}
+
 }  // namespace sjis

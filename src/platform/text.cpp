@@ -362,10 +362,16 @@ void Report(std::string_view cp932Name, int err) {
   ErrRaw(ToLocale(cp932Name) + ": " + strerror(err) + "\n");
 }
 
-void ReportPath(const char* path, int err) { ErrRaw(std::string(path) + ": " + strerror(err) + "\n"); }
+namespace {
+// An empty name (an unset variable in the command that gave it) as the shell writes it, so the
+// line still shows what was given.
+std::string PathShown(const char* path) { return *path ? path : "''"; }
+}  // namespace
+
+void ReportPath(const char* path, int err) { ErrRaw(PathShown(path) + ": " + strerror(err) + "\n"); }
 
 void ReportPath(const char* path, int err, std::string_view cp932Remark) {
-  ErrRaw(std::string(path) + ": " + strerror(err) + ToLocale(cp932Remark) + "\n");
+  ErrRaw(PathShown(path) + ": " + strerror(err) + ToLocale(cp932Remark) + "\n");
 }
 
 void KeepErrors(bool on) {

@@ -264,14 +264,21 @@ void ShowBossScreen(ScreenState* rc) {
         }
         con::print(text::UserFileText(text).c_str());
       }
+      // A directory opens but does not read: say so, as for a file that does not open, rather
+      // than wait on an empty screen.
+      const int readErr = ferror(f) ? errno : 0;
       free(line);
       bool closed = fclose(f) == 0;
       int err = errno;
-      if (!closed) FileErrorPane(rc, rc->bossCommand, err);
-      con::flush();
-      while (!con::waitkey(-1) && con::active()) {
+      if (readErr) {
+        FileErrorPane(rc, rc->bossCommand, readErr);
+      } else {
+        if (!closed) FileErrorPane(rc, rc->bossCommand, err);
+        con::flush();
+        while (!con::waitkey(-1) && con::active()) {
+        }
+        con::flushkeys();
       }
-      con::flushkeys();
     }
   }
   GiveScreenBack(&ws, ti);

@@ -17,6 +17,9 @@
 
 namespace {
 
+// The bytes of message the pane's frame holds.
+constexpr size_t kPaneMessageBytes = 56;
+
 void WholeScreen() {
   con::TextInfo ti;
   con::gettextinfo(&ti);
@@ -70,7 +73,7 @@ void Pane(ScreenState* rc, const char* message, int attr) {
   con::gettextinfo(&ti);
   WholeScreen();
   // Cut to what the pane holds, never inside a double-byte character.
-  const std::string msg = sjis::CutToBytes(message ? message : "", 56);
+  const std::string msg = sjis::CutToBytes(message ? message : "", kPaneMessageBytes);
   const int len = static_cast<int>(msg.size());
   SavedArea ws;
   ws.top = 10;
@@ -207,7 +210,15 @@ void MakeBorder(int top, int left, int bottom, int right, const char* title, con
 void ErrorPane(ScreenState* rc, const char* message) { Pane(rc, message, 12); }
 
 void NamedErrorPane(ScreenState* rc, const std::string& name, const std::string& why) {
-  ErrorPane(rc, (text::ForDisplay(name) + " : " + why).c_str());
+  // The why is what the user needs: a long path gives up its start ("...") rather than the
+  // pane's cut taking the end of the why.
+  std::string shown = text::ForDisplay(name);
+  const std::string after = " : " + why;
+  static const char elision[] = "...";
+  const size_t room = kPaneMessageBytes - (sizeof elision - 1);
+  if (shown.size() + after.size() > kPaneMessageBytes && after.size() < room)
+    shown = elision + sjis::LastBytes(shown, room - after.size());
+  ErrorPane(rc, (shown + after).c_str());
 }
 
 void FileErrorPane(ScreenState* rc, const std::string& name, int err) {

@@ -7,6 +7,7 @@
 #   e2e_keys_apart Down Enter                   # the same, one key at a time
 #   e2e_screen                                  # the screen as text; e2e_screen_e with colours
 #   e2e_wait_exit                               # waits for the command to end; its status in E2E_RC
+#   e2e_ended_saying TEXT STATUS                # ended with STATUS, TEXT on the screen, tty intact
 #   e2e_expect_colour "(0002) #04" 15 0         # FG [BG] of the text's first character, now
 #   e2e_wait_colour "(0002) #04" 15 7           # the same, polling until E2E_TIMEOUT
 #   e2e_write_sjis FILE <lines                  # Shift-JIS CR LF lines (a log) from UTF-8 ones
@@ -53,8 +54,9 @@ mv $E2E_DIR/rc.tmp $E2E_DIR/rc
 echo "__E2E_DONE__"
 sleep 600
 RUN
-  # The 16-colour palette unless a test asks for more (E2E_ENV="TERM=xterm-256color", ...).
-  _tmux -f /dev/null new-session -d -x "$cols" -y "$rows" -s e2e "env -u COLORTERM TERM=screen ${E2E_ENV:-} bash $E2E_DIR/run.sh"
+  # The 16-colour palette unless a test asks for more (E2E_ENV="TERM=xterm-256color", ...); the
+  # user's own VISUAL would stand in for the editor of tests that leave EDITOR unset.
+  _tmux -f /dev/null new-session -d -x "$cols" -y "$rows" -s e2e "env -u COLORTERM -u VISUAL TERM=screen ${E2E_ENV:-} bash $E2E_DIR/run.sh"
   _tmux set-option -t e2e status off >/dev/null
   _tmux resize-window -t e2e -x "$cols" -y "$rows" 2>/dev/null || true
 }
@@ -109,6 +111,16 @@ e2e_wait_exit() {
 }
 
 e2e_stderr() { cat "$E2E_DIR/stderr"; }
+
+# e2e_ended_saying TEXT STATUS: the program ended with STATUS and, after its closing line, the
+# screen holds TEXT (stderr on the terminal: E2E_STDERR_TTY=1); the terminal was given back.
+e2e_ended_saying() {
+  e2e_wait_exit
+  e2e_wait "ＺＮＢ ログ・リーダー終了"
+  e2e_screen | grep -qF -- "$1" || e2e_fail "not on the screen at the end: $1"
+  [ "$E2E_RC" = "$2" ] || e2e_fail "exit status $E2E_RC, expected $2"
+  e2e_tty_intact
+}
 
 e2e_tty_intact() {
   cmp -s "$E2E_DIR/stty.before" "$E2E_DIR/stty.after" || e2e_fail "terminal modes changed: $(cat "$E2E_DIR/stty.before") -> $(cat "$E2E_DIR/stty.after")"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line as a Unix user tries it, in a real terminal: --version, an unknown "--"
 # option, "--" before a log whose name begins with dashes, a single-dash word that is neither an
-# option nor a file, the usage naming the program as it was started, and logs that are not what
+# option nor a file, an option's value written apart from it, an empty log name, the usage
+# naming the program as it was started, and logs that are not what
 # the reader expects: a warning line naming each, and the reader goes on.
 . "$(dirname "$0")/lib.sh"
 REVUVA=$1
@@ -17,12 +18,16 @@ out=$("$REVUVA" --version) || e2e_fail "--version: status $?"
 [[ "$(head -n 1 <<<"$out")" == "revuva 4.78" ]] || e2e_fail "--version said: $out"
 grep -q '^build: ' <<<"$out" || e2e_fail "--version without the build: $out"
 
-# --help and --version whose text cannot be written (a full disk) say so and do not end with 0.
-for opt in --help --version; do
-  "$REVUVA" "$opt" >/dev/full 2>"$WORK/err"
+# --help, --version and --list whose text cannot be written (a full disk) say so and do not end
+# with 0.
+for opt in --help --version --list; do
+  args=("$opt")
+  [ "$opt" = --list ] && args+=("$SAMPLE")
+  "$REVUVA" "${args[@]}" >/dev/full 2>"$WORK/err"
   rc=$?
   [ "$rc" = 1 ] || e2e_fail "$opt >/dev/full: status $rc"
-  grep -qF "標準出力: " "$WORK/err" || e2e_fail "$opt >/dev/full said: $(cat "$WORK/err")"
+  grep -qxF "標準出力: $(python3 -c 'import os; print(os.strerror(28))')" "$WORK/err" ||
+    e2e_fail "$opt >/dev/full said: $(cat "$WORK/err")"
 done
 
 # An unknown "--" option: named, then the usage on stderr, status 255; the usage names the
@@ -50,15 +55,41 @@ e2e_stop
 # it is no option either; status 253.
 E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
 E2E_STDERR_TTY=1 e2e_start 80 25 "$REVUVA" "$SAMPLE" -dbg
-e2e_wait_exit
-e2e_wait "ＺＮＢ ログ・リーダー終了"
-e2e_screen | grep -qF -- "-dbg: No such file or directory (オプションでもありません)" || e2e_fail "no hint for -dbg"
-[ "$E2E_RC" = 253 ] || e2e_fail "exit status $E2E_RC, expected 253"
-e2e_tty_intact
+e2e_ended_saying "-dbg: No such file or directory (オプションでもありません)" 253
 e2e_stop
 # A file of that name is read.
 cp "$SAMPLE" ./-dbg
 "$REVUVA" --list -dbg | grep -qF $'\t-dbg\t' || e2e_fail "a log named -dbg was not read"
+
+ENOENT_TEXT=$(python3 -c 'import os; print(os.strerror(2))')
+EISDIR_TEXT=$(python3 -c 'import os; print(os.strerror(21))')
+# An empty argument (an unset variable) is named as the shell would write it.
+"$REVUVA" --list "" >/dev/null 2>"$WORK/err"
+rc=$?
+[ "$rc" = 253 ] || e2e_fail "an empty log name: status $rc"
+[ "$(cat "$WORK/err")" = "'': $ENOENT_TEXT" ] || e2e_fail "an empty log name said: $(cat "$WORK/err")"
+# An option given alone with its value as the next word, the Unix way ("-ep vim"): the word is
+# no log, and the error says how the value is written. The options before it count; a log after
+# an option that may stand alone (-as) is read as ever.
+mkdir -p up
+while IFS=$'\t' read -r line want; do
+  read -ra words <<<"$line"
+  "$REVUVA" --list "${words[@]}" "$SAMPLE" >/dev/null 2>"$WORK/err"
+  rc=$?
+  [ "$rc" = 253 ] || e2e_fail "$line: status $rc"
+  [ "$(cat "$WORK/err")" = "$want" ] || e2e_fail "$line said: $(cat "$WORK/err")"
+done <<EOF2
+-ep vim	vim: $ENOENT_TEXT (値は -epvim のように続けて書きます)
+-RP up	up: $EISDIR_TEXT (値は -RPup のように続けて書きます)
+-st 10	10: $ENOENT_TEXT (値は -st10 のように続けて書きます)
+EOF2
+# The same at the reader's start in the terminal, which is given back as it was.
+E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
+E2E_STDERR_TTY=1 e2e_start 80 25 "$REVUVA" -ep vim "$SAMPLE"
+e2e_ended_saying "vim: $ENOENT_TEXT (値は -epvim のように続けて書きます)" 253
+e2e_stop
+"$REVUVA" --list -as "$SAMPLE" >/dev/null 2>"$WORK/err" || e2e_fail "-as before a log: status $?"
+[ ! -s "$WORK/err" ] || e2e_fail "-as before a log said: $(cat "$WORK/err")"
 
 # Odd logs: no article, not text, UTF-8. One warning line each on stderr; --list keeps stdout
 # as it is without them, and the reader starts all the same.

@@ -3,7 +3,8 @@
 # first in the user's characters with the log beside it at the article's header, what is typed
 # lands in Shift-JIS CR LF, a character Shift-JIS cannot hold brings the pane and loses nothing,
 # a reply left unchanged is removed and says so, the pager shows the article's header line at
-# the top, and the private copies are gone at the end and when a signal ends the reader.
+# the top, the private copies are gone at the end and when a signal ends the reader, and vim
+# named by its build (vim.basic) is vim.
 . "$(dirname "$0")/lib.sh"
 REVUVA=$1
 command -v vim >/dev/null && command -v less >/dev/null || { echo "FAIL: vim and less are needed"; exit 1; }
@@ -149,4 +150,26 @@ e2e_wait_exit
 [ "$E2E_RC" = 143 ] || e2e_fail "exit status $E2E_RC after SIGTERM"
 e2e_tty_intact
 [ -z "$(copies)" ] || e2e_fail "copies left after SIGTERM: $(copies)"
+e2e_stop
+
+# --- vim named as its build is installed (Debian's vim.basic): vim's command line, not "-N" ---
+VIM_BUILD=$(realpath "$(command -v vim)")
+E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
+E2E_ENV="${ENV/EDITOR=vim/EDITOR=$VIM_BUILD}" e2e_start 80 25 "$REVUVA" -ns call.log
+e2e_wait "ボード選択メニュー"
+open_123
+kept=$(res_files)
+e2e_keys_apart r
+e2e_wait "[Preview][RO]"
+[[ "$(e2e_row 1)" == ">Message  #0123"* ]] || e2e_fail "$VIM_BUILD: the reply is not the first window: $(e2e_row 1)"
+e2e_keys :qa! Enter
+e2e_wait "変更がないため削除しました"
+e2e_keys_apart Space
+e2e_wait "エディターを替えました。"
+[ "$(res_files)" = "$kept" ] || e2e_fail "after $VIM_BUILD left unchanged: $(res_files)"
+e2e_keys_apart Escape
+e2e_wait "新しいエディター"
+e2e_keys_apart Escape
+e2e_wait "ボード選択メニュー"
+e2e_quit_reading
 e2e_pass

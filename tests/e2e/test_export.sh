@@ -158,6 +158,26 @@ EOF2
 "$REVUVA" --list --export mbox x col.log >/dev/null 2>&1 && fail "--list with --export was taken"
 "$REVUVA" --export 2>/dev/null && fail "--export without its values was taken"
 [ -e x ] && fail "a refused export made its directory"
+# Each of them says in one line what is amiss; a --resume that ends the line lacks its file,
+# --export or not; an export or a listing without a log is no empty success.
+while IFS=$'\t' read -r line want; do
+  read -ra words <<<"$line"
+  "$REVUVA" "${words[@]}" >/dev/null 2>amiss.err
+  rc=$?
+  [ "$rc" = 255 ] || fail "$line: status $rc"
+  [ "$(cat amiss.err)" = "$want" ] || fail "$line said: $(cat amiss.err)"
+done <<'EOF2'
+--export mbx x col.log	--export : --export mbox|maildir ディレクトリ の形で指定して下さい
+--export mbox	--export : --export mbox|maildir ディレクトリ の形で指定して下さい
+--resume r col.log	--resume : --export と共に指定して下さい
+--export mbox x col.log --resume	--resume : --resume ファイル の形で指定して下さい
+col.log --resume	--resume : --resume ファイル の形で指定して下さい
+--list --export mbox x col.log	--list : --export と同時には指定できません
+--export mbox x	--export : ログファイルを指定して下さい
+--list -v -ns	--list : ログファイルを指定して下さい
+--list --	--list : ログファイルを指定して下さい
+EOF2
+[ -e x ] && fail "a refused export made its directory"
 
 # More logs than a process may hold open at once (a year of calls, with 512 descriptors): the
 # threads of the export keep a few of them open each, and every article is exported.

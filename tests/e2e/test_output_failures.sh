@@ -3,8 +3,8 @@
 # file-size limit of 0) R, P, S and X each show the file concerned and leave no file, P sets no
 # print mark and the end offers no print run; with every response name taken R says so and runs
 # no editor; a quick edit of the same size counts as saved, even with the same time stamp; with
-# the log gone R, S and P name the log and make nothing. The reader stays usable and ends with
-# the terminal intact.
+# the log gone R, S and P name the log and make nothing; a path too long for the pane keeps the
+# reason it failed. The reader stays usable and ends with the terminal intact.
 . "$(dirname "$0")/lib.sh"
 REVUVA=$(realpath "$1")
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
@@ -133,6 +133,24 @@ pane_then_back "session.log : $ENOENT_TEXT" 122
 [[ "$(e2e_row 1)" == *" 未印刷 "* ]] || e2e_fail "marked printed with the log gone: $(e2e_row 1)"
 mv moved.log session.log
 
+e2e_keys_apart Escape
+e2e_wait "［#05 ソフトウェア］"
+e2e_keys_apart Escape
+e2e_wait "［ボード選択メニュー］"
+e2e_quit_reading
+e2e_stop
+
+# --- 3. A response directory deep enough that "path : why" outgrows the pane ---
+# The pane gives up the start of the path, never the end of why it failed.
+new_run
+: >"$ARGS"
+DEEP=$WORK/home/taro/documents/znb/upload/not/made/yet/
+E2E_ENV="EDITOR=$SRC/tests/e2e/bin/fake-editor FAKE_EDITOR_LOG=$ARGS RES_PATH=$DEEP" \
+  e2e_start 80 25 "$REVUVA" session.log
+open_122
+e2e_keys_apart r
+pane_then_back "...d/not/made/yet/0122_1.#05 : $ENOENT_TEXT" 122
+[ ! -s "$ARGS" ] || e2e_fail "the editor ran on a file that could not be made"
 e2e_keys_apart Escape
 e2e_wait "［#05 ソフトウェア］"
 e2e_keys_apart Escape

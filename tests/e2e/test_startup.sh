@@ -61,11 +61,7 @@ e2e_stop
 # A terminal too small for the interface: it says why and ends cleanly.
 E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
 E2E_STDERR_TTY=1 e2e_start 60 20 "$REVUVA" "$(dirname "$0")/../../samples/znb-960502.log"
-e2e_wait_exit
-e2e_wait "ＺＮＢ ログ・リーダー終了"
-e2e_screen | grep -qF "端末の大きさが 60桁×20行です" || e2e_fail "no reason for not starting"
-[ "$E2E_RC" = 254 ] || e2e_fail "exit status $E2E_RC, expected 254"
-e2e_tty_intact
+e2e_ended_saying "端末の大きさが 60桁×20行です" 254
 e2e_stop
 
 # The start-up progress: the duplicates of a log summed up (one log shown twice), with -v each of

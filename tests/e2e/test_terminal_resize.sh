@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Live resize: each screen laid out again at once for 80x25 -> 132x43 -> 72x14 -> 100x30 (board
 # menu, tree, viewer with its lines cut again and the same line at the top, a pane, help, the
-# question, the line input), and a shrink while the shell runs.
+# question, the line input, the search words), and a shrink while the shell runs.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/terminal_fixture.sh"
 REVUVA=$(realpath "$1")
@@ -100,6 +100,20 @@ each_size line_input
 e2e_keys Escape
 e2e_wait_gone "タイトル："
 [ -z "$(ls res)" ] || e2e_fail "the abandoned upload file stayed"
+# The search words the same way: the pane moves and the words typed stay inside it.
+e2e_size 80 25
+e2e_keys /
+e2e_wait "検索語："
+e2e_literal "abc"
+e2e_wait "検索語：abc"
+search_words() {
+  e2e_row $(($2 / 2)) | grep -qF "│ 検索語：abc" || e2e_fail "the search words are not in their pane on row $(($2 / 2)) at $1x$2"
+  [ "$(e2e_col "検索語：abc")" = $(($1 / 2 - 31)) ] || e2e_fail "the search words are at column $(e2e_col "検索語：abc") at $1x$2"
+  e2e_row $(($2 / 2 - 1)) | grep -qF " 全文検索 " || e2e_fail "no frame above the search words at $1x$2"
+}
+each_size search_words
+e2e_keys Escape
+e2e_wait_gone "検索語："
 
 # The viewer, scrolled so that "本文の行 05" is on top (the 150-character line before it takes
 # two rows at 80 columns).

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The screen toolkit in a real terminal (a full-screen menu of 1,000 lines run by the toolkit's
 # own driver): the clock ticking on row 1, a help pane that leaves the screen as it was, the
-# shell and back, the boss key with a boss file, the star shutter and the key that stops it,
-# and an idle reader using no CPU.
+# shell and back, the boss key with a boss file (and with a directory for one), the star shutter
+# and the key that stops it, and an idle reader using no CPU.
 . "$(dirname "$0")/lib.sh"
 PROG="$(dirname "$1")/e2eprog_toolkit"
 [ -x "$PROG" ] || { echo "FAIL: $PROG is missing" >&2; exit 1; }
@@ -139,20 +139,36 @@ finish "menu 2 key 001B size 100x30"
 e2e_stop
 
 # --- the boss key with a boss file: shown unchanged, back after a key ---
+# boss_key FILE: the menu with FILE for the boss file, the bar moved, the screen kept in
+# $before, then Home.
+boss_key() {
+  e2e_start 80 25 "$PROG" --boss-file "$1"
+  e2e_wait "$TITLE"
+  move Down 3
+  before=$(screen_noclock)
+  e2e_keys Home
+}
 fresh
 # A boss file is text of the reader's world: Shift-JIS, as its logs.
 printf '100%% done %%s %%d\nボスファイルの二行目\nthird line\n' | iconv -f UTF-8 -t CP932 >"$E2E_DIR/boss.txt"
-e2e_start 80 25 "$PROG" --boss-file "$E2E_DIR/boss.txt"
-e2e_wait "$TITLE"
-move Down 3
-before=$(screen_noclock)
-e2e_keys Home
+boss_key "$E2E_DIR/boss.txt"
 e2e_wait "100% done %s %d"
 e2e_wait "ボスファイルの二行目"
 e2e_screen | grep -qF "$TITLE" && e2e_fail "the menu still shows under the boss file"
 [ "$(e2e_row 1)" = "100% done %s %d" ] || e2e_fail "boss file not from the top left: '$(e2e_row 1)'"
 e2e_keys q  # any key; it is not passed on to the menu
 e2e_wait "$TITLE"
+[ "$(screen_noclock)" = "$before" ] || e2e_fail "the screen is not as before the boss screen"
+finish "menu 1 key 001B size 80x25"
+e2e_stop
+
+# A boss file that opens but cannot be read (a directory) says so in a pane; a key closes it
+# and the menu is back, with no empty boss screen waiting for another key.
+fresh
+boss_key "$E2E_DIR"
+e2e_wait "$E2E_DIR : Is a directory"
+e2e_keys q
+e2e_wait_gone "Is a directory"
 [ "$(screen_noclock)" = "$before" ] || e2e_fail "the screen is not as before the boss screen"
 finish "menu 1 key 001B size 80x25"
 e2e_stop

@@ -32,7 +32,7 @@ Subj: 二つ目の話題
 LOG
 truncate -s -2 cut.log
 printf '\n\r\n' >>cut.log
-SHRINK=shrinking-log-with-a-rather-long-file-name.log  # the pane's text is cut at 56 bytes
+SHRINK=shrinking-log-with-a-rather-long-file-name.log  # too long for the pane with its error
 cp cut.log $SHRINK
 
 # --- the last line of the log keeps its last two characters ---
@@ -60,7 +60,8 @@ truncate -s 300 $SHRINK
 e2e_keys_apart Down Enter
 e2e_wait "何かキーを押して下さい"
 row=$(e2e_row 11)
-[[ "$row" == "          │  $SHRINK : Input/o"* ]] || e2e_fail "pane text: $row"
+# The pane holds 56 bytes: the name gives up its start, the error text stays whole.
+[ "$row" = "          │  ...${SHRINK: -32} : Input/output error│" ] || e2e_fail "pane text: $row"
 [ "${row:10:1}${row:69:1}" = "││" ] || e2e_fail "pane frame broken: $row"
 e2e_keys Space
 e2e_wait_gone "何かキーを押して下さい"

@@ -3,7 +3,8 @@
 # that record how they were called: names and sequence numbers, the quote, the command lines
 # (the system's form and the "+N" form), keep / delete / Esc asks again, the file removed when
 # the editor did not save, the title and the moved-from line, the free board's ruler, the handle
-# in Shift-JIS, and Shift+Enter, which runs the pager and makes no file.
+# in Shift-JIS, Shift+Enter, which runs the pager and makes no file, and VISUAL standing in for an
+# EDITOR that is not set.
 . "$(dirname "$0")/lib.sh"
 REVUVA=$1
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
@@ -250,4 +251,18 @@ tail -n 1 "$ARGS" | grep -qxF "[+$LINE123] [call.log] " || e2e_fail "log view wi
 e2e_wait "エディターを替えました。"
 [ "$(ls -A "$WORK/$ODD")" = "0123_1.#05" ] || e2e_fail "the log view made a file: $(ls -A "$WORK/$ODD")"
 [ -e "$WORK/PWNED" ] && e2e_fail "a name in the command line ran something"
+e2e_stop
+
+# --- VISUAL names the editor when EDITOR is not set ---
+E2E_DIR=$(mktemp -d /tmp/revuva-e2e.XXXXXX)
+: >"$ARGS"
+E2E_ENV="VISUAL=$WORK/bin/vi FAKE_EDITOR_LOG=$ARGS FAKE_EDITOR_CONTROL=$CONTROL" \
+  e2e_start 80 25 env -u EDITOR "$REVUVA" --editor-sjis -ns -rp./res call.log
+e2e_wait "ボード選択メニュー"
+open_123
+e2e_keys_apart r
+e2e_wait " レスポンスファイル "
+grep -qF "[+$LINE123] [call.log] [./res/" "$ARGS" || e2e_fail "VISUAL was not the editor: $(cat "$ARGS")"
+e2e_keys_apart n
+e2e_wait_gone " レスポンスファイル "
 e2e_pass

@@ -27,7 +27,7 @@ struct Env {
 };
 
 void ClearSettingsEnvironment() {
-  for (const char* n : {"EDITOR", "PAGER", "RES_PATH", "USER_HANDLE", "CRT_SHUTTER", "SHUTTER_TIME",
+  for (const char* n : {"EDITOR", "VISUAL", "PAGER", "RES_PATH", "USER_HANDLE", "CRT_SHUTTER", "SHUTTER_TIME",
                         "SAVE_PATH", "ATTENTION_STRING"})
     unsetenv(n);
 }
@@ -248,6 +248,30 @@ TEST(StartupEnvironment, ValuesReplaceDefaultsAndEmptyCounts) {
   EXPECT_EQ(Strings(rc.attentionList), (std::vector<std::string>{"a", "b"}));
   EXPECT_NE(rc.flags & FlagAttention, 0);
   FreeAttentionList(rc.attentionList);
+}
+
+// EDITOR, as set, wins; VISUAL stands in for the default only when EDITOR is not set at all.
+TEST(StartupEnvironment, VisualIsTheEditorWhenEditorIsNotSet) {
+  struct Case {
+    const char* editor;  // nullptr: not set
+    const char* visual;
+    const char* used;
+  } cases[] = {
+      {nullptr, nullptr, "vi "}, {nullptr, "nano", "nano"},
+      {nullptr, "", "vi "},      {"vim -u NONE", "nano", "vim -u NONE"},
+      {"", "nano", ""},
+  };
+  for (const Case& c : cases) {
+    ClearSettingsEnvironment();
+    Env env;
+    if (c.editor) env.set("EDITOR", c.editor);
+    if (c.visual) env.set("VISUAL", c.visual);
+    ReaderContext rc;
+    SetDefaults(&rc, 25, 80);
+    ReadEnvironment(&rc);
+    EXPECT_EQ(rc.editorPath, c.used) << (c.editor ? c.editor : "(unset)") << " / "
+                                     << (c.visual ? c.visual : "(unset)");
+  }
 }
 
 TEST(StartupEnvironment, ShutterTimeThatIsNotANumberLeavesTheDefault) {

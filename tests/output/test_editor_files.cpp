@@ -49,6 +49,9 @@ TEST(EditorCommand, ReplyFirstForVimNvimAndEmacs) {
        "zt' "
        "-c 'wincmd k' './0123_1.#05' '/tmp/c/a.log'"},
       {"emacs -nw", true, "emacs -nw './0123_1.#05' +12 '/tmp/c/a.log'"},
+      {"/usr/bin/vim.basic", true,
+       "/usr/bin/vim.basic -o -c 'wincmd j' -c '12' -c 'setlocal previewwindow nomodifiable' -c 'normal! zt' "
+       "-c 'wincmd k' './0123_1.#05' '/tmp/c/a.log'"},
       {"vi", false, ""},
       {"view", false, ""},
       {"vimdiff", false, ""},

@@ -66,6 +66,10 @@ TEST(UploadCommandLine, EachFormForEachKindOfEditor) {
        "/usr/bin/vim -u NONE +1 'a.log' './up'"},
       {upload::EditCommand("nano", "a.log", 2, "./up"), "nano +2 'a.log' './up'"},
       {upload::EditCommand("emacsclient -t", "a.log", 2, "./up"), "emacsclient -t +2 'a.log' './up'"},
+      // A build of one of them named as it is installed ("-2" is no option vim takes).
+      {upload::EditCommand("vim.basic", "a.log", 2, "./up"), "vim.basic +2 'a.log' './up'"},
+      {upload::ViewCommand("", "/usr/bin/vim.tiny -u NONE", "a.log", 9),
+       "/usr/bin/vim.tiny -u NONE +9 'a.log'"},
       {upload::EditNewCommand("vi ", "./up"), "vi  './up'"},
       {upload::ViewCommand("less", "vz ", "a.log", 9), "less +9 'a.log'"},
       {upload::ViewCommand("/bin/more", "vz ", "a.log", 9), "/bin/more +9 'a.log'"},

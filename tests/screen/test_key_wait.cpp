@@ -309,17 +309,21 @@ TEST_F(KeyWaitTest, ALongBossFileScrollsAndKeepsItsLastScreenful) {
   for (const std::string& r : during.rows) EXPECT_NE(r.rfind("line 1 ", 0), 0u);
 }
 
+// A boss file that does not open, or opens and does not read (a directory), names itself and
+// why in a pane, and the one key that closes it is the only wait.
 TEST_F(KeyWaitTest, MissingBossFileShowsItsPaneAndDoesNotWaitAgain) {
-  rc.flags = FlagBossFile;
-  rc.bossCommand = "/nonexistent/boss.txt";
-  std::string pane;
-  OnEachWait([&](int n) {
-    if (n > 0) throw hl::OutOfKeys{};
-    pane = hl::rowText(11);
-    hl::pushKey(' ');
-  });
-  ShowBossScreen(&rc);
-  EXPECT_NE(pane.find("/nonexistent/boss.txt : "), std::string::npos) << pane;
+  for (const char* name : {"/nonexistent/boss.txt", "/tmp"}) {
+    rc.flags = FlagBossFile;
+    rc.bossCommand = name;
+    std::string pane;
+    OnEachWait([&](int n) {
+      if (n > 0) throw hl::OutOfKeys{};
+      pane = hl::rowText(11);
+      hl::pushKey(' ');
+    });
+    ShowBossScreen(&rc);
+    EXPECT_NE(pane.find(std::string(name) + " : "), std::string::npos) << pane;
+  }
 }
 
 TEST_F(KeyWaitTest, BossCommandRunsAndTheFirstFlagWins) {

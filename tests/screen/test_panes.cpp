@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/text.h"
 #include "screen/panes.h"
 #include "menu_fixture.h"
 
@@ -167,6 +168,31 @@ TEST_F(PanesTest, AMessageOfFiftySixBytesKeepsTheFrameWhole) {
   SnapThen(&during, {'x'});
   ErrorPane(&rc, msg.c_str());
   EXPECT_EQ(during.rows[11 - 1].substr(10, 60), "\x05  " + msg + "\x05");
+}
+
+// "name : why" too long for the pane loses the start of the name, never the why; the name's
+// tail begins at a character. The name is the system's bytes (UTF-8 here), the pane Shift-JIS.
+TEST_F(PanesTest, ANamedErrorKeepsItsWhyAndTheEndOfALongName) {
+  const std::string deep = "/home/taro/documents/znb/upload/of/this/year/0118_1.#12";
+  std::string kanjiName = "/", kanjiTail;
+  for (int i = 0; i < 20; ++i) kanjiName += text::U8(u8"日");
+  for (int i = 0; i < 12; ++i) kanjiTail += "日";
+  kanjiName += "/0118_1.#12";
+  struct Case {
+    std::string name, why, shown;
+  } cases[] = {
+      {"res/0118_1.#12", "Permission denied", "res/0118_1.#12 : Permission denied"},
+      {deep, "No space left on device", "...oad/of/this/year/0118_1.#12 : No space left on device"},
+      // 36 bytes of the name would fit; the 36th from its end is the second byte of a 日.
+      {kanjiName, "Is a directory", "..." + kanjiTail + "/0118_1.#12 : Is a directory"},
+  };
+  for (const Case& c : cases) {
+    Shot during;
+    SnapThen(&during, {'x'});
+    NamedErrorPane(&rc, c.name, c.why);
+    const int x = 40 - static_cast<int>(c.shown.size()) / 2;
+    EXPECT_EQ(during.rows[11 - 1].substr(x + 1, c.shown.size()), c.shown) << c.name;
+  }
 }
 
 }  // namespace
