@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -284,37 +285,44 @@ bool WriteQuote(ReaderContext* rc, FILE* f, const std::string& uploadPath, const
   return true;
 }
 
-int AskLine(ReaderContext* rc, const char* prompt, int halfLeft, int halfRight, int frameRight, char* buffer,
-            size_t capacity) {
+size_t FieldRoom(const LinePane& pane) {
+  const int room = pane.halfLeft + pane.halfRight - 3 - static_cast<int>(strlen(pane.prompt));
+  return static_cast<size_t>(std::max(2, room));
+}
+
+int AskLine(ReaderContext* rc, const LinePane& layout, char* buffer, size_t capacity,
+            std::string_view start) {
   SavedArea pane;
   // The pane in the middle of the screen; laid out again the same way after a size change.
   auto place = [&](int* row, int* column) {
     con::window(1, 1, rc->screenCols, rc->screenRows);
     int top = rc->screenRows / 2 - 1;
-    int left = rc->screenCols / 2 - halfLeft;
+    int left = rc->screenCols / 2 - layout.halfLeft;
     pane.top = top;
     pane.left = left;
     pane.bottom = top + 2;
-    pane.right = rc->screenCols / 2 + halfRight;
+    pane.right = rc->screenCols / 2 + layout.halfRight;
     if (SaveWindow(rc, &pane) != 0) return false;
-    MakeBorder(top, left, top + 2, rc->screenCols / 2 + frameRight, nullptr, PaneFooter);
+    MakeBorder(top, left, top + 2, rc->screenCols / 2 + layout.frameRight, layout.title,
+               layout.footer ? layout.footer : PaneFooter);
     con::textattr(15);
     con::gotoxy(left + 2, top + 1);
-    con::cputs(prompt);
+    con::cputs(layout.prompt);
     *row = top + 1;
-    *column = left + 2 + static_cast<int>(strlen(prompt));
+    *column = left + 2 + static_cast<int>(strlen(layout.prompt));
     return true;
   };
   int row = 0, column = 0;
   if (!place(&row, &column)) return -2;
   memset(buffer, 0, capacity);
+  if (capacity > 0) memcpy(buffer, start.data(), std::min(start.size(), capacity - 1));
   int got = EditLine(rc, buffer, capacity, row, column, [&](int* r, int* c) { place(r, c); });
   RestoreWindow(&pane);
   return got < 0 ? -1 : got;
 }
 
 int AskTitle(ReaderContext* rc, char* buffer, size_t capacity) {
-  return AskLine(rc, "タイトル：", 33, 34, 34, buffer, capacity);
+  return AskLine(rc, {"タイトル：", 33, 34, 34}, buffer, capacity);
 }
 
 bool RunCommand(ReaderContext* rc, const std::string& program, const std::string& cmdline) {

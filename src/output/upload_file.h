@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/command.h"
 #include "screen/panes.h"
@@ -70,10 +71,22 @@ bool WriteQuote(ReaderContext* rc, FILE* f, const std::string& uploadPath, const
 // One line and CR LF; shows the error pane with the upload path when writing fails.
 bool WriteLine(ReaderContext* rc, FILE* f, const std::string& uploadPath, const std::string& line);
 
-// The title pane (68 columns) or the recipient pane (48 columns): a framed one-line field with
-// its prompt. The length typed, or -1 after Esc; -2 when the pane's rows could not be saved.
-int AskLine(ReaderContext* rc, const char* prompt, int halfLeft, int halfRight, int frameRight, char* buffer,
-            size_t capacity);
+// A framed one-line field with its prompt, in the middle of the screen: its saved rows run from
+// halfLeft columns left of the middle to halfRight right of it, its frame to frameRight; the
+// frame's top and foot texts (none at the top and the usual "中止" at the foot when NULL).
+struct LinePane {
+  const char* prompt;
+  int halfLeft, halfRight, frameRight;
+  const char* title = nullptr;
+  const char* footer = nullptr;
+};
+// The bytes the field has room for after the prompt.
+size_t FieldRoom(const LinePane& pane);
+// Asks for a line in `pane` (the title pane of 68 columns, the recipient pane of 48, ...), laid out
+// again after a size change, `start` the text to begin with. The length typed, or -1 after Esc;
+// -2 when the pane's rows could not be saved.
+int AskLine(ReaderContext* rc, const LinePane& pane, char* buffer, size_t capacity,
+            std::string_view start = {});
 int AskTitle(ReaderContext* rc, char* buffer, size_t capacity);
 
 // Runs a command line with the terminal handed over, the cursor shown meanwhile; a failure

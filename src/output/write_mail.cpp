@@ -21,7 +21,7 @@ constexpr int LastMailNumber = 99;  // mal01234.#99: the extension holds two dig
 bool AskRecipient(ReaderContext* rc, int* id) {
   for (;;) {
     char typed[1024];
-    int got = upload::AskLine(rc, "送り先ＩＤ（ＩＤ番号）：", 23, 25, 24, typed, sizeof typed);
+    int got = upload::AskLine(rc, {"送り先ＩＤ（ＩＤ番号）：", 23, 25, 24}, typed, sizeof typed);
     if (got <= 0) return false;
     if (upload::ParseRecipient(typed, static_cast<size_t>(got), id)) return true;
     ErrorPane(rc, "  ＩＤ番号が誤りです。正しい数値を入力して下さい  ");

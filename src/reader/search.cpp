@@ -2,7 +2,6 @@
 #include "reader/search.h"
 
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
@@ -12,6 +11,7 @@
 #include "app/article_text.h"
 #include "app/context.h"
 #include "log/article_search.h"
+#include "output/upload_file.h"
 #include "platform/dos_text.h"
 #include "platform/search_fold.h"
 #include "platform/sjis.h"
@@ -22,7 +22,6 @@
 #include "reader/tree_screen.h"
 #include "screen/console.h"
 #include "screen/key_codes.h"
-#include "screen/line_edit.h"
 #include "screen/menu.h"
 #include "screen/panes.h"
 
@@ -171,35 +170,12 @@ const MenuKey kResultKeys[] = {
 
 // The words, asked in a framed line input; false after Esc or when none were typed.
 bool AskWords(ReaderContext* rc, std::string* words) {
-  SavedArea pane;
-  // The pane in the middle of the screen; after a size change laid out again the same way, so
-  // that the words typed stay inside it. Its width does not change with the screen's.
-  auto place = [&](int* row, int* column) {
-    con::window(1, 1, rc->screenCols, rc->screenRows);
-    const int top = rc->screenRows / 2 - 1, left = rc->screenCols / 2 - 33, right = rc->screenCols / 2 + 34;
-    pane.top = top;
-    pane.left = left;
-    pane.bottom = top + 2;
-    pane.right = right;
-    if (SaveWindow(rc, &pane) != 0) return false;
-    MakeBorder(top, left, top + 2, right, " 全文検索 ", " ESC:中止 ");
-    con::textattr(15);
-    con::gotoxy(left + 2, top + 1);
-    con::cputs(kPrompt);
-    *row = top + 1;
-    *column = left + 2 + static_cast<int>(sizeof kPrompt - 1);
-    return true;
-  };
-  int row = 0, column = 0;
-  if (!place(&row, &column)) return false;
-  const size_t capacity = static_cast<size_t>(std::max(2, pane.right - 1 - column));
+  static const upload::LinePane kWordsPane{kPrompt, 33, 34, 34, " 全文検索 ", " ESC:中止 "};
+  const size_t capacity = upload::FieldRoom(kWordsPane);
   std::vector<char> buffer(capacity, '\0');
   std::string start;
   AppendCut(start, g_lastWords, capacity - 1, 0, Controls::Blanks);
-  std::memcpy(buffer.data(), start.data(), start.size());
-  int got = EditLine(rc, buffer.data(), capacity, row, column, [&](int* r, int* c) { place(r, c); });
-  con::window(1, 1, rc->screenCols, rc->screenRows);
-  RestoreWindow(&pane);
+  int got = upload::AskLine(rc, kWordsPane, buffer.data(), capacity, start);
   if (got < 0) return false;
   *words = std::string(buffer.data(), static_cast<size_t>(got));
   g_lastWords = *words;
