@@ -527,41 +527,44 @@ void BoardLines(const Board* b, const ConversionTable& t, LineFields& fields, Si
   }
 }
 
-// The system's error of the listing's first failed write: kept where it happened, as later
-// calls may change errno before the caller can tell the user.
-int g_writeError = 0;
+// Where the listing goes, and the system's error of its first failed write: kept where it
+// happened, as later calls may change errno before the caller can tell the user.
+class Output {
+ public:
+  explicit Output(FILE* file) : file_(file) {}
+  bool ok() const { return error_ == 0; }
+  // The lines written out; false when they could not be.
+  bool write(const Sink& lines) {
+    if (lines.size() == 0 || fwrite(lines.data(), 1, lines.size(), file_) == lines.size()) return true;
+    fail();
+    return false;
+  }
+  // 0 once what is buffered is written too, else the error of the first write that failed.
+  int finish() {
+    if (fflush(file_) != 0 || ferror(file_)) fail();
+    return error_;
+  }
 
-void NoteWriteError() {
-  if (g_writeError == 0) g_writeError = errno != 0 ? errno : EIO;
-}
-
-bool Write(FILE* out, const Sink& lines) {
-  if (lines.size() == 0 || fwrite(lines.data(), 1, lines.size(), out) == lines.size()) return true;
-  NoteWriteError();
-  return false;
-}
+ private:
+  void fail() {
+    if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+  }
+  FILE* file_;
+  int error_ = 0;
+};
 
 // A board's lines made in `lines` (emptied first) and written out.
-bool ListBoard(const Board* b, const ConversionTable& t, LineFields& fields, Sink& lines, FILE* out,
+void ListBoard(const Board* b, const ConversionTable& t, LineFields& fields, Sink& lines, Output& out,
                const std::vector<Article*>* threadOrder = nullptr) {
   lines.clear();
   lines.room(ExpectedSize(b));
   BoardLines(b, t, fields, lines, threadOrder);
-  return Write(out, lines);
-}
-
-// Whether everything was written, once what is buffered is.
-bool Flushed(FILE* out, bool ok) {
-  if (fflush(out) != 0 || ferror(out)) {
-    NoteWriteError();
-    ok = false;
-  }
-  return ok;
+  out.write(lines);
 }
 
 // The boards sorted, chained and listed on a few threads while this one writes their lines out
 // in board order. False when no thread could be started.
-bool ListInParallel(const std::vector<Board*>& boards, const ConversionTable& t, FILE* out, bool* ok) {
+bool ListInParallel(const std::vector<Board*>& boards, const ConversionTable& t, Output& out) {
   std::vector<std::unique_ptr<Sink>> done(boards.size());  // each board's lines, once made
   // Buffers written out are used again: fresh ones would each cost their pages' faults.
   std::vector<std::unique_ptr<Sink>> spare;
@@ -627,7 +630,7 @@ bool ListInParallel(const std::vector<Board*>& boards, const ConversionTable& t,
       if (!done[i]) break;
       lines = std::move(done[i]);
     }
-    if (*ok && !Write(out, *lines)) *ok = false;
+    if (out.ok()) out.write(*lines);
     lines->clear();
     std::lock_guard<std::mutex> lock(m);
     pending -= ExpectedSize(boards[i]);
@@ -642,31 +645,29 @@ bool ListInParallel(const std::vector<Board*>& boards, const ConversionTable& t,
 
 }  // namespace
 
-int PrintListing(const BoardList* boards, FILE* out) {
+int PrintListing(const BoardList* boards, FILE* file) {
   const ConversionTable& t = LocaleConversionTable();
-  bool ok = true;
+  Output out(file);
   Sink lines;  // one buffer for all: fresh memory costs its pages' clearing
   LineFields fields(t);
-  for (const Board* b = boards->firstBoard; b && ok; b = b->next) ok = ListBoard(b, t, fields, lines, out);
-  return Flushed(out, ok) ? 0 : 1;
+  for (const Board* b = boards->firstBoard; b && out.ok(); b = b->next) ListBoard(b, t, fields, lines, out);
+  return out.finish();
 }
 
-int SortChainAndPrintListing(BoardList* list, FILE* out) {
+int SortChainAndPrintListing(BoardList* list, FILE* file) {
   const ConversionTable& t = LocaleConversionTable();  // made before the threads share it
   std::vector<Board*> boards;
   for (Board* b = list->firstBoard; b; b = b->next) boards.push_back(b);
-  bool ok = true;
-  if (boards.size() < 2 || !ListInParallel(boards, t, out, &ok)) {
+  Output out(file);
+  if (boards.size() < 2 || !ListInParallel(boards, t, out)) {
     // Each board is listed right after its sorting, while its records are still in the cache.
     Sink lines;
     LineFields fields(t);
     std::vector<Article*> order;
-    for (size_t i = 0; i < boards.size() && ok; ++i) {
+    for (size_t i = 0; i < boards.size() && out.ok(); ++i) {
       SortAndChainBoard(boards[i], &order);
-      ok = ListBoard(boards[i], t, fields, lines, out, &order);
+      ListBoard(boards[i], t, fields, lines, out, &order);
     }
   }
-  return Flushed(out, ok) ? 0 : 1;
+  return out.finish();
 }
-
-int ListingWriteError() { return g_writeError; }

@@ -43,10 +43,9 @@ int Run(ReaderContext& rc, int argc, char** argv) {
   }
 
   if (ext.list) {
-    int listed = SortChainAndPrintListing(&rc, stdout);
-    if (fflush(stdout) != 0) listed = 1;
     // A listing that could not be written says why, as --help and --version do.
-    if (int err = ListingWriteError()) text::Report("標準出力", err);
+    const int listed = SortChainAndPrintListing(&rc, stdout);
+    if (listed != 0) text::Report("標準出力", listed);
     DropBoards(&rc);  // the process ends here
     FreeAttentionList(rc.attentionList);
     rc.attentionList = nullptr;
