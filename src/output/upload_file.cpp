@@ -315,7 +315,7 @@ int AskLine(ReaderContext* rc, const LinePane& layout, char* buffer, size_t capa
   int row = 0, column = 0;
   if (!place(&row, &column)) return -2;
   memset(buffer, 0, capacity);
-  if (capacity > 0) memcpy(buffer, start.data(), std::min(start.size(), capacity - 1));
+  if (capacity > 0 && !start.empty()) memcpy(buffer, start.data(), std::min(start.size(), capacity - 1));
   int got = EditLine(rc, buffer, capacity, row, column, [&](int* r, int* c) { place(r, c); });
   RestoreWindow(&pane);
   return got < 0 ? -1 : got;
